@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace updatedeck {
+
+struct FileResult {
+    bool ok = false;
+    std::string error;  // the system's reason when !ok
+};
+
+// Replaces the file's content as one step: the bytes go to a temporary file beside it, are
+// flushed to the medium, and the temporary file is renamed over the old one. A crash, a full
+// disk or a card pulled out half-way leaves either the old file or the new one, never a mix.
+FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Reads the whole file. Returns false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace updatedeck

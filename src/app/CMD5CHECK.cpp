@@ -1,0 +1,118 @@
+#include "CMD5CHECK.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace updatedeck {
+namespace {
+
+constexpr std::size_t kFileBlockSize = 1 << 20;
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
+
+DigestContext NewMd5Context() {
+    DigestContext ctx(EVP_MD_CTX_new());
+    if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
+        ctx.reset();
+    }
+    return ctx;
+}
+
+void WriteDigestText(const unsigned char* digest, char* out) {
+    static const char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        out[2 * i] = kHex[digest[i] >> 4];
+        out[2 * i + 1] = kHex[digest[i] & 0x0F];
+    }
+    out[32] = '\0';
+}
+
+bool Finish(EVP_MD_CTX* ctx, char* out) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(ctx, digest, &size) != 1 || size != 16) {
+        return false;
+    }
+    WriteDigestText(digest, out);
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool DigestDescriptor(int fd, EVP_MD_CTX* ctx) {
+    std::vector<unsigned char> block(kFileBlockSize);
+    for (;;) {
+        const ssize_t got = read(fd, block.data(), block.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (EVP_DigestUpdate(ctx, block.data(), static_cast<std::size_t>(got)) != 1) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+std::string CMD5CHECK::MD5String(const char* text) {
+    char out[kDigestTextSize];
+    MD5Buffer(text, text ? std::strlen(text) : 0, out);
+    return out;
+}
+
+int CMD5CHECK::MD5Buffer(const void* data, std::size_t length, char* out) {
+    DigestContext ctx = NewMd5Context();
+    if (ctx && (length == 0 || EVP_DigestUpdate(ctx.get(), data, length) == 1)) {
+        Finish(ctx.get(), out);
+    }
+    return 1;
+}
+
+bool CMD5CHECK::MD5File(const std::string& path, char* out) {
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return false;
+    }
+    posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    DigestContext ctx = NewMd5Context();
+    if (!ctx || !DigestDescriptor(file.get(), ctx.get())) {
+        return false;
+    }
+    char text[kDigestTextSize];
+    if (!Finish(ctx.get(), text)) {
+        return false;
+    }
+    std::memcpy(out, text, kDigestTextSize);
+    return true;
+}
+
+}  // namespace updatedeck

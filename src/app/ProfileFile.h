@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "AtomicFile.h"
+
+namespace updatedeck {
+
+// Private-profile access to INI files on disk. A file that starts with a UTF-16LE byte-order
+// mark is read as UTF-16, one that starts with a UTF-8 mark as UTF-8, any other in the narrow
+// encoding of the process. Writes keep the file's encoding; a new file is written in the narrow
+// encoding.
+
+// The value of the key, cut to `maxChars` characters, or `fallback` when the file, the section
+// or the key is missing.
+std::string ReadProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view fallback,
+                              std::size_t maxChars);
+
+// Sets the key, creating the file and the section when missing. Names or a value carrying a
+// line break would let the text add keys or sections of its own, so they are refused, as are a
+// key with "=" and a section with "]".
+FileResult WriteProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view value);
+
+class IniDocument;
+// Loads the whole file once, for callers that read many keys. False when it cannot be read.
+bool LoadProfile(const std::string& path, IniDocument& document);
+
+}  // namespace updatedeck
+
+namespace updatedeck {
+
+// A number read the way profile integers are: the leading decimal digits (with an optional
+// sign) of the value, 0 when it does not start with one, `fallback` when the key is missing.
+long ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
+                    long fallback);
+
+}  // namespace updatedeck
