@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace updatedeck {
+
+// The implementer's settings, from Settings.ini in the program folder. A missing file or key
+// gives the default below, which points the program at the bundled simulators.
+struct AppSettings {
+    struct Network {
+        std::string geoHost = "127.0.0.1:18080";
+        std::string configHostChina = "127.0.0.1:18441";
+        std::string configHostGlobal = "127.0.0.1:18442";
+        std::string caFile;
+    } network;
+    struct Soap {
+        std::string namespaceUri = "http://services.updatedeck.invalid/";
+        std::string productHost = "127.0.0.1:18443";
+        std::string accountHost = "127.0.0.1:18443";
+        std::string keyPassword = "kilnfrog";
+    } soap;
+    struct Account {
+        std::string operatorEmail = "operator@updatedeck.invalid";
+    } account;
+    struct Text {
+        std::string codePage = "UTF-8";
+    } text;
+    struct Device {
+        std::string sysRoot = "/sys";
+        std::string devRoot = "/dev";
+        std::string mountInfo = "/proc/self/mountinfo";
+    } device;
+};
+
+std::string SettingsFile(const std::string& appDir);
+AppSettings LoadAppSettings(const std::string& appDir);
+
+}  // namespace updatedeck

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "AppOptions.h"
+
+namespace updatedeck {
+
+// The language of terminal messages: the stored choice, else the one the locale stands for.
+std::string MessageLanguage(const std::string& appDir);
+
+// A localised message from the "Cli" section, followed by ": " and the detail when there is one.
+std::string CliText(const std::string& appDir, const char* key, const std::string& detail = {});
+
+// The localised message for a failed ParseAppOptions.
+std::string OptionErrorText(const AppOptions& options);
+
+}  // namespace updatedeck

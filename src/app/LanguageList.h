@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace updatedeck {
+
+// Display names of the language files in <appDir>/Langs, in the folder's listing order (file
+// names compared without regard to case); files without a display name are left out.
+std::vector<std::string> BuildLanguageList(const std::string& appDir);
+
+// The first entry that begins with the stored name, compared without regard to case.
+std::optional<std::size_t> FindLanguageEntry(const std::vector<std::string>& entries,
+                                             std::string_view storedName);
+
+// The catalogue language id of a language name, from <appDir>/Language.ini; 1001 when missing.
+int LanguageIdFor(const std::string& appDir, std::string_view languageName);
+
+}  // namespace updatedeck

@@ -1,0 +1,99 @@
+// The small stand-ins for the platform: the one-instance lock, the detached set-up script, the
+// manual-reset event and the front-ends' options.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/AppOptions.h"
+#include "app/InitDoneEvent.h"
+#include "app/InstanceLock.h"
+#include "app/ManualResetEvent.h"
+#include "app/ScriptLauncher.h"
+#include "support/TempDir.h"
+
+namespace updatedeck {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+bool WaitForFile(const TempDir& dir, const char* name) {
+    for (int i = 0; i < 1000 && !dir.exists(name); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return dir.exists(name);
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
+    TempDir dir;
+    const std::string path = dir.file("UpdateDeck.lock");
+    auto first = std::make_unique<InstanceLock>(path);
+    ASSERT_TRUE(first->TryAcquire());
+    InstanceLock second(path);
+    EXPECT_FALSE(second.TryAcquire());
+    first.reset();
+    EXPECT_TRUE(second.TryAcquire());
+}
+
+TEST(ScriptLauncher, StartsTheScriptWithoutWaitingForIt) {
+    TempDir dir;
+    // The script blocks until the test lets it go, so a launcher that waited would hang here.
+    const std::string script = dir.write(
+        "setuac.sh", "cd \"$(dirname \"$0\")\"\ntouch started\n"
+                     "while [ ! -e go ]; do sleep 0.05; done\ntouch finished\n");
+    EXPECT_TRUE(RunScriptDetached(script));
+    EXPECT_TRUE(WaitForFile(dir, "started"));
+    dir.write("go", "");
+    EXPECT_TRUE(WaitForFile(dir, "finished"));
+    EXPECT_FALSE(RunScriptDetached(dir.file("missing.sh")));
+}
+
+TEST(ScriptLauncher, PathIsNeverReadAsShellText) {
+    TempDir dir;
+    const std::string script = dir.write("odd name; touch injected.sh", "touch \"$(dirname \"$0\")/ran\"\n");
+    EXPECT_TRUE(RunScriptDetached(script));
+    EXPECT_TRUE(WaitForFile(dir, "ran"));
+    EXPECT_FALSE(dir.exists("injected.sh"));
+}
+
+TEST(ManualResetEvent, StaysSetForLaterWaitersAndHonoursStop) {
+    ManualResetEvent event;
+    EXPECT_FALSE(event.WaitFor(1ms));
+    std::jthread setter([&] { event.Set(); });
+    event.Wait();
+    EXPECT_TRUE(event.WaitFor(0ms));
+    event.Reset();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(event.Wait(stop.get_token()));
+}
+
+TEST(InitDoneEvent, EachPhaseHasItsOwnSignal) {
+    const auto first = InitDoneEvent::BeginPhase();
+    InitDoneEvent::Signal();
+    EXPECT_TRUE(first->IsSet());
+    const auto second = InitDoneEvent::BeginPhase();
+    EXPECT_FALSE(second->IsSet());
+    EXPECT_EQ(InitDoneEvent::Current(), second);
+}
+
+TEST(AppOptions, ParsesTheProgramFolderAndReportsBadOnes) {
+    TempDir dir;
+    const char* withDir[] = {"updatedeck-cli", "--app-dir", dir.path().c_str(), "drives"};
+    const AppOptions ok = ParseAppOptions(4, withDir);
+    EXPECT_EQ(ok.errorKind, AppOptions::Error::None);
+    EXPECT_EQ(ok.appDir, dir.path());
+    EXPECT_EQ(ok.rest, std::vector<std::string>{"drives"});
+
+    const char* missing[] = {"updatedeck", "--app-dir"};
+    EXPECT_EQ(ParseAppOptions(2, missing).errorKind, AppOptions::Error::MissingValue);
+    const std::string gone = dir.file("gone");
+    const char* absent[] = {"updatedeck", "--app-dir", gone.c_str()};
+    EXPECT_EQ(ParseAppOptions(3, absent).errorKind, AppOptions::Error::AppDirNotFound);
+    const char* none[] = {"updatedeck"};
+    EXPECT_FALSE(ParseAppOptions(1, none).appDir.empty());
+}
+
+}  // namespace
+}  // namespace updatedeck

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/StartupSequence.h"
+#include "app/TextCodec.h"
+#include "support/TempDir.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::TempDir;
+
+// Records the calls the start-up sequence makes, in order.
+class RecordingPlatform : public StartupPlatform {
+public:
+    bool singleInstance = true;
+    bool networking = true;
+    bool loginOk = false;
+    std::vector<std::string> calls;
+    std::string failureText;
+    std::string scriptPath;
+    NetFailureTexts textsAtLogin;
+
+    bool AcquireSingleInstance() override { return record("instance"), singleInstance; }
+    bool InitPlatform() override { return record("platform"), true; }
+    bool InitNetworking() override { return record("networking"), networking; }
+    void ShowStartupFailure(const std::string& text) override {
+        record("failure");
+        failureText = text;
+    }
+    void RunSetupScript(const std::string& path) override {
+        record("script");
+        scriptPath = path;
+    }
+    bool RunLoginWindow(AppContext& context) override {
+        record("login");
+        textsAtLogin = context.session.netFailureTexts;
+        return loginOk;
+    }
+    void RunMainWindow(AppContext&) override { record("main"); }
+
+private:
+    void record(const char* call) { calls.push_back(call); }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST(StartupSequence, RunsLoginThenMainWhenLoginEndsWithOk) {
+    TempDir dir;
+    RecordingPlatform platform;
+    platform.loginOk = true;
+    AppContext context;
+    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::MainClosed);
+    EXPECT_EQ(platform.calls,
+              (Calls{"instance", "platform", "networking", "script", "login", "main"}));
+    EXPECT_EQ(platform.scriptPath, dir.path() + "/setuac.sh");
+    EXPECT_EQ(context.session.appDir, dir.path());
+}
+
+TEST(StartupSequence, ClosedLoginWindowEndsWithoutMainWindow) {
+    TempDir dir;
+    RecordingPlatform platform;
+    AppContext context;
+    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::LoginClosed);
+    EXPECT_EQ(platform.calls.back(), "login");
+}
+
+TEST(StartupSequence, SecondInstanceEndsSilentlyBeforeAnythingElse) {
+    TempDir dir;
+    RecordingPlatform platform;
+    platform.singleInstance = false;
+    AppContext context;
+    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::SecondInstance);
+    EXPECT_EQ(platform.calls, Calls{"instance"});
+}
+
+TEST(StartupSequence, NetworkingFailureShowsTheBuiltInText) {
+    TempDir dir;
+    RecordingPlatform platform;
+    platform.networking = false;
+    AppContext context;
+    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::NetworkingFailed);
+    EXPECT_EQ(platform.calls, (Calls{"instance", "platform", "networking", "failure"}));
+    EXPECT_EQ(platform.failureText, kSocketInitFailedText);
+}
+
+TEST(StartupSequence, ReadsFailureTextsOfTheStoredLanguageAndTheSettings) {
+    TempDir dir;
+    dir.write("SysConfig.ini", "[Language]\nAppLanguageName=German\n");
+    dir.write("Langs/German.ini",
+              "[RegisterDlg]\nConnectServeFailed=keine Verbindung\nServeTimeOut=Zeit\n");
+    dir.write("Settings.ini", "[Text]\nCodePage=CP936\n[Network]\nGeoHost=geo.test:81\n");
+    RecordingPlatform platform;
+    AppContext context;
+    RunStartupSequence(platform, context, dir.path());
+    EXPECT_EQ(platform.textsAtLogin.connectServeFailed, "keine Verbindung");
+    EXPECT_EQ(platform.textsAtLogin.serveTimeOut, "Zeit");
+    EXPECT_EQ(platform.textsAtLogin.noData, "");
+    EXPECT_EQ(context.settings.network.geoHost, "geo.test:81");
+    EXPECT_EQ(context.settings.network.configHostChina, AppSettings{}.network.configHostChina);
+    EXPECT_EQ(AnsiCodePage(), "CP936");
+    SetAnsiCodePage("UTF-8");
+}
+
+TEST(StartupSequence, FirstStartInAnEmptyFolderHasEmptyFailureTexts) {
+    TempDir dir;
+    RecordingPlatform platform;
+    AppContext context;
+    RunStartupSequence(platform, context, dir.path());
+    EXPECT_EQ(platform.textsAtLogin.connectServeFailed, "");
+    EXPECT_EQ(platform.textsAtLogin.requestFailed, "");
+    EXPECT_EQ(context.settings.soap.keyPassword, "kilnfrog");
+}
+
+}  // namespace
+}  // namespace updatedeck

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "app/LanguageList.h"
+#include "app/LocaleLanguage.h"
+#include "app/Texts.h"
+#include "support/TempDir.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::TempDir;
+
+std::string LanguageFileText(const std::string& displayName) {
+    return "[Setting]\nLanguage=" + displayName + "\n";
+}
+
+TEST(Texts, LoadTextCutsAt259CharactersAndIsEmptyWhenMissing) {
+    TempDir dir;
+    const std::string longText(300, 'x');
+    const std::string file = dir.write("Langs/English.ini", "[LoginDlg]\nTitle=" + longText + "\n");
+    EXPECT_EQ(LoadText(file, "LoginDlg", "Title"), std::string(259, 'x'));
+    EXPECT_EQ(LanguageTexts(file).Get("LoginDlg", "Title"), std::string(259, 'x'));
+    EXPECT_EQ(LoadText(file, "LoginDlg", "Check"), "");
+    EXPECT_EQ(LoadText(dir.file("Langs/None.ini"), "LoginDlg", "Title"), "");
+    EXPECT_EQ(LanguageFile(dir.path(), "German"), dir.path() + "/Langs/German.ini");
+    // An empty name names no file, so every text read through it is empty.
+    EXPECT_EQ(LoadText(LanguageFile(dir.path(), ""), "LoginDlg", "Title"), "");
+}
+
+TEST(Texts, StoredLanguageIsWrittenAndReadBack) {
+    TempDir dir;
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), "English"), "English");
+    EXPECT_TRUE(WriteStoredLanguage(dir.path(), "Spanish"));
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Spanish");
+    EXPECT_EQ(dir.read("SysConfig.ini"), "[Language]\r\nAppLanguageName=Spanish\r\n");
+}
+
+TEST(LocaleLanguage, MapsLocaleNamesToTheStoredLanguage) {
+    const struct {
+        const char* locale;
+        unsigned id;
+        const char* language;
+    } cases[] = {
+        {"es_BO.UTF-8", 0x400A, "Spanish"}, {"es_ES", 0x0C0A, "Spanish"},
+        {"es-MX", 0x080A, "Spanish"},       {"es_US.UTF-8", 0x540A, "Spanish"},
+        {"es_CU.UTF-8", 0x5C0A, "English"}, {"es", 0x0C0A, "Spanish"},
+        {"de_DE.UTF-8@euro", 0x0407, "German"}, {"de_LU", 0x1007, "German"},
+        {"de_LI.UTF-8", 0x1407, "English"}, {"de_BE", kLocaleCustomUnspecified, "English"},
+        {"fr_CA.UTF-8", 0x0C0C, "French"},  {"fr_MC", 0x180C, "French"},
+        {"fr_SN", 0x280C, "English"},       {"ru_RU.UTF-8", 0x0419, "Russian"},
+        {"ru_MD", 0x0819, "Russian"},       {"ru_UA", kLocaleCustomUnspecified, "English"},
+        {"zh_CN.UTF-8", 0x0804, "English"}, {"C", 0x0409, "English"},
+        {"POSIX", 0x0409, "English"},       {"", 0x0409, "English"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocaleIdFromName(c.locale), c.id) << c.locale;
+        EXPECT_EQ(LanguageForLocaleId(LocaleIdFromName(c.locale)), c.language) << c.locale;
+    }
+    EXPECT_EQ(LanguageForLocaleId(0xE40A), "Spanish");
+}
+
+TEST(LocaleLanguage, DefaultReplacesAnEarlierChoice) {
+    TempDir dir;
+    WriteStoredLanguage(dir.path(), "Italian");
+    EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "de_AT.UTF-8"), "German");
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "German");
+}
+
+TEST(LanguageList, ListsDisplayNamesInFolderOrderAndSkipsTheRest) {
+    TempDir dir;
+    dir.write("Langs/portuguese.ini", LanguageFileText("Portuguese"));
+    dir.write("Langs/Port.ini", LanguageFileText("Port"));
+    dir.write("Langs/English.INI", LanguageFileText("English"));
+    dir.write("Langs/NoName.ini", "[LoginDlg]\nTitle=x\n");
+    dir.write("Langs/Readme.txt", LanguageFileText("Readme"));
+    dir.write("Langs/Folder.ini/inner.ini", LanguageFileText("Inner"));
+    dir.write("Langs/Long.ini", LanguageFileText(std::string(120, 'L')));
+    const std::vector<std::string> entries = BuildLanguageList(dir.path());
+    const std::vector<std::string> expected = {"English", std::string(99, 'L'), "Port",
+                                               "Portuguese"};
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(LanguageList, SelectsTheFirstEntryThatBeginsWithTheStoredName) {
+    const std::vector<std::string> entries = {"English", "Portuguese", "Port"};
+    EXPECT_EQ(FindLanguageEntry(entries, "Port"), 1u);
+    EXPECT_EQ(FindLanguageEntry(entries, "english"), 0u);
+    EXPECT_EQ(FindLanguageEntry(entries, "Russian"), std::nullopt);
+    EXPECT_EQ(FindLanguageEntry({}, "English"), std::nullopt);
+}
+
+TEST(LanguageList, LanguageIdsComeFromLanguageIniWithEnglishAsDefault) {
+    TempDir dir;
+    dir.write("Language.ini", "[German]\nId=1\n[Chinese]\nId=1002\n");
+    EXPECT_EQ(LanguageIdFor(dir.path(), "German"), 1);
+    EXPECT_EQ(LanguageIdFor(dir.path(), "chinese"), 1002);
+    EXPECT_EQ(LanguageIdFor(dir.path(), "Klingon"), 1001);
+    TempDir empty;
+    EXPECT_EQ(LanguageIdFor(empty.path(), "German"), 1001);
+}
+
+}  // namespace
+}  // namespace updatedeck
