@@ -1,0 +1,91 @@
+#include <QProcess>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "GuiFixture.h"
+#include "app/Texts.h"
+#include "gui/CDloginDlg.h"
+#include "gui/CUpdateDeckApp.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::GuiFixture;
+
+class StartupGui : public GuiFixture {
+protected:
+    StartupEnd RunApp(std::function<void(QDialog*)> onOpening) {
+        int argc = 1;
+        char name[] = "updatedeck";
+        char* argv[] = {name, nullptr};
+        CUpdateDeckApp app(argc, argv, dir.file("UpdateDeck.lock"));
+        app.onWindowOpening = [&](QDialog* window) {
+            opened.push_back(window->objectName().toStdString());
+            titles.push_back(window->windowTitle().toStdString());
+            onOpening(window);
+        };
+        AppContext context;
+        return app.Run(context, dir.path());
+    }
+
+    std::vector<std::string> opened;
+    std::vector<std::string> titles;
+};
+
+TEST_F(StartupGui, ClosingTheLoginWindowEndsWithoutMainWindow) {
+    const StartupEnd end = RunApp([](QDialog*) { CloseNextModal(QDialog::Rejected); });
+    EXPECT_EQ(end, StartupEnd::LoginClosed);
+    EXPECT_EQ(opened, std::vector<std::string>{"CDloginDlg"});
+    // The login window opened in the locale's language.
+    const std::string title = LoadText(LanguageFile(dir.path(), "German"), "LoginDlg", "Title");
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(titles.front(), title + CDloginDlg::kVersionSuffix);
+}
+
+TEST_F(StartupGui, LoginWithOkRunsTheMainWindowNext) {
+    const StartupEnd end = RunApp([](QDialog* window) {
+        CloseNextModal(window->objectName() == "CDloginDlg" ? QDialog::Accepted
+                                                            : QDialog::Rejected);
+    });
+    EXPECT_EQ(end, StartupEnd::MainClosed);
+    EXPECT_EQ(opened, (std::vector<std::string>{"CDloginDlg", "CUpdateDeckDlg"}));
+    EXPECT_EQ(titles.back(),
+              LoadText(LanguageFile(dir.path(), "German"), "UpdateDeckDlg", "DownloadCenter"));
+}
+
+TEST_F(StartupGui, SecondInstanceShowsNoWindow) {
+    InstanceLock first(dir.file("UpdateDeck.lock"));
+    ASSERT_TRUE(first.TryAcquire());
+    EXPECT_EQ(RunApp([](QDialog*) { ADD_FAILURE() << "a window opened"; }),
+              StartupEnd::SecondInstance);
+    EXPECT_TRUE(opened.empty());
+}
+
+// The real program: a second start ends at once and leaves the first one running.
+TEST_F(StartupGui, SecondProgramEndsAtOnceAndTheFirstRunsOn) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path()));
+    const QStringList args = {"--app-dir", QString::fromStdString(dir.path())};
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(UPDATEDECK_GUI_BINARY, args);
+    ASSERT_TRUE(first.waitForStarted());
+    // The login window writes the locale's language while it opens: the lock is held by then.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dir.exists("SysConfig.ini"); }, 20000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(UPDATEDECK_GUI_BINARY, args);
+    EXPECT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+}  // namespace
+}  // namespace updatedeck

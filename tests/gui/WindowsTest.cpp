@@ -1,0 +1,81 @@
+// The login and main windows as far as they are built: language handling and the about box.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "GuiFixture.h"
+#include "app/Texts.h"
+#include "gui/CAboutDlg.h"
+#include "gui/CDloginDlg.h"
+#include "gui/CUpdateDeckDlg.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::GuiFixture;
+
+class Windows : public GuiFixture {
+protected:
+    AppContext context;
+    Windows() { context.session.appDir = dir.path(); }
+};
+
+TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
+    WriteStoredLanguage(dir.path(), "Italian");
+    context.session.loginPassword = "old";
+    context.session.cardDrive = "/media/card";
+    bool discovered = false;
+    CDloginDlg login(context, [&] { discovered = true; });
+    EXPECT_TRUE(context.session.loginPassword.empty());
+    EXPECT_TRUE(context.session.cardDrive.empty());
+    login.Open();
+    EXPECT_TRUE(discovered);
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "German");
+    EXPECT_EQ(login.languageBox()->count(), 8);
+    EXPECT_EQ(login.languageBox()->currentText(), "German");
+    EXPECT_FALSE(login.checkButton()->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login.checkButton()->isEnabled(); }, 5000));
+
+    login.languageBox()->setCurrentIndex(login.languageBox()->findText("French"));
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "French");
+    EXPECT_EQ(login.checkButton()->text().toStdString(),
+              LoadText(LanguageFile(dir.path(), "French"), "LoginDlg", "Check"));
+
+    // The next opening goes back to the locale's language.
+    CDloginDlg again(context);
+    again.Open();
+    EXPECT_EQ(again.languageBox()->currentText(), "German");
+}
+
+TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {
+    std::filesystem::remove(dir.file("Langs/Russian.ini"));
+    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    CDloginDlg login(context);
+    login.Open();
+    EXPECT_EQ(login.languageBox()->currentIndex(), -1);
+    EXPECT_EQ(login.windowTitle().toStdString(), CDloginDlg::kVersionSuffix);
+    EXPECT_TRUE(login.checkButton()->text().isEmpty());
+}
+
+TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
+    WriteStoredLanguage(dir.path(), "English");
+    CUpdateDeckDlg main(context);
+    main.Open();
+    auto* about = main.findChild<QAction*>("aboutAction");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QString::fromUtf8(CAboutDlg::kMenuItemText));
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = QApplication::activeModalWidget()) {
+            caption = box->windowTitle();
+            static_cast<QDialog*>(box)->accept();
+        }
+    });
+    about->trigger();
+    EXPECT_EQ(caption, QString::fromUtf8(CAboutDlg::kCaption));
+}
+
+}  // namespace
+}  // namespace updatedeck
