@@ -7,10 +7,10 @@ namespace updatedeck {
 
 // Options both front-ends take before anything else.
 struct AppOptions {
-    std::string appDir;               // --app-dir DIR, else the executable's folder
-    bool help = false;                // --help or -h
-    std::vector<std::string> rest;    // everything else, in order
-    std::string error;                // the offending argument when parsing failed
+    std::string appDir;             // --app-dir DIR, else the executable's folder
+    bool help = false;              // --help or -h
+    std::vector<std::string> rest;  // everything else, in order
+    std::string error;              // the offending argument when parsing failed
     enum class Error { None, MissingValue, AppDirNotFound } errorKind = Error::None;
 };
 

@@ -16,7 +16,9 @@ void Read(const IniDocument& ini, const char* section, const char* key, std::str
 
 }  // namespace
 
-std::string SettingsFile(const std::string& appDir) { return appDir + "/Settings.ini"; }
+std::string SettingsFile(const std::string& appDir) {
+    return appDir + "/Settings.ini";
+}
 
 AppSettings LoadAppSettings(const std::string& appDir) {
     AppSettings settings;

@@ -8,7 +8,7 @@ namespace updatedeck {
 // MD5 digests of RFC 1321 written as 32 lowercase hexadecimal characters. The operations keep
 // no state, so any thread may call them at any time.
 class CMD5CHECK {
-public:
+  public:
     static constexpr std::size_t kDigestTextSize = 33;  // 32 characters and a terminator
 
     virtual ~CMD5CHECK() = default;

@@ -116,7 +116,8 @@ void IniDocument::Insert(std::size_t at, std::string text) {
     if (at > 0 && lines_[at - 1].eol.empty()) {
         lines_[at - 1].eol = newline_;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), newline_});
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  Line{std::move(text), newline_});
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {

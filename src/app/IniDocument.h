@@ -12,7 +12,7 @@ namespace updatedeck {
 // matching section and key win, a value is trimmed and loses one pair of enclosing quotes.
 // Lines that are not touched by a change are written back exactly as they were read.
 class IniDocument {
-public:
+  public:
     static IniDocument Parse(std::string_view text);
 
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -24,7 +24,7 @@ public:
 
     std::string Serialize() const;
 
-private:
+  private:
     struct Line {
         std::string text;  // without its line break
         std::string eol;   // "\r\n", "\n" or "" for a last line without a break

@@ -22,6 +22,8 @@ std::shared_ptr<ManualResetEvent> InitDoneEvent::Current() {
     return currentPhase;
 }
 
-void InitDoneEvent::Signal() { Current()->Set(); }
+void InitDoneEvent::Signal() {
+    Current()->Set();
+}
 
 }  // namespace updatedeck

@@ -7,7 +7,7 @@ namespace updatedeck {
 // Keeps a second copy of the program from running: an advisory lock on a file named after the
 // program in the user's runtime folder. The lock goes with the process, also when it crashes.
 class InstanceLock {
-public:
+  public:
     // Lock file in $XDG_RUNTIME_DIR, or in /tmp with the user id in its name.
     static std::string DefaultLockPath(const std::string& name);
 
@@ -19,7 +19,7 @@ public:
     // False when another process holds the lock or the file cannot be opened.
     bool TryAcquire();
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };

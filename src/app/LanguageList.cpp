@@ -27,8 +27,9 @@ bool HasIniExtension(std::string_view name) {
 bool ListingOrder(const std::string& a, const std::string& b) {
     const auto fold = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
     return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y)); });
+        a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+            return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+        });
 }
 
 std::vector<std::string> IniFilesIn(const std::string& folder) {

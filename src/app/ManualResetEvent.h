@@ -9,7 +9,7 @@ namespace updatedeck {
 
 // A signal that stays set until reset: every waiter that comes after Set() returns at once.
 class ManualResetEvent {
-public:
+  public:
     void Set();
     void Reset();
     bool IsSet() const;
@@ -18,7 +18,7 @@ public:
     bool Wait(std::stop_token stop);
     bool WaitFor(std::chrono::milliseconds timeout);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     bool set_ = false;

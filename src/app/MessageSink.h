@@ -7,7 +7,7 @@ namespace updatedeck {
 // Where a message for the user goes: a message box in the desktop program, standard error in
 // the command-line program, a list in tests. Logic never talks to a widget directly.
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // A message with an OK button; returns when the user has seen it.
     virtual void ShowMessage(const std::string& text, const std::string& title) = 0;

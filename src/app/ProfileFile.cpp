@@ -58,8 +58,8 @@ bool HasLineBreak(std::string_view text) {
 
 bool ValidEntry(std::string_view section, std::string_view key, std::string_view value) {
     return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) &&
-           section.find(']') == std::string_view::npos &&
-           key.find('=') == std::string_view::npos && !TrimBlanks(key).empty();
+           section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
+           !TrimBlanks(key).empty();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace updatedeck {
 // What the start-up sequence needs from the platform and the windows; the desktop program
 // supplies the real things, tests record the calls.
 class StartupPlatform {
-public:
+  public:
     virtual ~StartupPlatform() = default;
     virtual bool AcquireSingleInstance() = 0;
     // The toolkit's application object.

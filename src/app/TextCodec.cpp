@@ -16,7 +16,7 @@ std::string codePage = "UTF-8";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 class IconvHandle {
-public:
+  public:
     IconvHandle(const std::string& to, const std::string& from)
         : handle_(iconv_open(to.c_str(), from.c_str())) {}
     ~IconvHandle() {
@@ -30,11 +30,13 @@ public:
     bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return handle_; }
 
-private:
+  private:
     iconv_t handle_;
 };
 
-bool IsUtf8Name(const std::string& name) { return EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8"); }
+bool IsUtf8Name(const std::string& name) {
+    return EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8");
+}
 
 // Length of the input unit to skip at an unconvertible position: a whole UTF-8 character when
 // the source is UTF-8, otherwise one byte.
@@ -117,6 +119,8 @@ std::string Utf8ToAnsi(const char* bytes, std::size_t length) {
     return WideToAnsi(std::string_view(bytes, length));
 }
 
-std::string WideToUtf8(std::string_view wide) { return Utf8Sanitize(wide); }
+std::string WideToUtf8(std::string_view wide) {
+    return Utf8Sanitize(wide);
+}
 
 }  // namespace updatedeck

@@ -13,7 +13,9 @@ std::string LanguageFile(const std::string& appDir, std::string_view languageNam
     return appDir + "/Langs/" + std::string(languageName) + ".ini";
 }
 
-std::string SysConfigFile(const std::string& appDir) { return appDir + "/SysConfig.ini"; }
+std::string SysConfigFile(const std::string& appDir) {
+    return appDir + "/SysConfig.ini";
+}
 
 std::string ReadStoredLanguage(const std::string& appDir, std::string_view fallback,
                                std::size_t maxChars) {
@@ -26,7 +28,9 @@ bool WriteStoredLanguage(const std::string& appDir, std::string_view languageNam
         .ok;
 }
 
-LanguageTexts::LanguageTexts(const std::string& file) { LoadProfile(file, document_); }
+LanguageTexts::LanguageTexts(const std::string& file) {
+    LoadProfile(file, document_);
+}
 
 std::string LanguageTexts::Get(std::string_view section, std::string_view key) const {
     const auto value = document_.Get(section, key);

@@ -25,12 +25,12 @@ bool WriteStoredLanguage(const std::string& appDir, std::string_view languageNam
 
 // The texts of one language file, read once; for windows that load many keys at a time.
 class LanguageTexts {
-public:
+  public:
     LanguageTexts() = default;
     explicit LanguageTexts(const std::string& file);
     std::string Get(std::string_view section, std::string_view key) const;
 
-private:
+  private:
     IniDocument document_;
 };
 

@@ -5,7 +5,9 @@
 namespace updatedeck {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Decodes one character; returns its length, or 0 when the sequence is invalid.
 std::size_t DecodeChar(std::string_view text, std::size_t pos, char32_t& out) {
@@ -65,7 +67,9 @@ void AppendUtf16Le(std::string& out, char16_t unit) {
     out += static_cast<char>(unit >> 8);
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr char32_t kReplacement = 0xFFFD;
 

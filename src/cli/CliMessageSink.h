@@ -8,11 +8,11 @@ namespace updatedeck {
 
 // Messages of the command-line program: "title: text" lines on standard error.
 class CliMessageSink : public MessageSink {
-public:
+  public:
     explicit CliMessageSink(std::FILE* out = stderr) : out_(out) {}
     void ShowMessage(const std::string& text, const std::string& title) override;
 
-private:
+  private:
     std::FILE* out_;
 };
 

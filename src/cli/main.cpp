@@ -12,15 +12,16 @@ namespace updatedeck {
 namespace {
 
 void PrintUsage() {
-    std::puts("Usage: updatedeck-cli [--app-dir DIR] COMMAND [ARGS]\n"
-              "\n"
-              "The headless front-end of UpdateDeck.\n"
-              "\n"
-              "Options:\n"
-              "  --app-dir DIR        use DIR as the program folder (languages, settings, data)\n"
-              "  -h, --help           show this help\n"
-              "\n"
-              "Commands:");
+    std::puts(
+        "Usage: updatedeck-cli [--app-dir DIR] COMMAND [ARGS]\n"
+        "\n"
+        "The headless front-end of UpdateDeck.\n"
+        "\n"
+        "Options:\n"
+        "  --app-dir DIR        use DIR as the program folder (languages, settings, data)\n"
+        "  -h, --help           show this help\n"
+        "\n"
+        "Commands:");
     for (const CliCommand& command : CliCommands()) {
         std::printf("  %s\n", command.usage);
     }

@@ -19,8 +19,10 @@ QIcon AppIcon() {
         const double m = size / 4.0;
         // A downward arrow onto a bar: software going onto the scanner.
         painter.drawLine(QPointF(size / 2.0, m * 0.8), QPointF(size / 2.0, size - m * 1.6));
-        painter.drawLine(QPointF(m * 1.2, size / 2.0 - m * 0.2), QPointF(size / 2.0, size - m * 1.6));
-        painter.drawLine(QPointF(size - m * 1.2, size / 2.0 - m * 0.2), QPointF(size / 2.0, size - m * 1.6));
+        painter.drawLine(QPointF(m * 1.2, size / 2.0 - m * 0.2),
+                         QPointF(size / 2.0, size - m * 1.6));
+        painter.drawLine(QPointF(size - m * 1.2, size / 2.0 - m * 0.2),
+                         QPointF(size / 2.0, size - m * 1.6));
         painter.drawLine(QPointF(m, size - m * 0.9), QPointF(size - m, size - m * 0.9));
         icon.addPixmap(pixmap);
     }

@@ -7,7 +7,7 @@ namespace updatedeck {
 // The about box; its texts are part of the program, not of a language file.
 class CAboutDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CAboutDlg(QWidget* owner = nullptr);
 
     static constexpr const char* kCaption = "关于 UpdateDeck";

@@ -15,7 +15,7 @@ namespace updatedeck {
 // The login window: the language of the user interface and the scanner's serial number.
 class CDloginDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* kVersionSuffix = "(V1.02.003)";
 
     // `discoverEndpoints` runs under the initialising window while the window opens.
@@ -29,11 +29,11 @@ public:
     QComboBox* serialBox() const { return serialBox_; }
     QPushButton* checkButton() const { return checkButton_; }
 
-private slots:
+  private slots:
     void languageChanged(int index);
     void firstDeviceCheck();
 
-private:
+  private:
     void BuildLanguageBox();
     void ApplyTexts(const std::string& languageName);
 

@@ -36,7 +36,9 @@ CInitMsgDlg::~CInitMsgDlg() {
     watcher_.request_stop();
 }
 
-QString CInitMsgDlg::messageText() const { return text_->text(); }
+QString CInitMsgDlg::messageText() const {
+    return text_->text();
+}
 
 void CInitMsgDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

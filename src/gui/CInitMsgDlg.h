@@ -16,22 +16,22 @@ namespace updatedeck {
 // that happens.
 class CInitMsgDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     CInitMsgDlg(const std::string& appDir, std::shared_ptr<ManualResetEvent> phase,
                 QWidget* owner = nullptr);
     ~CInitMsgDlg() override;
 
     QString messageText() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private slots:
+  private slots:
     void finishPhase();
 
-private:
+  private:
     std::shared_ptr<ManualResetEvent> phase_;
     QLabel* text_;
     std::jthread watcher_;

@@ -25,7 +25,9 @@ StartupEnd CUpdateDeckApp::Run(AppContext& context, const std::string& appDir) {
     return RunStartupSequence(*this, context, appDir);
 }
 
-bool CUpdateDeckApp::AcquireSingleInstance() { return lock_.TryAcquire(); }
+bool CUpdateDeckApp::AcquireSingleInstance() {
+    return lock_.TryAcquire();
+}
 
 bool CUpdateDeckApp::InitPlatform() {
     if (!QApplication::instance()) {

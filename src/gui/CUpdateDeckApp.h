@@ -14,7 +14,7 @@ namespace updatedeck {
 // The desktop program's side of the start-up sequence: the one-instance lock, the Qt
 // application object, the set-up script and the two windows.
 class CUpdateDeckApp : public StartupPlatform {
-public:
+  public:
     CUpdateDeckApp(int& argc, char** argv, std::string lockPath);
     ~CUpdateDeckApp() override;
 
@@ -31,7 +31,7 @@ public:
     bool RunLoginWindow(AppContext& context) override;
     void RunMainWindow(AppContext& context) override;
 
-private:
+  private:
     int& argc_;
     char** argv_;
     InstanceLock lock_;

@@ -13,7 +13,7 @@ namespace updatedeck {
 // The download centre, opened after a successful login.
 class CUpdateDeckDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `initialLoad` runs under the initialising window before the window is shown.
     CUpdateDeckDlg(AppContext& context, std::function<void()> initialLoad = {},
                    QWidget* parent = nullptr);
@@ -21,10 +21,10 @@ public:
     // Everything that happens before the window is shown; call before exec().
     void Open();
 
-public slots:
+  public slots:
     void showAboutBox();
 
-private:
+  private:
     void ApplyTexts();
 
     AppContext& context_;

@@ -9,11 +9,11 @@ namespace updatedeck {
 
 // Messages as modal message boxes with an OK button, owned by the given window.
 class QtMessageSink : public MessageSink {
-public:
+  public:
     explicit QtMessageSink(QWidget* owner = nullptr) : owner_(owner) {}
     void ShowMessage(const std::string& text, const std::string& title) override;
 
-private:
+  private:
     QPointer<QWidget> owner_;
 };
 

@@ -5,7 +5,11 @@
 
 namespace updatedeck {
 
-inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-inline std::string ToStdString(const QString& text) { return text.toStdString(); }
+inline QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline std::string ToStdString(const QString& text) {
+    return text.toStdString();
+}
 
 }  // namespace updatedeck

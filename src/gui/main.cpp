@@ -8,8 +8,9 @@ int main(int argc, char** argv) {
     using namespace updatedeck;
     const AppOptions options = ParseAppOptions(argc, argv);
     if (options.help) {
-        std::puts("Usage: updatedeck [--app-dir DIR]\n"
-                  "  --app-dir DIR  use DIR as the program folder (languages, settings, data)");
+        std::puts(
+            "Usage: updatedeck [--app-dir DIR]\n"
+            "  --app-dir DIR  use DIR as the program folder (languages, settings, data)");
         return 0;
     }
     if (options.errorKind != AppOptions::Error::None) {

@@ -47,7 +47,7 @@ TEST(LanguageFiles, TheEightLanguagesAreShipped) {
     for (const auto& file : ShippedLanguageFiles()) {
         names.insert(file.stem().string());
     }
-    const std::set<std::string> expected = {"Chinese", "English", "French", "German",
+    const std::set<std::string> expected = {"Chinese", "English",    "French",  "German",
                                             "Italian", "Portuguese", "Russian", "Spanish"};
     EXPECT_EQ(names, expected);
 }

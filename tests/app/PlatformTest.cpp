@@ -39,9 +39,10 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
 TEST(ScriptLauncher, StartsTheScriptWithoutWaitingForIt) {
     TempDir dir;
     // The script blocks until the test lets it go, so a launcher that waited would hang here.
-    const std::string script = dir.write(
-        "setuac.sh", "cd \"$(dirname \"$0\")\"\ntouch started\n"
-                     "while [ ! -e go ]; do sleep 0.05; done\ntouch finished\n");
+    const std::string script =
+        dir.write("setuac.sh",
+                  "cd \"$(dirname \"$0\")\"\ntouch started\n"
+                  "while [ ! -e go ]; do sleep 0.05; done\ntouch finished\n");
     EXPECT_TRUE(RunScriptDetached(script));
     EXPECT_TRUE(WaitForFile(dir, "started"));
     dir.write("go", "");
@@ -51,7 +52,8 @@ TEST(ScriptLauncher, StartsTheScriptWithoutWaitingForIt) {
 
 TEST(ScriptLauncher, PathIsNeverReadAsShellText) {
     TempDir dir;
-    const std::string script = dir.write("odd name; touch injected.sh", "touch \"$(dirname \"$0\")/ran\"\n");
+    const std::string script =
+        dir.write("odd name; touch injected.sh", "touch \"$(dirname \"$0\")/ran\"\n");
     EXPECT_TRUE(RunScriptDetached(script));
     EXPECT_TRUE(WaitForFile(dir, "ran"));
     EXPECT_FALSE(dir.exists("injected.sh"));

@@ -51,8 +51,7 @@ TEST(ProfileFile, ReadsValuesWithProfileRules) {
         {"CRLF lines", "[A]\r\nk=v\r\n", "A", "k", "v"},
         {"last line without break", "[A]\nk=v", "A", "k", "v"},
         {"UTF-8 mark", "\xEF\xBB\xBF[A]\nk=\xE4\xB8\xAD\n", "A", "k", "\xE4\xB8\xAD"},
-        {"UTF-16LE mark", Bytes("\xFF\xFE[\0A\0]\0\n\0k\0=\0-N\n\0"), "A", "k",
-         "\xE4\xB8\xAD"},
+        {"UTF-16LE mark", Bytes("\xFF\xFE[\0A\0]\0\n\0k\0=\0-N\n\0"), "A", "k", "\xE4\xB8\xAD"},
     };
     TempDir dir;
     for (const ReadCase& c : cases) {

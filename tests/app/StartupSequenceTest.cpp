@@ -14,7 +14,7 @@ using testing::TempDir;
 
 // Records the calls the start-up sequence makes, in order.
 class RecordingPlatform : public StartupPlatform {
-public:
+  public:
     bool singleInstance = true;
     bool networking = true;
     bool loginOk = false;
@@ -41,7 +41,7 @@ public:
     }
     void RunMainWindow(AppContext&) override { record("main"); }
 
-private:
+  private:
     void record(const char* call) { calls.push_back(call); }
 };
 

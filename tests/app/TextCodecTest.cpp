@@ -8,12 +8,12 @@ namespace {
 
 // Sets a narrow encoding for one test and restores UTF-8 after it.
 class CodePageScope {
-public:
+  public:
     explicit CodePageScope(const char* name) { ok_ = SetAnsiCodePage(name); }
     ~CodePageScope() { SetAnsiCodePage("UTF-8"); }
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool ok_;
 };
 
@@ -35,14 +35,20 @@ TEST(TextCodec, UnrepresentableCharactersBecomeTheDefaultCharacter) {
     CodePageScope scope("CP1252");
     ASSERT_TRUE(scope.ok());
     // "Grüße 诊" : ü and ß exist in 1252, the Chinese character does not.
-    EXPECT_EQ(WideToAnsi("Gr\xC3\xBC\xC3\x9F" "e \xE8\xAF\x8A!"), "Gr\xFC\xDF" "e ?!");
+    EXPECT_EQ(WideToAnsi("Gr\xC3\xBC\xC3\x9F"
+                         "e \xE8\xAF\x8A!"),
+              "Gr\xFC\xDF"
+              "e ?!");
     EXPECT_EQ(AnsiToWide("\xFC"), "\xC3\xBC");
 }
 
 TEST(TextCodec, InvalidNarrowBytesBecomeReplacementCharacters) {
     CodePageScope scope("CP936");
     ASSERT_TRUE(scope.ok());
-    EXPECT_EQ(AnsiToWide("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(AnsiToWide("a\xFF"
+                         "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(TextCodec, Utf8IsTheDefaultAndUnknownCodePagesAreRefused) {

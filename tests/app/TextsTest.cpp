@@ -41,16 +41,16 @@ TEST(LocaleLanguage, MapsLocaleNamesToTheStoredLanguage) {
         unsigned id;
         const char* language;
     } cases[] = {
-        {"es_BO.UTF-8", 0x400A, "Spanish"}, {"es_ES", 0x0C0A, "Spanish"},
-        {"es-MX", 0x080A, "Spanish"},       {"es_US.UTF-8", 0x540A, "Spanish"},
-        {"es_CU.UTF-8", 0x5C0A, "English"}, {"es", 0x0C0A, "Spanish"},
+        {"es_BO.UTF-8", 0x400A, "Spanish"},     {"es_ES", 0x0C0A, "Spanish"},
+        {"es-MX", 0x080A, "Spanish"},           {"es_US.UTF-8", 0x540A, "Spanish"},
+        {"es_CU.UTF-8", 0x5C0A, "English"},     {"es", 0x0C0A, "Spanish"},
         {"de_DE.UTF-8@euro", 0x0407, "German"}, {"de_LU", 0x1007, "German"},
-        {"de_LI.UTF-8", 0x1407, "English"}, {"de_BE", kLocaleCustomUnspecified, "English"},
-        {"fr_CA.UTF-8", 0x0C0C, "French"},  {"fr_MC", 0x180C, "French"},
-        {"fr_SN", 0x280C, "English"},       {"ru_RU.UTF-8", 0x0419, "Russian"},
-        {"ru_MD", 0x0819, "Russian"},       {"ru_UA", kLocaleCustomUnspecified, "English"},
-        {"zh_CN.UTF-8", 0x0804, "English"}, {"C", 0x0409, "English"},
-        {"POSIX", 0x0409, "English"},       {"", 0x0409, "English"},
+        {"de_LI.UTF-8", 0x1407, "English"},     {"de_BE", kLocaleCustomUnspecified, "English"},
+        {"fr_CA.UTF-8", 0x0C0C, "French"},      {"fr_MC", 0x180C, "French"},
+        {"fr_SN", 0x280C, "English"},           {"ru_RU.UTF-8", 0x0419, "Russian"},
+        {"ru_MD", 0x0819, "Russian"},           {"ru_UA", kLocaleCustomUnspecified, "English"},
+        {"zh_CN.UTF-8", 0x0804, "English"},     {"C", 0x0409, "English"},
+        {"POSIX", 0x0409, "English"},           {"", 0x0409, "English"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LocaleIdFromName(c.locale), c.id) << c.locale;

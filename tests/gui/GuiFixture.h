@@ -14,7 +14,7 @@ namespace updatedeck::testing {
 
 // A program folder with the shipped language files and settings, and a locale to start in.
 class GuiFixture : public ::testing::Test {
-protected:
+  protected:
     GuiFixture() {
         std::filesystem::copy(UPDATEDECK_DATA_DIR, dir.path(),
                               std::filesystem::copy_options::recursive);

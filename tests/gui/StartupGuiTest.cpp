@@ -14,7 +14,7 @@ namespace {
 using testing::GuiFixture;
 
 class StartupGui : public GuiFixture {
-protected:
+  protected:
     StartupEnd RunApp(std::function<void(QDialog*)> onOpening) {
         int argc = 1;
         char name[] = "updatedeck";

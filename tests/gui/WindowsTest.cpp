@@ -17,7 +17,7 @@ namespace {
 using testing::GuiFixture;
 
 class Windows : public GuiFixture {
-protected:
+  protected:
     AppContext context;
     Windows() { context.session.appDir = dir.path(); }
 };

@@ -8,7 +8,8 @@
 namespace updatedeck::testing {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "updatedeck-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "updatedeck-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
 }
 
@@ -32,6 +33,8 @@ std::string TempDir::read(std::string_view name) const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
+bool TempDir::exists(std::string_view name) const {
+    return std::filesystem::exists(file(name));
+}
 
 }  // namespace updatedeck::testing

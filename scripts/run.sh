@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds UpdateDeck and starts it: the desktop program when a display is
+# available, otherwise what the headless front-end can do.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$here/scripts/install-deps.sh"
+build_dir="${UPDATEDECK_BUILD:-$here/build}"
+bash "$here/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPDATEDECK_TESTS=OFF
+dist="$build_dir/dist"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$dist/updatedeck" "$@"
+fi
+
+echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty): the desktop program needs one."
+echo "Running the headless front-end instead: $dist/updatedeck-cli"
+echo
+echo "\$ updatedeck-cli languages"
+"$dist/updatedeck-cli" languages
+echo
+echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"
