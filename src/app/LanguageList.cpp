@@ -66,6 +66,9 @@ std::vector<std::string> BuildLanguageList(const std::string& appDir) {
 
 std::optional<std::size_t> FindLanguageEntry(const std::vector<std::string>& entries,
                                              std::string_view storedName) {
+    if (storedName.empty()) {
+        return std::nullopt;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (StartsWithNoCase(entries[i], storedName)) {
             return i;

@@ -87,6 +87,7 @@ TEST(LanguageList, SelectsTheFirstEntryThatBeginsWithTheStoredName) {
     EXPECT_EQ(FindLanguageEntry(entries, "english"), 0u);
     EXPECT_EQ(FindLanguageEntry(entries, "Russian"), std::nullopt);
     EXPECT_EQ(FindLanguageEntry({}, "English"), std::nullopt);
+    EXPECT_EQ(FindLanguageEntry(entries, ""), std::nullopt);
 }
 
 TEST(LanguageList, LanguageIdsComeFromLanguageIniWithEnglishAsDefault) {
