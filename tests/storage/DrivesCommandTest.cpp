@@ -24,8 +24,11 @@ class DrivesCommand : public ::testing::Test {
         WriteProfileString(app.file("Settings.ini"), "Device", "MountInfo", machine.mountInfo());
     }
     int Run(std::string& out) const {
-        const std::string command = std::string(UPDATEDECK_CLI_BINARY) + " --app-dir '" +
-                                    app.path() + "' drives 2>'" + app.file("stderr") + "'";
+        return RunCommand(
+            std::string(UPDATEDECK_CLI_BINARY) + " --app-dir '" + app.path() + "' drives", out);
+    }
+    int RunCommand(const std::string& commandLine, std::string& out) const {
+        const std::string command = commandLine + " 2>'" + app.file("stderr") + "'";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, pipe)) {
@@ -61,6 +64,20 @@ TEST_F(DrivesCommand, SaysSoWhenNoCardIsInserted) {
     const std::string languageFile = LanguageFile(app.path(), "English");
     EXPECT_EQ(app.read("stderr"), LoadText(languageFile, "UpdateDeckDlg", "MessageBoxHint") + ": " +
                                       LoadText(languageFile, "UpdateDeck", "InsertTFCard") + "\n");
+}
+
+TEST_F(DrivesCommand, FindsTheVirtualCard) {
+    TempDir machineRoot;
+    std::string card;
+    ASSERT_EQ(
+        RunCommand(std::string(UPDATEDECK_VIRTUAL_CARD_BINARY) + " '" + machineRoot.path() +
+                       "/m' --serial 978190000012 --password pw --app-dir '" + app.path() + "'",
+                   card),
+        0);
+    EXPECT_EQ(card, machineRoot.path() + "/m/TF CARD\n");
+    std::string out;
+    EXPECT_EQ(Run(out), 0);
+    EXPECT_EQ(out, machineRoot.path() + "/m/TF CARD\t978190000012\n");
 }
 
 }  // namespace
