@@ -5,6 +5,7 @@
 
 #include "DirHandle.h"
 #include "FileHelpers.h"
+#include "FolderCopyBatch.h"
 
 namespace updatedeck {
 namespace {
@@ -34,22 +35,21 @@ void CopySubfolder(const DirHandle& from, const DirHandle& to, const std::string
 void CopyFolder(const DirHandle& from, const DirHandle& to, const std::string& fromPath,
                 const std::string& toPath, FileOpResult& result) {
     std::string listError;
+    FolderCopyBatch files(to, toPath);
     for (const DirHandle::Entry& entry : from.List(listError)) {
         const std::string source = fromPath + "/" + entry.name;
         const std::string target = toPath + "/" + entry.name;
         if (entry.kind == DirHandle::Kind::Folder) {
             CopySubfolder(from, to, entry.name, source, target, result);
         } else if (entry.kind == DirHandle::Kind::File) {
-            const std::string reason = CopyFileBetween(from, entry.name, to, entry.name);
-            if (!reason.empty()) {
-                result.Fail(target, reason);
-            }
+            files.Stage(from, entry.name, result);
         } else {
             result.Fail(source, entry.kind == DirHandle::Kind::Link
                                     ? "symbolic link, not copied"
                                     : "not a regular file, not copied");
         }
     }
+    files.Commit(result);
     if (!listError.empty()) {
         result.Fail(fromPath, listError);
     }

@@ -147,8 +147,8 @@ std::vector<DirHandle::Entry> DirHandle::List(std::string& error) const {
     return entries;
 }
 
-std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
-                            std::string_view toName) {
+std::string CopyToTemporary(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
+                            std::string& temp, bool flush) {
     const int from = openat(fromDir.fd(), std::string(name).c_str(),
                             O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (from < 0) {
@@ -159,27 +159,36 @@ std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, con
         close(from);
         return "not a regular file";
     }
-    std::string temp;
     const int to = CreateTemporary(toDir.fd(), info.st_mode & 0777, temp);
     if (to < 0) {
         const std::string reason = SystemError();
         close(from);
         return reason;
     }
-    bool ok = CopyBytes(from, to) && fsync(to) == 0;
+    bool ok = CopyBytes(from, to) && (!flush || fsync(to) == 0);
     std::string reason = ok ? "" : SystemError();
     close(from);
     if (close(to) != 0 && ok) {
         ok = false;
         reason = SystemError();
     }
-    if (ok && renameat(toDir.fd(), temp.c_str(), toDir.fd(), std::string(toName).c_str()) != 0) {
-        ok = false;
-        reason = SystemError();
-    }
     if (!ok) {
         unlinkat(toDir.fd(), temp.c_str(), 0);
+    }
+    return reason;
+}
+
+std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
+                            std::string_view toName) {
+    std::string temp;
+    const std::string reason = CopyToTemporary(fromDir, name, toDir, temp, true);
+    if (!reason.empty()) {
         return reason;
+    }
+    if (renameat(toDir.fd(), temp.c_str(), toDir.fd(), std::string(toName).c_str()) != 0) {
+        const std::string renameReason = SystemError();
+        unlinkat(toDir.fd(), temp.c_str(), 0);
+        return renameReason;
     }
     fsync(toDir.fd());
     return {};

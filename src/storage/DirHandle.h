@@ -52,6 +52,12 @@ class DirHandle {
 std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
                             std::string_view toName);
 
+// Copies `name` of `fromDir` to a new temporary file in `toDir` whose name goes to `temp`;
+// with `flush` the file is flushed to the medium. The source must be a regular file. Returns
+// the system's reason (and leaves no temporary file), or empty on success.
+std::string CopyToTemporary(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
+                            std::string& temp, bool flush);
+
 // Adds the owner's write permission (folders: read, write and search), the closest thing to
 // clearing a read-only attribute. Never follows a symbolic link.
 void MakeWritable(const DirHandle& dir, std::string_view name, DirHandle::Kind kind);

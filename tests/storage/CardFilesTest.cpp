@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
+#include "WriteLimit.h"
 #include "app/ProfileFile.h"
 #include "storage/CardIdentity.h"
 #include "storage/DownloadLog.h"
@@ -16,23 +15,7 @@ namespace updatedeck {
 namespace {
 
 using testing::TempDir;
-
-// Makes every write of this thread fail after `bytes` bytes, as a card pulled out half-way
-// would (also for root, whom permissions do not stop).
-class WriteLimit {
-  public:
-    explicit WriteLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit tiny = saved_;
-        tiny.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~WriteLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-  private:
-    rlimit saved_;
-};
+using testing::WriteLimit;
 
 TEST(CardIdentity, WrittenOnACardWithoutOneAndReadBack) {
     TempDir card;

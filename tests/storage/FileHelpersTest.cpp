@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "WriteLimit.h"
 #include "storage/FileHelpers.h"
 #include "storage/Wildcard.h"
 #include "support/TempDir.h"
@@ -135,6 +136,26 @@ TEST_F(FileHelpers, CopyTreeReportsWhatItCouldNotWriteAndLeavesNoTemporaryFile) 
     EXPECT_TRUE(CopyTree(dir.file("from"), dir.file("fresh")).ok());
     EXPECT_EQ(Listing(dir.file("fresh")), (Names{"a.txt", "b.txt"}));
     EXPECT_FALSE(CopyTree(dir.file("nowhere"), dir.file("fresh")).ok());
+}
+
+TEST_F(FileHelpers, CopyTreeWritesEachFileCompletelyOrNotAtAll) {
+    dir.write("from/big.bin", std::string(4096, 'n'));
+    dir.write("from/small.txt", "new");
+    dir.write("to/big.bin", "old");
+    for (int i = 0; i < 300; ++i) {  // more than one flush of the medium
+        dir.write("from/many/f" + std::to_string(i), std::to_string(i));
+    }
+    FileOpResult result;
+    {
+        testing::WriteLimit pulled(1024);
+        result = CopyTree(dir.file("from"), dir.file("to"));
+    }
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_NE(result.failures[0].find("to/big.bin"), std::string::npos);
+    EXPECT_EQ(dir.read("to/big.bin"), "old");
+    EXPECT_EQ(dir.read("to/small.txt"), "new");
+    EXPECT_EQ(dir.read("to/many/f299"), "299");
+    EXPECT_EQ(Listing(dir.file("to")).size(), 3u + 300u);  // no temporary file left behind
 }
 
 TEST_F(FileHelpers, DeleteTreeRemovesEverythingButWhatALinkPointsAt) {
