@@ -40,6 +40,11 @@ std::string DownloadUnpackFolder(const std::string& appDir) {
     return Join(DownloadFolder(appDir), kUnpackFolderName);
 }
 
+std::string DownloadFirmwareFolder(const std::string& appDir) {
+    return ChildPathNoCase(ChildPathNoCase(DownloadFolder(appDir), kCardSoftwareFolderName),
+                           kFirmwareFolderName);
+}
+
 std::string_view LanguageCacheFileName(int lanId) {
     switch (lanId) {
         case 1:

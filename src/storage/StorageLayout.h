@@ -31,6 +31,8 @@ std::string VersionFile(const std::string& appDir);
 std::string DownloadLogFile(const std::string& appDir);
 // The unpacked tree of a package in the download folder.
 std::string DownloadUnpackFolder(const std::string& appDir);
+// The firmware files of an unpacked public package in the download folder (HB2/FIRMWARE).
+std::string DownloadFirmwareFolder(const std::string& appDir);
 
 // The language cache file of a download language id; ids without a file of their own share
 // the English one.

@@ -150,6 +150,9 @@ TEST(WorkingFolders, CreatedWhenMissingAndAFileInTheWayIsReported) {
     EXPECT_TRUE(std::filesystem::is_directory(DownloadFolder(app.path())));
     EXPECT_TRUE(std::filesystem::is_directory(StagingFolder(app.path())));
     EXPECT_EQ(StagingFolder(app.path()), app.path() + "/UpradeDataFile");
+    EXPECT_EQ(DownloadFirmwareFolder(app.path()), app.path() + "/DownLoadSoft/HB2/FIRMWARE");
+    app.write("DownLoadSoft/Hb2/firmware/f.bin", "f");
+    EXPECT_EQ(DownloadFirmwareFolder(app.path()), app.path() + "/DownLoadSoft/Hb2/firmware");
 
     TempDir blocked;
     blocked.write("UpradeDataFile", "a file");
