@@ -18,4 +18,15 @@ echo
 echo "\$ updatedeck-cli languages"
 "$dist/updatedeck-cli" languages
 echo
+
+# The card features on a virtual card: a folder announced as a removable drive, in a program
+# folder of its own that is removed afterwards.
+demo="$(mktemp -d)"
+trap 'rm -rf "$demo"' EXIT
+cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$demo/"
+"$build_dir/tools/updatedeck-virtual-card" "$demo/machine" --serial 968390000110 \
+  --password demo --app-dir "$demo" >/dev/null
+echo "\$ updatedeck-cli drives    (with a virtual card)"
+"$dist/updatedeck-cli" --app-dir "$demo" drives
+echo
 echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"

@@ -56,10 +56,13 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A key that starts with "[" and holds "]" would read back as a section header.
 bool ValidEntry(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string trimmedKey = TrimBlanks(key);
     return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) &&
            section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
-           !TrimBlanks(key).empty();
+           !trimmedKey.empty() &&
+           !(trimmedKey.front() == '[' && trimmedKey.find(']') != std::string::npos);
 }
 
 }  // namespace
@@ -86,15 +89,26 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 
 FileResult WriteProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view value) {
-    if (!ValidEntry(section, key, value)) {
-        return {false, path + ": a section, key or value that would change the file's layout"};
+    return WriteProfileStrings(path,
+                               {{std::string(section), std::string(key), std::string(value)}});
+}
+
+FileResult WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+    for (const ProfileEntry& entry : entries) {
+        if (!ValidEntry(entry.section, entry.key, entry.value)) {
+            return {false, path +
+                               ": a section, key or value that would change the file's layout (" +
+                               entry.section + ", " + entry.key + ")"};
+        }
     }
     std::lock_guard lock(writeMutex);
     std::string bytes;
     const bool exists = ReadWholeFile(path, bytes);
     const FileEncoding encoding = exists ? DetectEncoding(bytes) : FileEncoding::Narrow;
     IniDocument document = exists ? IniDocument::Parse(Decode(bytes, encoding)) : IniDocument{};
-    document.Set(section, key, value);
+    for (const ProfileEntry& entry : entries) {
+        document.Set(entry.section, entry.key, entry.value);
+    }
     return WriteFileAtomically(path, Encode(document.Serialize(), encoding));
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AtomicFile.h"
 
@@ -24,6 +25,16 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 // key with "=" and a section with "]".
 FileResult WriteProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view value);
+
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Sets several keys, in order, as one replacement of the file: a reader, or a medium pulled out
+// half-way, sees all of them or none. One refused entry refuses the whole write.
+FileResult WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries);
 
 class IniDocument;
 // Loads the whole file once, for callers that read many keys. False when it cannot be read.

@@ -108,7 +108,19 @@ TEST(ProfileFile, RefusesTextThatWouldAddLines) {
     EXPECT_FALSE(WriteProfileString(path, "Info", "a\nb", "1").ok);
     EXPECT_FALSE(WriteProfileString(path, "In]fo", "SN", "1").ok);
     EXPECT_FALSE(WriteProfileString(path, "Info", "S=N", "1").ok);
+    EXPECT_FALSE(WriteProfileString(path, "Info", " [Evil]", "1").ok);
+    // One refused entry refuses the whole batch.
+    EXPECT_FALSE(WriteProfileStrings(path, {{"Info", "Password", "p"}, {"Info", "SN", "1\n2"}}).ok);
     EXPECT_EQ(dir.read("w.ini"), "[Info]\nSN=1\n");
+}
+
+TEST(ProfileFile, WritesSeveralKeysInOrderAsOneFile) {
+    TempDir dir;
+    const std::string path = dir.write("w.ini", "[Info]\nSN=1\n");
+    ASSERT_TRUE(WriteProfileStrings(
+                    path, {{"Other", "a", "1"}, {"Info", "Password", "p"}, {"info", "sn", "2"}})
+                    .ok);
+    EXPECT_EQ(dir.read("w.ini"), "[Info]\nsn=2\nPassword=p\n[Other]\na=1\n");
 }
 
 TEST(ProfileFile, KeepsTheEncodingOfTheFile) {

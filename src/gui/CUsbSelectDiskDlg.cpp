@@ -1,0 +1,111 @@
+#include "CUsbSelectDiskDlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "QtMessageSink.h"
+#include "QtText.h"
+#include "app/IniDocument.h"
+#include "app/ProfileFile.h"
+#include "app/Texts.h"
+#include "app/Utf8.h"
+
+namespace updatedeck {
+namespace {
+
+// The window's texts are read with a longer limit than most.
+constexpr std::size_t kTextChars = 1023;
+
+// Dialog units of the window's template at its 8-point font, in pixels.
+QRect Dlu(int x, int y, int width, int height) {
+    auto across = [](int units) { return units * 3 / 2; };
+    auto down = [](int units) { return units * 13 / 8; };
+    return QRect(across(x), down(y), across(width), down(height));
+}
+
+std::string Text(const IniDocument& texts, const char* section, const char* key) {
+    const auto value = texts.Get(section, key);
+    return value ? Utf8Truncate(*value, kTextChars) : std::string();
+}
+
+}  // namespace
+
+CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, const DriveList& drives,
+                                     MessageSink* messages, QWidget* parent)
+    : QDialog(parent), session_(session), drives_(drives) {
+    setObjectName("CUsbSelectDiskDlg");
+    setWindowTitle(QString::fromUtf8(kDefaultCaption));
+    setFixedSize(Dlu(0, 0, 186, 90).size());
+    if (!messages) {
+        ownMessages_ = std::make_unique<QtMessageSink>(this);
+        messages = ownMessages_.get();
+    }
+    messages_ = messages;
+
+    promptLabel_ = new QLabel(QString::fromUtf8(kDefaultLabel), this);
+    promptLabel_->setObjectName("1051");
+    promptLabel_->setGeometry(Dlu(33, 17, 125, 8));
+    driveBox_ = new QComboBox(this);
+    driveBox_->setObjectName("1036");
+    driveBox_->setGeometry(Dlu(33, 33, 125, 14));
+    okButton_ = new QPushButton(QString::fromUtf8(kDefaultOk), this);
+    okButton_->setObjectName("1");
+    okButton_->setGeometry(Dlu(33, 60, 50, 14));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QString::fromUtf8(kDefaultCancel), this);
+    cancelButton_->setObjectName("2");
+    cancelButton_->setGeometry(Dlu(114, 60, 50, 14));
+
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(driveBox_, &QComboBox::currentIndexChanged, this, &CUsbSelectDiskDlg::selectionChanged);
+}
+
+CUsbSelectDiskDlg::~CUsbSelectDiskDlg() = default;
+
+void CUsbSelectDiskDlg::Open() {
+    // A failed look-up counts as no drive: either way the user is asked to insert the card.
+    const DriveListResult found = drives_.FindRemovableDrives();
+    FillDriveBox(found.drives);
+    const std::string language = ReadStoredLanguage(session_.appDir, "English", kTextChars);
+    IniDocument texts;
+    LoadProfile(LanguageFile(session_.appDir, language), texts);
+    ApplyTexts(texts);
+    if (driveBox_->count() == 0) {
+        messages_->ShowMessage(Text(texts, "UpdateDeck", "InsertTFCard"),
+                               Text(texts, "UpdateDeckDlg", "MessageBoxHint"));
+    }
+}
+
+void CUsbSelectDiskDlg::FillDriveBox(std::vector<std::string> drives) {
+    // The box is a sorted one, and a drive is offered once.
+    std::sort(drives.begin(), drives.end());
+    drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
+    {
+        const QSignalBlocker quiet(driveBox_);
+        driveBox_->clear();
+        for (const std::string& drive : drives) {
+            if (!drive.empty()) {
+                driveBox_->addItem(ToQString(drive));
+            }
+        }
+        driveBox_->setCurrentIndex(driveBox_->count() > 0 ? 0 : -1);
+    }
+    session_.cardDrive = ToStdString(driveBox_->currentText());
+}
+
+void CUsbSelectDiskDlg::ApplyTexts(const IniDocument& texts) {
+    setWindowTitle(ToQString(Text(texts, "SelectUsb", "WindowTitle")));
+    promptLabel_->setText(ToQString(Text(texts, "SelectUsb", "SelectUsbText")));
+    okButton_->setText(ToQString(Text(texts, "SelectUsb", "Ok")));
+    cancelButton_->setText(ToQString(Text(texts, "SelectUsb", "Cancel")));
+}
+
+void CUsbSelectDiskDlg::selectionChanged(int index) {
+    session_.cardDrive = index >= 0 ? ToStdString(driveBox_->itemText(index)) : std::string();
+}
+
+}  // namespace updatedeck

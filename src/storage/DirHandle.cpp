@@ -1,0 +1,213 @@
+#include "DirHandle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace updatedeck {
+namespace {
+
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+std::string SystemError() {
+    return std::strerror(errno);
+}
+
+DirHandle::Kind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return DirHandle::Kind::File;
+    }
+    if (S_ISDIR(mode)) {
+        return DirHandle::Kind::Folder;
+    }
+    return S_ISLNK(mode) ? DirHandle::Kind::Link : DirHandle::Kind::Other;
+}
+
+bool CopyBytes(int from, int to) {
+    std::string buffer(kCopyChunk, '\0');
+    for (;;) {
+        const ssize_t got = read(from, buffer.data(), buffer.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno != EINTR) {
+                return false;
+            }
+            done += put > 0 ? put : 0;
+        }
+    }
+}
+
+// A fresh name beside the target; short and fixed in length, so a long target name cannot
+// make it too long for the file system.
+int CreateTemporary(int dirFd, mode_t mode, std::string& name) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".udtmp-";
+        for (int i = 0; i < 8; ++i) {
+            name += kLetters[random() % (sizeof(kLetters) - 1)];
+        }
+        const int fd =
+            openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+DirHandle DirHandle::Open(const std::string& path, bool followLink) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = open(path.c_str(), flags);
+    return fd >= 0 ? DirHandle(fd, {}) : DirHandle(-1, SystemError());
+}
+
+DirHandle DirHandle::OpenChild(std::string_view name) const {
+    const std::string entry(name);
+    const int fd = openat(fd_, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        return DirHandle(fd, {});
+    }
+    const std::string reason = SystemError();
+    struct stat info;
+    if (fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+        return DirHandle(-1, "symbolic link, not followed");
+    }
+    return DirHandle(-1, reason);
+}
+
+DirHandle::DirHandle(DirHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(std::move(other.error_)) {}
+
+DirHandle& DirHandle::operator=(DirHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+DirHandle::~DirHandle() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+std::vector<DirHandle::Entry> DirHandle::List(std::string& error) const {
+    std::vector<Entry> entries;
+    // fdopendir takes the descriptor over; a duplicate keeps ours open.
+    const int copy = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        error = SystemError();
+        if (copy >= 0) {
+            close(copy);
+        }
+        return entries;
+    }
+    rewinddir(dir);
+    errno = 0;
+    while (const dirent* item = readdir(dir)) {
+        const std::string_view name(item->d_name);
+        struct stat info;
+        if (name != "." && name != ".." &&
+            fstatat(fd_, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            entries.push_back({std::string(name), KindOf(info.st_mode)});
+        }
+        errno = 0;
+    }
+    if (errno != 0) {
+        error = SystemError();
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::string CopyToTemporary(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
+                            std::string& temp, bool flush) {
+    const int from = openat(fromDir.fd(), std::string(name).c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (from < 0) {
+        return SystemError();
+    }
+    struct stat info;
+    if (fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(from);
+        return "not a regular file";
+    }
+    const int to = CreateTemporary(toDir.fd(), info.st_mode & 0777, temp);
+    if (to < 0) {
+        const std::string reason = SystemError();
+        close(from);
+        return reason;
+    }
+    bool ok = CopyBytes(from, to) && (!flush || fsync(to) == 0);
+    std::string reason = ok ? "" : SystemError();
+    close(from);
+    if (close(to) != 0 && ok) {
+        ok = false;
+        reason = SystemError();
+    }
+    if (!ok) {
+        unlinkat(toDir.fd(), temp.c_str(), 0);
+    }
+    return reason;
+}
+
+std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
+                            std::string_view toName) {
+    std::string temp;
+    const std::string reason = CopyToTemporary(fromDir, name, toDir, temp, true);
+    if (!reason.empty()) {
+        return reason;
+    }
+    if (renameat(toDir.fd(), temp.c_str(), toDir.fd(), std::string(toName).c_str()) != 0) {
+        const std::string renameReason = SystemError();
+        unlinkat(toDir.fd(), temp.c_str(), 0);
+        return renameReason;
+    }
+    fsync(toDir.fd());
+    return {};
+}
+
+void MakeWritable(const DirHandle& dir, std::string_view name, DirHandle::Kind kind) {
+    struct stat info;
+    const std::string entry(name);
+    if (kind == DirHandle::Kind::Link ||
+        fstatat(dir.fd(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISLNK(info.st_mode)) {
+        return;
+    }
+    const mode_t wanted = kind == DirHandle::Kind::Folder ? S_IRWXU : S_IWUSR;
+    if ((info.st_mode & wanted) != wanted) {
+        // With AT_SYMLINK_NOFOLLOW the change is refused for an entry swapped for a link
+        // meanwhile, instead of reaching the link's target.
+        fchmodat(dir.fd(), entry.c_str(), (info.st_mode & 07777) | wanted, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace updatedeck {
+
+// The folder helpers of the download. None of them follows a symbolic link found inside the
+// folder it was given; a link is deleted as a link, or refused where following it would read or
+// write outside the tree. Every entry a helper could not handle is reported, not skipped
+// silently.
+struct FileOpResult {
+    std::vector<std::string> failures;  // "path: reason", in the order met
+    bool ok() const { return failures.empty(); }
+    void Fail(const std::string& path, const std::string& reason) {
+        failures.push_back(path + ": " + reason);
+    }
+};
+
+// Deletes every entry of `folder` that is not a folder and whose name matches the wildcard
+// `pattern` (Wildcard.h), after making it writable; subfolders are not entered.
+FileOpResult DeleteMatchingFiles(const std::string& folder, std::string_view pattern);
+
+// Copies every entry of `from` into `to` (created when missing): folders recursively, files
+// replacing files of the same name, each file written completely or not at all. Symbolic links
+// are not copied and are reported.
+FileOpResult CopyTree(const std::string& from, const std::string& to);
+
+// Deletes `folder` with everything in it, making entries writable first. An empty path does
+// nothing (it would otherwise name the working folder); a path that is itself a symbolic link
+// loses only the link.
+FileOpResult DeleteTree(const std::string& folder);
+
+// The folder reached from `folder` by descending into the first subfolder (by name) while there
+// is one, with a "/" at its end; `folder` itself, with the "/", when it has none.
+struct LeafFolder {
+    std::string path;
+    FileOpResult result;
+};
+LeafFolder FindLeafFolder(const std::string& folder);
+
+// Moves every file of `from` into `to`, renamed by appending "@" and `row` (a.bin -> a.bin@3):
+// first renamed in place, then moved across, replacing a file of that name. The first file that
+// cannot be moved across ends the helper.
+FileOpResult MoveFilesTagged(const std::string& from, const std::string& to, int row);
+
+}  // namespace updatedeck

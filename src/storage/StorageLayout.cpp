@@ -1,0 +1,127 @@
+#include "StorageLayout.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/Utf8.h"
+
+namespace updatedeck {
+namespace {
+
+std::string Join(const std::string& folder, std::string_view name) {
+    if (!folder.empty() && folder.back() == '/') {
+        return folder + std::string(name);
+    }
+    return folder + "/" + std::string(name);
+}
+
+}  // namespace
+
+std::string DownloadFolder(const std::string& appDir) {
+    return Join(appDir, kDownloadFolderName);
+}
+
+std::string StagingFolder(const std::string& appDir) {
+    return Join(appDir, kStagingFolderName);
+}
+
+std::string VersionFile(const std::string& appDir) {
+    return Join(appDir, kVersionFileName);
+}
+
+std::string DownloadLogFile(const std::string& appDir) {
+    return Join(appDir, kDownloadLogFileName);
+}
+
+std::string DownloadUnpackFolder(const std::string& appDir) {
+    return Join(DownloadFolder(appDir), kUnpackFolderName);
+}
+
+std::string DownloadFirmwareFolder(const std::string& appDir) {
+    return ChildPathNoCase(ChildPathNoCase(DownloadFolder(appDir), kCardSoftwareFolderName),
+                           kFirmwareFolderName);
+}
+
+std::string_view LanguageCacheFileName(int lanId) {
+    switch (lanId) {
+        case 1:
+            return "German.ini";
+        case 3:
+            return "Russian.ini";
+        case 4:
+            return "French.ini";
+        case 5:
+            return "Spanish.ini";
+        case 6:
+            return "Portuguese.ini";
+        case 9:
+            return "Dutch.ini";
+        case 1002:
+            return "Chinese.ini";
+        case 1003:
+            return "Italian.ini";
+        default:
+            return "English.ini";
+    }
+}
+
+std::string LanguageCacheFile(const std::string& appDir, int lanId) {
+    return Join(DownloadFolder(appDir), LanguageCacheFileName(lanId));
+}
+
+std::string CardSoftwareFolder(const std::string& cardDrive) {
+    return ChildPathNoCase(cardDrive, kCardSoftwareFolderName);
+}
+
+std::string CardIdentityFile(const std::string& cardDrive) {
+    return ChildPathNoCase(CardSoftwareFolder(cardDrive), kIdentityFileName);
+}
+
+std::string CardUnpackFolder(const std::string& cardDrive) {
+    return ChildPathNoCase(cardDrive, kUnpackFolderName);
+}
+
+std::string ChildPathNoCase(const std::string& folder, std::string_view name) {
+    std::string found(name);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return Join(folder, found);
+    }
+    bool exact = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName == name) {
+            exact = true;
+            break;
+        }
+        // Of several spellings (possible off FAT), take the same one every time.
+        if (EqualsNoCase(entryName, name) && (found == name || entryName < found)) {
+            found = entryName;
+        }
+    }
+    closedir(dir);
+    return Join(folder, exact ? std::string(name) : found);
+}
+
+FileResult EnsureFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0777) == 0) {
+        return {true, {}};
+    }
+    const int error = errno;
+    struct stat info;
+    if (error == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return {true, {}};
+    }
+    return {false, folder + ": " + std::strerror(error == EEXIST ? ENOTDIR : error)};
+}
+
+FileResult EnsureWorkingFolders(const std::string& appDir) {
+    FileResult download = EnsureFolder(DownloadFolder(appDir));
+    FileResult staging = EnsureFolder(StagingFolder(appDir));
+    return download.ok ? staging : download;
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,116 @@
+// The card chooser: drives from the drive list, texts from the language file, the selection
+// in the session's cardDrive.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "GuiFixture.h"
+#include "app/Texts.h"
+#include "gui/CUsbSelectDiskDlg.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::GuiFixture;
+
+class FakeDrives : public DriveList {
+  public:
+    DriveListResult FindRemovableDrives() const override { return result; }
+    DriveListResult result{true, {}, {}};
+};
+
+class RecordedMessages : public MessageSink {
+  public:
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        shown.push_back(title + "|" + text);
+    }
+    std::vector<std::string> shown;
+};
+
+class CardChooser : public GuiFixture {
+  protected:
+    CardChooser() {
+        session.appDir = dir.path();
+        WriteStoredLanguage(dir.path(), "French");
+    }
+    std::string Text(const char* section, const char* key) const {
+        return LoadText(LanguageFile(dir.path(), "French"), section, key);
+    }
+
+    SessionState session;
+    FakeDrives drives;
+    RecordedMessages messages;
+};
+
+TEST_F(CardChooser, OffersTheDrivesSortedWithTheFirstChosenAndFollowsTheSelection) {
+    drives.result.drives = {"/media/F", "/media/E", "/media/F"};
+    session.cardDrive = "/media/old";
+    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    chooser.Open();
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(chooser.driveBox()->count(), 2);
+    EXPECT_EQ(chooser.driveBox()->itemText(0), "/media/E");
+    EXPECT_EQ(chooser.driveBox()->itemText(1), "/media/F");
+    EXPECT_EQ(session.cardDrive, "/media/E");
+
+    EXPECT_EQ(chooser.windowTitle().toStdString(), Text("SelectUsb", "WindowTitle"));
+    EXPECT_EQ(chooser.promptLabel()->text().toStdString(), Text("SelectUsb", "SelectUsbText"));
+    EXPECT_EQ(chooser.okButton()->text().toStdString(), Text("SelectUsb", "Ok"));
+    EXPECT_EQ(chooser.cancelButton()->text().toStdString(), Text("SelectUsb", "Cancel"));
+
+    chooser.driveBox()->setCurrentIndex(1);
+    EXPECT_EQ(session.cardDrive, "/media/F");
+    // Cancel closes the window but leaves the choice to the caller.
+    QTimer::singleShot(0, [&] { QTest::mouseClick(chooser.cancelButton(), Qt::LeftButton); });
+    EXPECT_EQ(chooser.exec(), QDialog::Rejected);
+    EXPECT_EQ(session.cardDrive, "/media/F");
+}
+
+TEST_F(CardChooser, OkKeepsTheChosenDrive) {
+    drives.result.drives = {"/run/media/u/CARD"};
+    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    chooser.Open();
+    QTimer::singleShot(0, [&] { QTest::mouseClick(chooser.okButton(), Qt::LeftButton); });
+    EXPECT_EQ(chooser.exec(), QDialog::Accepted);
+    EXPECT_EQ(session.cardDrive, "/run/media/u/CARD");
+}
+
+TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
+    const std::string expected =
+        Text("UpdateDeckDlg", "MessageBoxHint") + "|" + Text("UpdateDeck", "InsertTFCard");
+    for (const DriveListResult& result :
+         {DriveListResult{true, {}, {}}, DriveListResult{false, "unreadable", {}}}) {
+        drives.result = result;
+        messages.shown.clear();
+        session.cardDrive = "/media/old";
+        CUsbSelectDiskDlg chooser(session, drives, &messages);
+        chooser.Open();
+        EXPECT_EQ(messages.shown, std::vector<std::string>{expected});
+        EXPECT_EQ(chooser.driveBox()->count(), 0);
+        EXPECT_TRUE(session.cardDrive.empty());
+        // The window stays open with the empty box; OK leaves the drive empty.
+        CloseNextModal(QDialog::Accepted);
+        EXPECT_EQ(chooser.exec(), QDialog::Accepted);
+        EXPECT_TRUE(session.cardDrive.empty());
+    }
+}
+
+TEST_F(CardChooser, EnglishWhenNoLanguageIsStoredAndAMessageBoxOfItsOwn) {
+    std::filesystem::remove(SysConfigFile(dir.path()));
+    CUsbSelectDiskDlg chooser(session, drives);
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = QApplication::activeModalWidget()) {
+            shownText = box->findChild<QLabel*>("qt_msgbox_label")->text();
+            static_cast<QDialog*>(box)->accept();
+        }
+    });
+    chooser.Open();
+    const std::string english = LanguageFile(dir.path(), "English");
+    EXPECT_EQ(shownText.toStdString(), LoadText(english, "UpdateDeck", "InsertTFCard"));
+    EXPECT_EQ(chooser.windowTitle().toStdString(), LoadText(english, "SelectUsb", "WindowTitle"));
+}
+
+}  // namespace
+}  // namespace updatedeck

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "FakeMachine.h"
+#include "app/ProfileFile.h"
+#include "app/Texts.h"
+#include "storage/CardIdentity.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::FakeMachine;
+using testing::TempDir;
+
+// Runs updatedeck-cli in a program folder whose settings point at the fake machine.
+class DrivesCommand : public ::testing::Test {
+  protected:
+    DrivesCommand() {
+        std::filesystem::copy(std::string(UPDATEDECK_DATA_DIR) + "/Langs", app.file("Langs"));
+        WriteStoredLanguage(app.path(), "English");
+        WriteProfileString(app.file("Settings.ini"), "Device", "SysRoot", machine.sysRoot());
+        WriteProfileString(app.file("Settings.ini"), "Device", "MountInfo", machine.mountInfo());
+    }
+    int Run(std::string& out) const {
+        return RunCommand(
+            std::string(UPDATEDECK_CLI_BINARY) + " --app-dir '" + app.path() + "' drives", out);
+    }
+    int RunCommand(const std::string& commandLine, std::string& out) const {
+        const std::string command = commandLine + " 2>'" + app.file("stderr") + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            out += buffer;
+        }
+        return WEXITSTATUS(pclose(pipe));
+    }
+
+    FakeMachine machine;
+    TempDir app;
+};
+
+TEST_F(DrivesCommand, PrintsEachDriveWithTheSerialNumberOnItsCard) {
+    machine.AddDisk("sdb", true, FakeMachine::Bus::Usb, "sdb1");
+    machine.AddDisk("sdc", true, FakeMachine::Bus::Usb, "sdc1");
+    const std::string card = machine.Folder("card one");
+    const std::string blank = machine.Folder("blank");
+    ASSERT_TRUE(WriteCardIdentity(card, {"968390000110", "pw"}).ok);
+    machine.Mount("8:17", "/", card, "vfat", "/dev/sdb1");
+    machine.Mount("8:33", "/", blank, "vfat", "/dev/sdc1");
+
+    std::string out;
+    EXPECT_EQ(Run(out), 0);
+    EXPECT_EQ(out, blank + "\t\n" + card + "\t968390000110\n");
+    EXPECT_EQ(out.find("pw"), std::string::npos);
+}
+
+TEST_F(DrivesCommand, SaysSoWhenNoCardIsInserted) {
+    machine.Mount("0:26", "/", machine.Folder("tmp"), "tmpfs", "tmpfs");
+    std::string out;
+    EXPECT_EQ(Run(out), 0);
+    EXPECT_EQ(out, "");
+    const std::string languageFile = LanguageFile(app.path(), "English");
+    EXPECT_EQ(app.read("stderr"), LoadText(languageFile, "UpdateDeckDlg", "MessageBoxHint") + ": " +
+                                      LoadText(languageFile, "UpdateDeck", "InsertTFCard") + "\n");
+}
+
+TEST_F(DrivesCommand, FindsTheVirtualCard) {
+    TempDir machineRoot;
+    std::string card;
+    ASSERT_EQ(
+        RunCommand(std::string(UPDATEDECK_VIRTUAL_CARD_BINARY) + " '" + machineRoot.path() +
+                       "/m' --serial 978190000012 --password pw --app-dir '" + app.path() + "'",
+                   card),
+        0);
+    EXPECT_EQ(card, machineRoot.path() + "/m/TF CARD\n");
+    std::string out;
+    EXPECT_EQ(Run(out), 0);
+    EXPECT_EQ(out, machineRoot.path() + "/m/TF CARD\t978190000012\n");
+}
+
+}  // namespace
+}  // namespace updatedeck
