@@ -1,10 +1,15 @@
 #include "CliCommand.h"
+#include "DiscoverCommand.h"
 #include "LanguagesCommand.h"
 
 namespace updatedeck {
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
+        {"discover",
+         "discover             fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and\n"
+         "                       print the ones the program uses as key=value lines",
+         RunDiscoverCommand},
         {"languages", "languages            list the language files; * marks the stored choice",
          RunLanguagesCommand},
     };
