@@ -1,5 +1,7 @@
 #include "ServicesSimulator.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 #include "ConfigService.h"
@@ -21,6 +23,13 @@ bool AllRunning(const std::vector<httplib::Server*>& servers) {
         }
     }
     return true;
+}
+
+// SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
+// simulator share the ports silently instead of being told they are taken.
+void ExclusivePortOptions(int socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 }  // namespace
@@ -92,6 +101,7 @@ bool ServicesSimulator::Start(std::string& error) {
 bool ServicesSimulator::Bind(httplib::Server& server, int requested, int& bound, const char* name,
                              std::string& error) {
     const std::string& host = state_.options.host;
+    server.set_socket_options(ExclusivePortOptions);
     if (requested == 0) {
         bound = server.bind_to_any_port(host);
     } else if (server.bind_to_port(host, requested)) {
