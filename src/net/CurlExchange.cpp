@@ -118,7 +118,10 @@ bool CurlExchange::Configure() {
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_FORBID_REUSE, 1L);
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSeconds);
     set(CURLOPT_ERRORBUFFER, errorBuffer_);
     set(CURLOPT_HTTPHEADER, headers_);
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
@@ -167,8 +170,8 @@ size_t CurlExchange::OnHeader(char* data, size_t size, size_t count, void* self)
 
 bool CurlExchange::HeadersComplete() {
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &head_.status);
-    if (head_.status >= 100 && head_.status < 200) {
-        return true;  // an interim reply; the real one follows
+    if (head_.status < 200) {
+        return true;  // an interim reply or a proxy's tunnel reply; the real one follows
     }
     if (head_.status != 200) {
         statusRefused_ = true;

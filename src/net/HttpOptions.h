@@ -14,6 +14,9 @@ struct HttpOptions {
     long connectTimeoutMs = 30000;
     // One further connection attempt is made after this pause when connecting fails.
     long retryDelayMs = 1000;
+    // A reply that stalls this long (no byte arriving) ends as a TransportError, so that a
+    // silent peer cannot hold a window or the download worker for ever.
+    long stallTimeoutSeconds = 60;
 };
 
 // The options of the settings: a relative CaFile is taken from the program folder.

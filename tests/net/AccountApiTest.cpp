@@ -189,7 +189,7 @@ class AccountsAgainstSimulator : public ::testing::Test {
         sim::SimOptions options;
         options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
         options.dataDir = dir.file("sim");
-        options.accounts.push_back({"owner", "right", "777"});
+        options.accounts.push_back({"owner", "r\xC3\xA9ght \xE4\xB8\xAD", "777"});
         simulator = std::make_unique<sim::ServicesSimulator>(options);
         std::string error;
         ASSERT_TRUE(simulator->Start(error)) << error;
@@ -216,7 +216,7 @@ TEST_F(AccountsAgainstSimulator, LoginWithTheRightAndWrongPasswords) {
     session.userName = "nobody";
     EXPECT_EQ(api.AccountLogin(), "383");
     session.userName = "owner";
-    session.loginPassword = "right";
+    session.loginPassword = "r\xC3\xA9ght \xE4\xB8\xAD";  // arrives intact as UTF-8
     EXPECT_EQ(api.AccountLogin(), "0");
     EXPECT_EQ(session.userId, "777");
     EXPECT_EQ(session.token.size(), 32u);
@@ -256,7 +256,7 @@ TEST_F(AccountsAgainstSimulator, EmptyTableGivesErrorAndFalseSilently) {
 TEST_F(AccountsAgainstSimulator, ServiceFaults) {
     SessionState session = SignedOutSession();
     session.userName = "owner";
-    session.loginPassword = "right";
+    session.loginPassword = "r\xC3\xA9ght \xE4\xB8\xAD";
     AccountApi api(*transport, table, session, sink);
     const std::pair<const char*, const char*> loginCases[] = {{"login:code=100011", "383"},
                                                               {"login:status=500", ""},

@@ -89,6 +89,27 @@ TEST(CurlTransport, BareNamesGetCarriesItsBodyAndExtraHeaders) {
                   2);
 }
 
+TEST(CurlTransport, TraceShowsRequestsButNoSecrets) {
+    RawHttpServer server(kOkJson);
+    CurlHttpTransport transport;
+    FormRequest request = QuotedFormPost(server.url("/login?token=t0k3n"),
+                                         {{"login_key", "bob"}, {"password", "hunter2"}});
+    request.extraHeaderLines = {"sign: 5ecfe7a1b2c3d4e5f60718293a4b5c6d", "cc: 42"};
+    setenv("UPDATEDECK_TRACE", "net", 1);
+    ::testing::internal::CaptureStderr();
+    transport.SendFormRequest(request);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    unsetenv("UPDATEDECK_TRACE");
+    EXPECT_NE(trace.find("POST /login?token=*** HTTP/1.1"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Charset: UTF-8"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("sign: ***"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("login_key=bob"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("HTTP/1.1 200 OK"), std::string::npos) << trace;
+    for (const char* secret : {"hunter2", "t0k3n", "5ecfe7a1"}) {
+        EXPECT_EQ(trace.find(secret), std::string::npos) << secret << "\n" << trace;
+    }
+}
+
 TEST(CurlTransport, EmptyAgentSendsNoAgentHeader) {
     RawHttpServer server(kOkJson);
     CurlHttpTransport transport;

@@ -50,7 +50,9 @@ TEST(TextReplyReader, PieceBoundaryNeverCutsACharacter) {
     reader.Feed(
         "ab\xE4\xB8\xAD"
         "cd");  // the 3-byte character would straddle byte 4
-    EXPECT_EQ(reader.Finish(), "ab\r\n\xE4\xB8\xAD" "c\r\nd\r\n");
+    EXPECT_EQ(reader.Finish(),
+              "ab\r\n\xE4\xB8\xAD"
+              "c\r\nd\r\n");
 }
 
 TEST(TextReplyReader, JsonOfCrLfBodyStillParses) {
