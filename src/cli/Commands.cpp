@@ -8,7 +8,8 @@ const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
         {"discover",
          "discover             fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and\n"
-         "                       print the ones the program uses as key=value lines",
+         "                       print the ones the program uses as key=value lines (exit\n"
+         "                       status 1 when none was found)",
          RunDiscoverCommand},
         {"languages", "languages            list the language files; * marks the stored choice",
          RunLanguagesCommand},

@@ -67,7 +67,29 @@ std::string MaskHeaderLine(std::string_view line) {
     return std::string(line.substr(0, colon + 1)) + " " + std::string(kMask);
 }
 
-std::string MaskQuery(std::string_view text) {
+namespace {
+
+// "scheme://user:password@host" loses its user information.
+std::string MaskUserInfo(std::string_view text) {
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string_view::npos) {
+        return std::string(text);
+    }
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t hostEnd = text.find_first_of("/?# ", hostStart);
+    const std::size_t at = text.substr(0, hostEnd).rfind('@');
+    if (at == std::string_view::npos || at < hostStart) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, hostStart)) + std::string(kMask) +
+           std::string(text.substr(at));
+}
+
+}  // namespace
+
+std::string MaskQuery(std::string_view original) {
+    const std::string unmasked = MaskUserInfo(original);
+    const std::string_view text = unmasked;
     const std::size_t query = text.find('?');
     if (query == std::string_view::npos) {
         return std::string(text);

@@ -15,7 +15,7 @@ void NetTraceLine(std::string_view prefix, std::string_view text);
 bool IsSecretName(std::string_view name);
 // "Name: value" with the value masked when the name is a secret.
 std::string MaskHeaderLine(std::string_view line);
-// A request line or URL whose secret query values are masked.
+// A request line or URL whose user information and secret query values are masked.
 std::string MaskQuery(std::string_view text);
 std::string MaskField(std::string_view name, std::string_view value);
 

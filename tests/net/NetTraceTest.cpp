@@ -22,6 +22,8 @@ TEST(NetTrace, SecretsAreMasked) {
               "POST /a?user=bob&token=***&password=*** HTTP/1.1");
     EXPECT_EQ(MaskQuery("https://h/?action=config_service.urls&app_id=2520"),
               "https://h/?action=config_service.urls&app_id=2520");
+    EXPECT_EQ(MaskQuery("http://bob:pw@h:80/x?a=1"), "http://***@h:80/x?a=1");
+    EXPECT_EQ(MaskQuery("http://h/x@y"), "http://h/x@y");
     EXPECT_EQ(MaskField("password", "secret"), "password=***");
     EXPECT_EQ(MaskField("login_key", "bob"), "login_key=bob");
     EXPECT_EQ(MaskField("token", "t"), "token=***");
