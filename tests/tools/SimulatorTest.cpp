@@ -143,6 +143,8 @@ TEST(ServicesSimulator, AccountsSurviveARestart) {
     EXPECT_EQ(reopened.Login("zoe", "pw", account), SimAccounts::LoginResult::Ok);
     EXPECT_EQ(reopened.Login("zoe", "nope", account), SimAccounts::LoginResult::WrongPassword);
     EXPECT_EQ(reopened.Login("ann", "pw", account), SimAccounts::LoginResult::UnknownName);
+    EXPECT_EQ(reopened.FindByUserId("10002")->name, "zoe");
+    EXPECT_FALSE(reopened.FindByUserId("99"));
     dir.write("broken.json", "{\"accounts\": 5}");
     EXPECT_FALSE(reopened.Open(dir.file("broken.json"), error));
 }

@@ -43,7 +43,9 @@ ServicesSimulator::~ServicesSimulator() {
 }
 
 std::string ServicesSimulator::HostPort(int port) const {
-    return state_.options.host + ":" + std::to_string(port);
+    const std::string& host = state_.options.host;
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 bool ServicesSimulator::OpenAccounts(std::string& error) {

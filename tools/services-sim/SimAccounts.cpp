@@ -128,6 +128,16 @@ std::optional<SimAccount> SimAccounts::Find(const std::string& name) const {
     return std::nullopt;
 }
 
+std::optional<SimAccount> SimAccounts::FindByUserId(const std::string& userId) const {
+    std::lock_guard lock(mutex_);
+    for (const SimAccount& account : accounts_) {
+        if (account.userId == userId) {
+            return account;
+        }
+    }
+    return std::nullopt;
+}
+
 void SimAccounts::SaveLocked() const {
     if (path_.empty()) {
         return;

@@ -31,6 +31,8 @@ class SimAccounts {
                       SimAccount& account) const;
     CreateResult Create(const std::string& name, const std::string& password, SimAccount& account);
     std::optional<SimAccount> Find(const std::string& name) const;
+    // The account a signed request names by its user id ("cc"), for checking its signature.
+    std::optional<SimAccount> FindByUserId(const std::string& userId) const;
 
     static constexpr const char* kDemoName = "demo";
     static constexpr const char* kDemoPassword = "demo1234";

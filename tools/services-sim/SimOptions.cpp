@@ -178,7 +178,8 @@ Answers:
                          when the data folder has no accounts file yet
 
 Folders:
-  --data-dir DIR         where accounts.json lives (default ./services-sim-data)
+  --data-dir DIR         the simulator's data folder: accounts.json, and the catalogue of
+                         the services that serve software (default ./services-sim-data)
   --app-dir DIR          prepare this UpdateDeck program folder for the simulator: writes the
                          CA as cacerts.pem, a client certificate as client.pem, and points
                          Settings.ini ([Network] hosts and CaFile, [Soap] hosts) at these servers
