@@ -4,6 +4,7 @@
 
 #include "RawHttpServer.h"
 #include "ServicesSimulator.h"
+#include "app/AppContext.h"
 #include "net/CurlHttpTransport.h"
 #include "net/FormBody.h"
 #include "support/TempDir.h"
@@ -263,6 +264,17 @@ TEST(CurlTransport, FileReplyFailures) {
         EXPECT_EQ(transport.SendFileRequest(QuotedFormPost(server.url(), {}), recorder).outcome,
                   FormOutcome::TransportError);
         EXPECT_LE(recorder.body.size(), 1024u);
+    }
+}
+
+TEST(HttpOptions, RelativeCaFileIsTakenFromTheProgramFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"cacerts.pem", "/opt/ud/cacerts.pem"}, {"/etc/ca.pem", "/etc/ca.pem"}};
+    for (const auto& [setting, path] : cases) {
+        AppContext context;
+        context.session.appDir = "/opt/ud";
+        context.settings.network.caFile = setting;
+        EXPECT_EQ(HttpOptionsFor(context).caFile, path) << setting;
     }
 }
 

@@ -37,3 +37,11 @@ if grep -v "=https://127.0.0.1:$global_port" "$work/out.txt"; then
 fi
 grep -q "config_no=1.0.1" "$work/app/UrlXiaFa.ini"
 ! grep -q "stale" "$work/app/UrlXiaFa.ini"
+
+# With the services gone, the next start deletes the table and finds nothing.
+kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
+if "$cli" --app-dir "$work/app" discover >"$work/out2.txt"; then
+  echo "discover succeeded without services"; exit 1
+fi
+[ "$(grep -c '=$' "$work/out2.txt")" = 9 ] || { cat "$work/out2.txt"; exit 1; }
+[ ! -e "$work/app/UrlXiaFa.ini" ]
