@@ -120,8 +120,9 @@ bool CurlExchange::Configure() {
     set(CURLOPT_FORBID_REUSE, 1L);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSeconds);
+    set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnProgress);
+    set(CURLOPT_XFERINFODATA, this);
+    set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_ERRORBUFFER, errorBuffer_);
     set(CURLOPT_HTTPHEADER, headers_);
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
@@ -150,6 +151,8 @@ bool CurlExchange::Configure() {
 CURLcode CurlExchange::Perform() {
     head_ = FileReplyHead{};
     statusRefused_ = false;
+    lastMoved_ = -1;
+    lastMoveTime_ = std::chrono::steady_clock::now();
     return curl_easy_perform(handle_);
 }
 
@@ -231,6 +234,24 @@ FormReply CurlExchange::Outcome(CURLcode code) {
                                          : curl_easy_strerror(code);
     reply.errorText = Utf8Truncate(Utf8Sanitize(text), kMaxErrorChars);
     return reply;
+}
+
+// libcurl calls this at least once a second, also while nothing arrives.
+int CurlExchange::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                             curl_off_t uploaded) {
+    auto* exchange = static_cast<CurlExchange*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != exchange->lastMoved_) {
+        exchange->lastMoved_ = downloaded + uploaded;
+        exchange->lastMoveTime_ = now;
+        return 0;
+    }
+    if (now - exchange->lastMoveTime_ >=
+        std::chrono::seconds(exchange->options_.stallTimeoutSeconds)) {
+        exchange->stalled_ = true;
+        return 1;
+    }
+    return 0;
 }
 
 int CurlExchange::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <string>
 
 #include "HttpOptions.h"
@@ -27,6 +28,8 @@ class CurlExchange {
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
     static CURLcode OnSslContext(CURL* handle, void* sslContext, void* self);
+    static int OnProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded,
+                          curl_off_t uploadTotal, curl_off_t uploaded);
 
     bool Configure();
     CURLcode Perform();
@@ -47,6 +50,9 @@ class CurlExchange {
     FileReplyHead head_;
     bool statusRefused_ = false;    // a status other than 200 ended the exchange
     bool receiverStopped_ = false;  // the file receiver ended the exchange
+    bool stalled_ = false;          // nothing moved for the stall time-out
+    curl_off_t lastMoved_ = -1;     // bytes sent and received when something last moved
+    std::chrono::steady_clock::time_point lastMoveTime_;
 };
 
 }  // namespace updatedeck

@@ -231,6 +231,28 @@ TEST_F(DiscoveryAgainstSimulator, ServiceFaultsLeaveAnEmptyTable) {
     }
 }
 
+TEST_F(DiscoveryAgainstSimulator, SlowAnswersArriveAndStalledOnesEnd) {
+    sim::SimOptions options;
+    options.country = "China";
+    options.faults.emplace_back(
+        "geo",
+        sim::Fault{
+            .delayMs = 300, .status = 0, .notJson = false, .drop = false, .code = std::nullopt});
+    options.faults.emplace_back(
+        "config",
+        sim::Fault{
+            .delayMs = 4000, .status = 0, .notJson = false, .drop = false, .code = std::nullopt});
+    Start(options);
+    EndpointDiscovery slow(*transport, dir.path(), Hosts());
+    EXPECT_EQ(slow.LookupCountry(), "China");
+
+    HttpOptions impatient;
+    impatient.caFile = dir.file("ca.pem");
+    impatient.stallTimeoutSeconds = 1;
+    CurlHttpTransport stalled(impatient);
+    EXPECT_FALSE(EndpointDiscovery(stalled, dir.path(), Hosts()).FetchUrlTable());
+}
+
 TEST_F(DiscoveryAgainstSimulator, GeolocationFaultsFallBackToTheChinaBase) {
     for (const char* text : {"geo:notjson", "geo:status=502", "geo:drop"}) {
         sim::SimOptions options;
