@@ -108,42 +108,44 @@ bool CurlExchange::Configure() {
     // Our header lines are the only ones besides host, agent and length.
     headers_ = curl_slist_append(headers_, "Expect:");
     body_ = BuildFormBody(request_.style, request_.fields);
-    bool ok = headers_ != nullptr;
-    auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(handle_, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_URL, request_.url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_FRESH_CONNECT, 1L);
-    set(CURLOPT_FORBID_REUSE, 1L);
-    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnProgress);
-    set(CURLOPT_XFERINFODATA, this);
-    set(CURLOPT_NOPROGRESS, 0L);
-    set(CURLOPT_ERRORBUFFER, errorBuffer_);
-    set(CURLOPT_HTTPHEADER, headers_);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
-    set(CURLOPT_POSTFIELDS, body_.data());
-    set(CURLOPT_CUSTOMREQUEST, request_.verb == HttpVerb::Get ? "GET" : "POST");
-    if (!request_.userAgent.empty()) {
-        set(CURLOPT_USERAGENT, request_.userAgent.c_str());
+    return headers_ != nullptr && SetRequestOptions() && SetCallbacks();
+}
+
+template <typename Value>
+bool CurlExchange::Set(CURLoption option, Value value) {
+    return curl_easy_setopt(handle_, option, value) == CURLE_OK;
+}
+
+bool CurlExchange::SetRequestOptions() {
+    bool ok = Set(CURLOPT_URL, request_.url.c_str()) && Set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+              Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
+              Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_FRESH_CONNECT, 1L) &&
+              Set(CURLOPT_FORBID_REUSE, 1L) && Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+              Set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs) &&
+              Set(CURLOPT_ERRORBUFFER, errorBuffer_) && Set(CURLOPT_HTTPHEADER, headers_) &&
+              Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) &&
+              Set(CURLOPT_POSTFIELDS, body_.data()) &&
+              Set(CURLOPT_CUSTOMREQUEST, request_.verb == HttpVerb::Get ? "GET" : "POST");
+    if (ok && !request_.userAgent.empty()) {
+        ok = Set(CURLOPT_USERAGENT, request_.userAgent.c_str());
     }
-    set(CURLOPT_HEADERFUNCTION, &CurlExchange::OnHeader);
-    set(CURLOPT_HEADERDATA, this);
-    set(CURLOPT_WRITEFUNCTION, &CurlExchange::OnBody);
-    set(CURLOPT_WRITEDATA, this);
-    if (!options_.caFile.empty()) {
-        set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        set(CURLOPT_SSL_CTX_FUNCTION, &CurlExchange::OnSslContext);
-        set(CURLOPT_SSL_CTX_DATA, this);
+    return ok;
+}
+
+bool CurlExchange::SetCallbacks() {
+    bool ok = Set(CURLOPT_HEADERFUNCTION, &CurlExchange::OnHeader) &&
+              Set(CURLOPT_HEADERDATA, this) && Set(CURLOPT_WRITEFUNCTION, &CurlExchange::OnBody) &&
+              Set(CURLOPT_WRITEDATA, this) &&
+              Set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnProgress) &&
+              Set(CURLOPT_XFERINFODATA, this) && Set(CURLOPT_NOPROGRESS, 0L);
+    if (ok && !options_.caFile.empty()) {
+        ok = Set(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
+             Set(CURLOPT_SSL_CTX_FUNCTION, &CurlExchange::OnSslContext) &&
+             Set(CURLOPT_SSL_CTX_DATA, this);
     }
-    if (trace_) {
-        set(CURLOPT_DEBUGFUNCTION, &CurlExchange::OnDebug);
-        set(CURLOPT_DEBUGDATA, this);
-        set(CURLOPT_VERBOSE, 1L);
+    if (ok && trace_) {
+        ok = Set(CURLOPT_DEBUGFUNCTION, &CurlExchange::OnDebug) && Set(CURLOPT_DEBUGDATA, this) &&
+             Set(CURLOPT_VERBOSE, 1L);
     }
     return ok;
 }

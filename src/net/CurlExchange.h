@@ -32,6 +32,10 @@ class CurlExchange {
                           curl_off_t uploadTotal, curl_off_t uploaded);
 
     bool Configure();
+    bool SetRequestOptions();
+    bool SetCallbacks();
+    template <typename Value>
+    bool Set(CURLoption option, Value value);
     CURLcode Perform();
     bool HeadersComplete();
     bool DeliverBody(std::string_view bytes);
