@@ -1,15 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds UpdateDeck and starts it: the desktop program when a display is
-# available, otherwise what the headless front-end can do.
+# Installs what is needed, builds UpdateDeck and starts it on the bundled simulators: the desktop
+# program when a display is available, otherwise what the headless front-end can do.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
 build_dir="${UPDATEDECK_BUILD:-$here/build}"
 bash "$here/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPDATEDECK_TESTS=OFF
 dist="$build_dir/dist"
+tools="$build_dir/tools"
+
+# Everything started or made here is undone when the script ends, however it ends.
+scratch="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}"
+export NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
+
+# The services simulator stands in for the maker's services on loopback. It prepares the program
+# folder (CA file and hosts in Settings.ini). Returns non-zero when it did not come up.
+start_services_simulator() {
+  echo "\$ updatedeck-services-sim --app-dir $dist &"
+  "$tools/updatedeck-services-sim" --app-dir "$dist" --data-dir "$build_dir/services-sim" \
+    --ready-file "$scratch/sim.ready" >"$scratch/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$scratch/sim.ready" ] && return 0
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "The services simulator did not start:"
+  cat "$scratch/sim.log"
+  return 1
+}
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$dist/updatedeck" "$@"
+  start_services_simulator || true
+  "$dist/updatedeck" "$@"
+  exit 0
 fi
 
 echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty): the desktop program needs one."
@@ -19,14 +53,21 @@ echo "\$ updatedeck-cli languages"
 "$dist/updatedeck-cli" languages
 echo
 
+if start_services_simulator; then
+  echo
+  echo "\$ updatedeck-cli discover"
+  timeout 120 "$dist/updatedeck-cli" discover || echo "discover failed"
+fi
+echo
+
 # The card features on a virtual card: a folder announced as a removable drive, in a program
-# folder of its own that is removed afterwards.
-demo="$(mktemp -d)"
-trap 'rm -rf "$demo"' EXIT
-cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$demo/"
-"$build_dir/tools/updatedeck-virtual-card" "$demo/machine" --serial 968390000110 \
-  --password demo --app-dir "$demo" >/dev/null
+# folder of its own.
+card_app="$scratch/card-app"
+mkdir -p "$card_app"
+cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$card_app/"
+"$tools/updatedeck-virtual-card" "$scratch/machine" --serial 968390000110 \
+  --password demo --app-dir "$card_app" >/dev/null
 echo "\$ updatedeck-cli drives    (with a virtual card)"
-"$dist/updatedeck-cli" --app-dir "$demo" drives
+"$dist/updatedeck-cli" --app-dir "$card_app" drives
 echo
 echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"

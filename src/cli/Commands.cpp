@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "DiscoverCommand.h"
 #include "DrivesCommand.h"
 #include "LanguagesCommand.h"
 
@@ -6,6 +7,11 @@ namespace updatedeck {
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
+        {"discover",
+         "discover             fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and\n"
+         "                       print the ones the program uses as key=value lines (exit\n"
+         "                       status 1 when none was found)",
+         RunDiscoverCommand},
         {"drives",
          "drives               list the removable drives and the serial number on each card",
          RunDrivesCommand},

@@ -1,0 +1,292 @@
+#include "CurlExchange.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "FormBody.h"
+#include "NetTrace.h"
+#include "app/Utf8.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr std::size_t kMaxErrorChars = 255;
+
+// libcurl drops a header given as "Name:" with nothing after it; "Name;" sends it empty.
+std::string CurlHeaderLine(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && TrimBlanks(line.substr(colon + 1)).empty()) {
+        return line.substr(0, colon) + ";";
+    }
+    return line;
+}
+
+std::string HeaderValue(std::string_view line, std::string_view name) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !EqualsNoCase(TrimBlanks(line.substr(0, colon)), name)) {
+        return {};
+    }
+    return TrimBlanks(line.substr(colon + 1));
+}
+
+bool HasHeaderName(std::string_view line, std::string_view name) {
+    const std::size_t colon = line.find(':');
+    return colon != std::string_view::npos && EqualsNoCase(TrimBlanks(line.substr(0, colon)), name);
+}
+
+void TraceBlock(std::string_view prefix, std::string_view block) {
+    while (!block.empty()) {
+        const std::size_t end = block.find('\n');
+        std::string_view line = block.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty()) {
+            const bool requestLine = line.find(':') == std::string_view::npos;
+            NetTraceLine(prefix, requestLine ? MaskQuery(line) : MaskHeaderLine(line));
+        }
+        block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
+    }
+}
+
+bool ConnectFailed(CURL* handle, CURLcode code) {
+    if (code == CURLE_COULDNT_CONNECT) {
+        return true;
+    }
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+    return code == CURLE_OPERATION_TIMEDOUT && connectTime == 0;
+}
+
+}  // namespace
+
+CurlExchange::CurlExchange(const FormRequest& request, const HttpOptions& options,
+                           FileReplyReceiver* fileReceiver)
+    : request_(request),
+      options_(options),
+      fileReceiver_(fileReceiver),
+      trace_(NetTraceEnabled()),
+      handle_(curl_easy_init()) {}
+
+CurlExchange::~CurlExchange() {
+    curl_slist_free_all(headers_);
+    if (handle_ != nullptr) {
+        curl_easy_cleanup(handle_);
+    }
+}
+
+FormReply CurlExchange::Run() {
+    if (handle_ == nullptr || !Configure()) {
+        return {FormOutcome::NoConnection, 0, {}, {}};
+    }
+    if (trace_) {
+        TraceRequest();
+    }
+    CURLcode code = Perform();
+    if (ConnectFailed(handle_, code)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.retryDelayMs));
+        errorBuffer_[0] = '\0';
+        code = Perform();
+    }
+    FormReply reply = Outcome(code);
+    if (trace_) {
+        NetTraceLine(":", std::string("outcome ") + FormOutcomeName(reply.outcome) + " status " +
+                              std::to_string(reply.status) + " " + reply.errorText);
+    }
+    return reply;
+}
+
+bool CurlExchange::Configure() {
+    for (const std::string& line : BuildHeaderLines(request_)) {
+        headers_ = curl_slist_append(headers_, CurlHeaderLine(line).c_str());
+    }
+    // Our header lines are the only ones besides host, agent and length.
+    headers_ = curl_slist_append(headers_, "Expect:");
+    body_ = BuildFormBody(request_.style, request_.fields);
+    return headers_ != nullptr && SetRequestOptions() && SetCallbacks();
+}
+
+template <typename Value>
+bool CurlExchange::Set(CURLoption option, Value value) {
+    return curl_easy_setopt(handle_, option, value) == CURLE_OK;
+}
+
+bool CurlExchange::SetRequestOptions() {
+    bool ok = Set(CURLOPT_URL, request_.url.c_str()) && Set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+              Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
+              Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_FRESH_CONNECT, 1L) &&
+              Set(CURLOPT_FORBID_REUSE, 1L) && Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+              Set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs) &&
+              Set(CURLOPT_ERRORBUFFER, errorBuffer_) && Set(CURLOPT_HTTPHEADER, headers_) &&
+              Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) &&
+              Set(CURLOPT_POSTFIELDS, body_.data()) &&
+              Set(CURLOPT_CUSTOMREQUEST, request_.verb == HttpVerb::Get ? "GET" : "POST");
+    if (ok && !request_.userAgent.empty()) {
+        ok = Set(CURLOPT_USERAGENT, request_.userAgent.c_str());
+    }
+    return ok;
+}
+
+bool CurlExchange::SetCallbacks() {
+    bool ok = Set(CURLOPT_HEADERFUNCTION, &CurlExchange::OnHeader) &&
+              Set(CURLOPT_HEADERDATA, this) && Set(CURLOPT_WRITEFUNCTION, &CurlExchange::OnBody) &&
+              Set(CURLOPT_WRITEDATA, this) &&
+              Set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnProgress) &&
+              Set(CURLOPT_XFERINFODATA, this) && Set(CURLOPT_NOPROGRESS, 0L);
+    if (ok && !options_.caFile.empty()) {
+        ok = Set(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
+             Set(CURLOPT_SSL_CTX_FUNCTION, &CurlExchange::OnSslContext) &&
+             Set(CURLOPT_SSL_CTX_DATA, this);
+    }
+    if (ok && trace_) {
+        ok = Set(CURLOPT_DEBUGFUNCTION, &CurlExchange::OnDebug) && Set(CURLOPT_DEBUGDATA, this) &&
+             Set(CURLOPT_VERBOSE, 1L);
+    }
+    return ok;
+}
+
+CURLcode CurlExchange::Perform() {
+    head_ = FileReplyHead{};
+    statusRefused_ = false;
+    lastMoved_ = -1;
+    lastMoveTime_ = std::chrono::steady_clock::now();
+    return curl_easy_perform(handle_);
+}
+
+size_t CurlExchange::OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* exchange = static_cast<CurlExchange*>(self);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        exchange->head_ = FileReplyHead{};
+    } else if (HasHeaderName(line, "Content-Disposition")) {
+        exchange->head_.contentDisposition = HeaderValue(line, "Content-Disposition");
+    } else if (HasHeaderName(line, "Content-Length")) {
+        exchange->head_.contentLength = HeaderValue(line, "Content-Length");
+    } else if (line == "\r\n" || line == "\n") {
+        return exchange->HeadersComplete() ? line.size() : 0;
+    }
+    return line.size();
+}
+
+bool CurlExchange::HeadersComplete() {
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &head_.status);
+    if (head_.status < 200) {
+        return true;  // an interim reply or a proxy's tunnel reply; the real one follows
+    }
+    if (head_.status != 200) {
+        statusRefused_ = true;
+        return false;
+    }
+    if (fileReceiver_ != nullptr && !fileReceiver_->OnHead(head_)) {
+        receiverStopped_ = true;
+        return false;
+    }
+    return true;
+}
+
+size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* exchange = static_cast<CurlExchange*>(self);
+    const std::size_t length = size * count;
+    return exchange->DeliverBody(std::string_view(data, length)) ? length : 0;
+}
+
+bool CurlExchange::DeliverBody(std::string_view bytes) {
+    if (fileReceiver_ == nullptr) {
+        textReader_.Feed(bytes);
+        return true;
+    }
+    while (!bytes.empty()) {
+        const std::size_t piece = std::min(bytes.size(), FileReplyReceiver::kMaxPieceBytes);
+        if (!fileReceiver_->OnBodyPiece(bytes.substr(0, piece))) {
+            receiverStopped_ = true;
+            return false;
+        }
+        bytes.remove_prefix(piece);
+    }
+    return true;
+}
+
+FormReply CurlExchange::Outcome(CURLcode code) {
+    FormReply reply;
+    reply.status = head_.status;
+    if (code == CURLE_OK && head_.status == 200) {
+        reply.outcome = FormOutcome::Ok;
+        if (fileReceiver_ == nullptr) {
+            reply.text = textReader_.Finish();
+        }
+        return reply;
+    }
+    if (statusRefused_ || (code == CURLE_OK && head_.status != 0)) {
+        reply.outcome = FormOutcome::HttpStatus;
+        return reply;
+    }
+    if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
+        reply.outcome = FormOutcome::NoConnection;
+        reply.status = 0;
+        return reply;
+    }
+    reply.outcome = FormOutcome::TransportError;
+    std::string text = receiverStopped_  ? "the reply was not accepted"
+                       : errorBuffer_[0] ? errorBuffer_
+                                         : curl_easy_strerror(code);
+    reply.errorText = Utf8Truncate(Utf8Sanitize(text), kMaxErrorChars);
+    return reply;
+}
+
+// libcurl calls this at least once a second, also while nothing arrives.
+int CurlExchange::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                             curl_off_t uploaded) {
+    auto* exchange = static_cast<CurlExchange*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != exchange->lastMoved_) {
+        exchange->lastMoved_ = downloaded + uploaded;
+        exchange->lastMoveTime_ = now;
+        return 0;
+    }
+    if (now - exchange->lastMoveTime_ >=
+        std::chrono::seconds(exchange->options_.stallTimeoutSeconds)) {
+        exchange->stalled_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+int CurlExchange::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {
+    const std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT) {
+        TraceBlock(">", text);
+    } else if (type == CURLINFO_HEADER_IN) {
+        TraceBlock("<", text);
+    } else if (type == CURLINFO_TEXT) {
+        TraceBlock("*", text);
+    }
+    return 0;
+}
+
+void CurlExchange::TraceRequest() const {
+    NetTraceLine(":", std::string(request_.verb == HttpVerb::Get ? "GET " : "POST ") +
+                          MaskQuery(request_.url));
+    for (const FormField& field : request_.fields) {
+        NetTraceLine(":", "field " + MaskField(field.name, field.value));
+    }
+}
+
+CURLcode CurlExchange::OnSslContext(CURL*, void* sslContext, void* self) {
+    const auto* exchange = static_cast<CurlExchange*>(self);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    // A missing or unreadable file leaves the system store alone in charge.
+    if (X509_STORE_load_file(store, exchange->options_.caFile.c_str()) != 1) {
+        ERR_clear_error();
+        if (exchange->trace_) {
+            NetTraceLine(":", "CA file not loaded: " + exchange->options_.caFile);
+        }
+    }
+    return CURLE_OK;
+}
+
+}  // namespace updatedeck

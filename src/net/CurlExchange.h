@@ -1,0 +1,62 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <string>
+
+#include "HttpOptions.h"
+#include "HttpTransport.h"
+#include "TextReplyReader.h"
+
+namespace updatedeck {
+
+// One request on its own easy handle, from set-up to clean-up. Replies go either to a text
+// reader or to a file receiver.
+class CurlExchange {
+  public:
+    CurlExchange(const FormRequest& request, const HttpOptions& options,
+                 FileReplyReceiver* fileReceiver);
+    ~CurlExchange();
+    CurlExchange(const CurlExchange&) = delete;
+    CurlExchange& operator=(const CurlExchange&) = delete;
+
+    FormReply Run();
+
+  private:
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
+    static CURLcode OnSslContext(CURL* handle, void* sslContext, void* self);
+    static int OnProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded,
+                          curl_off_t uploadTotal, curl_off_t uploaded);
+
+    bool Configure();
+    bool SetRequestOptions();
+    bool SetCallbacks();
+    template <typename Value>
+    bool Set(CURLoption option, Value value);
+    CURLcode Perform();
+    bool HeadersComplete();
+    bool DeliverBody(std::string_view bytes);
+    FormReply Outcome(CURLcode code);
+    void TraceRequest() const;
+
+    const FormRequest& request_;
+    const HttpOptions& options_;
+    FileReplyReceiver* fileReceiver_;
+    bool trace_;
+    CURL* handle_ = nullptr;
+    curl_slist* headers_ = nullptr;
+    std::string body_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    TextReplyReader textReader_;
+    FileReplyHead head_;
+    bool statusRefused_ = false;    // a status other than 200 ended the exchange
+    bool receiverStopped_ = false;  // the file receiver ended the exchange
+    bool stalled_ = false;          // nothing moved for the stall time-out
+    curl_off_t lastMoved_ = -1;     // bytes sent and received when something last moved
+    std::chrono::steady_clock::time_point lastMoveTime_;
+};
+
+}  // namespace updatedeck

@@ -1,0 +1,113 @@
+#include "EndpointDiscovery.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "JsonText.h"
+#include "app/AtomicFile.h"
+#include "app/IniDocument.h"
+#include "app/TextCodec.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr const char* kConfigQuery =
+    "/?action=config_service.urls&app_id=2520&config_no=1.0.0&is_https=1";
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// A key or value from the service must not be able to add lines, sections or keys of its own
+// to the file.
+bool SafeEntry(std::string_view key, std::string_view value) {
+    return !key.empty() && !HasLineBreak(key) && !HasLineBreak(value) &&
+           key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';';
+}
+
+void WriteUrlEntries(const Json::Value& data, IniDocument& ini) {
+    if (!data.isObject() || !data["urls"].isArray()) {
+        return;
+    }
+    const Json::Value& urls = data["urls"];
+    for (const Json::Value& entry : urls) {
+        const std::string key = AnsiToWide(RewriteUrlKey(JsonText(entry, "key")));
+        const std::string value = AnsiToWide(JsonText(entry, "value"));
+        if (SafeEntry(key, value)) {
+            ini.Set("url", key, value);
+        }
+    }
+}
+
+}  // namespace
+
+std::string RewriteUrlKey(std::string key) {
+    std::replace(key.begin(), key.end(), '.', '_');
+    std::replace(key.begin(), key.end(), ' ', '_');
+    std::replace(key.begin(), key.end(), '*', '_');
+    return key;
+}
+
+EndpointDiscovery::EndpointDiscovery(HttpTransport& transport, std::string appDir,
+                                     DiscoveryHosts hosts)
+    : transport_(transport), appDir_(std::move(appDir)), hosts_(std::move(hosts)) {}
+
+std::string EndpointDiscovery::UrlTablePath() const {
+    return appDir_ + "/UrlXiaFa.ini";
+}
+
+void EndpointDiscovery::DiscoverEndpoints(UrlTable& table) {
+    std::error_code ignored;
+    std::filesystem::remove(UrlTablePath(), ignored);
+    FetchUrlTable();
+    LoadUrlTable(table);
+}
+
+std::string EndpointDiscovery::LookupCountry() {
+    FormRequest request;
+    request.url = "http://" + hosts_.geoHost + "/json";
+    request.verb = HttpVerb::Get;
+    request.contentTypeLine = std::string(kJsonContentType);
+    request.style = FormStyle::QuotedNames;
+    const FormReply reply = transport_.SendFormRequest(request);
+    if (reply.outcome != FormOutcome::Ok) {
+        return {};
+    }
+    const auto answer = ParseJsonReply(reply.text);
+    return answer ? JsonText(*answer, "country") : std::string();
+}
+
+std::string EndpointDiscovery::ConfigUrl(const std::string& country) const {
+    const bool china = country.empty() || country == "China";
+    return "https://" + (china ? hosts_.configHostChina : hosts_.configHostGlobal) + kConfigQuery;
+}
+
+bool EndpointDiscovery::FetchUrlTable() {
+    const FormReply reply =
+        transport_.SendFormRequest(QuotedFormPost(ConfigUrl(LookupCountry()), {}));
+    if (reply.outcome != FormOutcome::Ok) {
+        return false;
+    }
+    const auto answer = ParseJsonReply(reply.text);
+    const auto code = answer ? JsonCode(*answer, "code") : std::nullopt;
+    if (!answer || code != 0 || JsonText(*answer, "msg") != "success") {
+        return true;
+    }
+    const Json::Value& data = (*answer)["data"];
+    IniDocument ini;
+    const std::string version = AnsiToWide(JsonText(data, "version"));
+    if (!version.empty() && !HasLineBreak(version)) {
+        ini.Set("VERSION", "config_no", version);
+    }
+    WriteUrlEntries(data, ini);
+    if (!ini.Sections().empty()) {
+        WriteFileAtomically(UrlTablePath(), WideToAnsi(ini.Serialize()));
+    }
+    return true;
+}
+
+void EndpointDiscovery::LoadUrlTable(UrlTable& table) const {
+    table.Load(UrlTablePath());
+}
+
+}  // namespace updatedeck

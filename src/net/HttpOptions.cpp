@@ -1,0 +1,18 @@
+#include "HttpOptions.h"
+
+#include "app/AppContext.h"
+
+namespace updatedeck {
+
+HttpOptions HttpOptionsFor(const AppContext& context) {
+    HttpOptions options;
+    const std::string& caFile = context.settings.network.caFile;
+    if (!caFile.empty() && caFile.front() != '/') {
+        options.caFile = context.session.appDir + "/" + caFile;
+    } else {
+        options.caFile = caFile;
+    }
+    return options;
+}
+
+}  // namespace updatedeck

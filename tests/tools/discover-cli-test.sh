@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A new user's first run: the simulator prepares a program folder, and `updatedeck-cli discover`
+# run against it prints the nine endpoints.
+# Usage: discover-cli-test.sh SIMULATOR CLI DIST_DIR
+set -euo pipefail
+simulator="$1" cli="$2" dist="$3"
+work="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/app"
+cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
+echo "[url]
+login=http://stale" > "$work/app/UrlXiaFa.ini"
+
+"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --country France \
+  --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 200); do
+  [ -s "$work/ready" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.log"; exit 1; }
+  sleep 0.05
+done
+[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
+global_port="$(sed -n 's/^global=//p' "$work/ready")"
+
+"$cli" --app-dir "$work/app" discover >"$work/out.txt"
+cat "$work/out.txt"
+expected_keys="login reg_user api_z593 productservice__ z593slatediagsoftservice__ z593slatepublicsoftservice__ queryLatestDiagSofts downloaddiagsoftwsnew_action publicsoft_download"
+actual_keys="$(cut -d= -f1 "$work/out.txt" | tr '\n' ' ' | sed 's/ $//')"
+[ "$actual_keys" = "$expected_keys" ] || { echo "keys: $actual_keys"; exit 1; }
+if grep -v "=https://127.0.0.1:$global_port" "$work/out.txt"; then
+  echo "an endpoint does not point at the global base"; exit 1
+fi
+grep -q "config_no=1.0.1" "$work/app/UrlXiaFa.ini"
+! grep -q "stale" "$work/app/UrlXiaFa.ini"
+
+# With the services gone, the next start deletes the table and finds nothing.
+kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
+if "$cli" --app-dir "$work/app" discover >"$work/out2.txt"; then
+  echo "discover succeeded without services"; exit 1
+fi
+[ "$(grep -c '=$' "$work/out2.txt")" = 9 ] || { cat "$work/out2.txt"; exit 1; }
+[ ! -e "$work/app/UrlXiaFa.ini" ]

@@ -1,0 +1,187 @@
+#include "ServicesSimulator.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+
+#include "ConfigService.h"
+#include "GeoService.h"
+#include "ServiceMounts.h"
+#include "app/AppSettings.h"
+#include "app/AtomicFile.h"
+#include "app/ProfileFile.h"
+
+namespace updatedeck::sim {
+namespace {
+
+constexpr auto kStartLimit = std::chrono::seconds(10);
+
+bool AllRunning(const std::vector<httplib::Server*>& servers) {
+    for (const httplib::Server* server : servers) {
+        if (!server->is_running()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
+// simulator share the ports silently instead of being told they are taken.
+void ExclusivePortOptions(int socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+}  // namespace
+
+ServicesSimulator::ServicesSimulator(SimOptions options) {
+    state_.options = std::move(options);
+}
+
+ServicesSimulator::~ServicesSimulator() {
+    Stop();
+}
+
+std::string ServicesSimulator::HostPort(int port) const {
+    const std::string& host = state_.options.host;
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+bool ServicesSimulator::OpenAccounts(std::string& error) {
+    const std::string& dataDir = state_.options.dataDir;
+    if (!dataDir.empty() && !state_.accounts.Open(dataDir + "/accounts.json", error)) {
+        return false;
+    }
+    if (dataDir.empty() && !state_.accounts.Find(SimAccounts::kDemoName)) {
+        state_.accounts.Add(SimAccounts::kDemoName, SimAccounts::kDemoPassword, "10001");
+    }
+    for (const SimAccountSeed& seed : state_.options.accounts) {
+        state_.accounts.Add(seed.name, seed.password, seed.userId);
+    }
+    return true;
+}
+
+bool ServicesSimulator::Start(std::string& error) {
+    for (const auto& [service, fault] : state_.options.faults) {
+        state_.faults.Set(service, fault);
+    }
+    if (!OpenAccounts(error)) {
+        return false;
+    }
+    pki_ = SimCertificates::Generate(state_.options.host);
+    if (!pki_) {
+        error = "the simulator's certificates could not be made";
+        return false;
+    }
+    geo_ = std::make_unique<httplib::Server>();
+    china_ = std::make_unique<httplib::SSLServer>(pki_->server.certificate.get(),
+                                                  pki_->server.key.get());
+    global_ = std::make_unique<httplib::SSLServer>(pki_->server.certificate.get(),
+                                                   pki_->server.key.get());
+    services_ = std::make_unique<httplib::Server>();
+    if (!china_->is_valid() || !global_->is_valid() || !BindAll(error)) {
+        if (error.empty()) {
+            error = "the TLS servers could not be set up";
+        }
+        return false;
+    }
+    MountAll();
+    const std::vector<httplib::Server*> servers = {geo_.get(), china_.get(), global_.get(),
+                                                   services_.get()};
+    for (httplib::Server* server : servers) {
+        threads_.emplace_back([server] { server->listen_after_bind(); });
+    }
+    // Stop must not race a server that has not begun listening yet.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (!AllRunning(servers) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool ServicesSimulator::Bind(httplib::Server& server, int requested, int& bound, const char* name,
+                             std::string& error) {
+    const std::string& host = state_.options.host;
+    server.set_socket_options(ExclusivePortOptions);
+    if (requested == 0) {
+        bound = server.bind_to_any_port(host);
+    } else if (server.bind_to_port(host, requested)) {
+        bound = requested;
+    } else {
+        bound = -1;
+    }
+    if (bound <= 0) {
+        error = std::string("cannot listen on ") + HostPort(requested) + " (" + name +
+                "): the port is taken or the address is not local";
+        return false;
+    }
+    return true;
+}
+
+bool ServicesSimulator::BindAll(std::string& error) {
+    const SimOptions& o = state_.options;
+    return Bind(*geo_, o.geoPort, ports_.geo, "geolocation", error) &&
+           Bind(*china_, o.chinaPort, ports_.china, "China base", error) &&
+           Bind(*global_, o.globalPort, ports_.global, "global base", error) &&
+           Bind(*services_, o.servicesPort, ports_.services, "services", error);
+}
+
+void ServicesSimulator::MountAll() {
+    MountGeoService(*geo_, state_);
+    const std::string chinaBase = "https://" + HostPort(ports_.china);
+    const std::string globalBase = "https://" + HostPort(ports_.global);
+    MountConfigService(*china_, state_, chinaBase);
+    MountServiceHandlers(*china_, state_, chinaBase);
+    MountConfigService(*global_, state_, globalBase);
+    MountServiceHandlers(*global_, state_, globalBase);
+    MountServiceHandlers(*services_, state_, "http://" + HostPort(ports_.services));
+}
+
+void ServicesSimulator::Stop() {
+    for (httplib::Server* server :
+         {static_cast<httplib::Server*>(geo_.get()), static_cast<httplib::Server*>(china_.get()),
+          static_cast<httplib::Server*>(global_.get()),
+          static_cast<httplib::Server*>(services_.get())}) {
+        if (server != nullptr) {
+            server->stop();
+        }
+    }
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    threads_.clear();
+}
+
+std::string ServicesSimulator::CaPem() const {
+    return pki_ ? pki_->CaPem() : std::string();
+}
+
+bool ServicesSimulator::PrepareAppFolder(const std::string& appDir, std::string& error) const {
+    std::string passPhrase = state_.options.keyPassword;
+    if (passPhrase.empty()) {
+        passPhrase = LoadAppSettings(appDir).soap.keyPassword;
+    }
+    const std::string settings = SettingsFile(appDir);
+    const std::pair<const char*, std::pair<const char*, std::string>> entries[] = {
+        {"Network", {"GeoHost", HostPort(ports_.geo)}},
+        {"Network", {"ConfigHostChina", HostPort(ports_.china)}},
+        {"Network", {"ConfigHostGlobal", HostPort(ports_.global)}},
+        {"Network", {"CaFile", "cacerts.pem"}},
+        {"Soap", {"ProductHost", HostPort(ports_.services)}},
+        {"Soap", {"AccountHost", HostPort(ports_.services)}},
+    };
+    FileResult result = WriteFileAtomically(appDir + "/cacerts.pem", CaPem());
+    if (result.ok) {
+        result = WriteFileAtomically(appDir + "/client.pem", pki_->ClientPem(passPhrase));
+    }
+    for (const auto& [section, entry] : entries) {
+        if (result.ok) {
+            result = WriteProfileString(settings, section, entry.first, entry.second);
+        }
+    }
+    error = result.error;
+    return result.ok;
+}
+
+}  // namespace updatedeck::sim

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+
+namespace updatedeck::sim {
+
+struct X509Deleter {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+struct KeyDeleter {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
+
+// A certificate with its key.
+struct IssuedCertificate {
+    X509Ptr certificate;
+    KeyPtr key;
+};
+
+// The simulator's own small PKI, made afresh at every start: a CA, a server certificate for the
+// host the servers listen on (also valid for 127.0.0.1 and localhost), and a client
+// certificate for the SOAP client's TLS settings.
+struct SimCertificates {
+    IssuedCertificate ca;
+    IssuedCertificate server;
+    IssuedCertificate client;
+
+    // Nothing when OpenSSL fails.
+    static std::unique_ptr<SimCertificates> Generate(const std::string& host);
+
+    std::string CaPem() const;
+    // Certificate followed by its private key encrypted with the pass phrase.
+    std::string ClientPem(const std::string& passPhrase) const;
+};
+
+std::string CertificatePem(X509* certificate);
+
+}  // namespace updatedeck::sim

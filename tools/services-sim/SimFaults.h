@@ -1,0 +1,45 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace updatedeck::sim {
+
+// How a service misbehaves on request. Several kinds may be combined; the delay comes first.
+struct Fault {
+    int delayMs = 0;
+    int status = 0;                 // answer with this HTTP status instead of the normal answer
+    bool notJson = false;           // answer 200 with a body that is not JSON
+    bool drop = false;              // promise a body, send a piece of it and close the connection
+    std::optional<long long> code;  // the answer's "code" member instead of the normal one
+};
+
+// The faults of each service by name ("geo", "config", "login", "register"; services mounted
+// later add their names to KnownFaultServices). Safe to change while the servers run.
+class FaultSwitches {
+  public:
+    void Set(const std::string& service, const Fault& fault);
+    Fault For(const std::string& service) const;
+    void Clear();
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Fault> faults_;
+};
+
+const std::vector<std::string>& KnownFaultServices();
+
+// Parses "SERVICE:KIND[=VALUE][,KIND[=VALUE]...]" with the kinds delay=MS, status=CODE, notjson,
+// drop and code=N. Gives false with a reason for anything else.
+bool ParseFaultSwitch(const std::string& text, std::string& service, Fault& fault,
+                      std::string& error);
+
+// Waits the delay, then settles the response for a status, not-JSON or drop fault. True when the
+// response is settled and the handler must not answer normally.
+bool ApplyFault(const Fault& fault, httplib::Response& response);
+
+}  // namespace updatedeck::sim

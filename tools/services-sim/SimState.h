@@ -1,0 +1,22 @@
+#pragma once
+
+#include "SimAccounts.h"
+#include "SimFaults.h"
+#include "SimOptions.h"
+
+namespace updatedeck::sim {
+
+// What every handler of the simulator shares. Handlers run on the servers' threads: the
+// options are read only, faults and accounts guard themselves.
+struct SimState {
+    SimOptions options;
+    FaultSwitches faults;
+    SimAccounts accounts;
+};
+
+// A JSON answer of a service.
+void AnswerJson(httplib::Response& response, const std::string& json);
+// The value of a form field of a multipart post, empty when absent.
+std::string FormValue(const httplib::Request& request, const std::string& name);
+
+}  // namespace updatedeck::sim
