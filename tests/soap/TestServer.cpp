@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace updatedeck::testing {
 
@@ -57,13 +58,14 @@ bool Run(const std::string& command) {
 
 }  // namespace
 
-TestPki::TestPki(const std::string& folder, const std::string& passPhrase) {
+TestPki::TestPki(const std::string& folder, const std::string& passPhrase,
+                 const std::string& serverNames) {
     const std::string d = folder + "/";
     caFile = d + "cacerts.pem";
     serverCert = d + "server.crt";
     serverKey = d + "server.key";
     clientPem = d + "client.pem";
-    std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+    std::ofstream(d + "san.ext") << "subjectAltName=" << serverNames << "\n";
     ok = Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TestCA -keyout " + d +
              "ca.key -out " + caFile) &&
          Run("openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout " + serverKey +
@@ -73,8 +75,10 @@ TestPki::TestPki(const std::string& folder, const std::string& passPhrase) {
          Run("openssl req -newkey rsa:2048 -subj /CN=client -passout pass:" + passPhrase +
              " -keyout " + d + "client.key -out " + d + "client.csr") &&
          Run("openssl x509 -req -days 2 -in " + d + "client.csr -CA " + caFile + " -CAkey " + d +
-             "ca.key -CAcreateserial -out " + d + "client.crt") &&
-         Run("cat " + d + "client.crt " + d + "client.key > " + clientPem);
+             "ca.key -CAcreateserial -out " + d + "client.crt");
+    // client.pem holds the certificate followed by its key.
+    std::ofstream(clientPem) << std::ifstream(d + "client.crt").rdbuf()
+                             << std::ifstream(d + "client.key").rdbuf();
 }
 
 }  // namespace updatedeck::testing

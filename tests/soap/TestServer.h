@@ -49,7 +49,8 @@ class CannedSoapServer {
 // A certificate authority made with the openssl command in a test folder: cacerts.pem, a
 // server certificate for 127.0.0.1 and localhost, and client.pem with a key under a pass phrase.
 struct TestPki {
-    explicit TestPki(const std::string& folder, const std::string& passPhrase = "kilnfrog");
+    explicit TestPki(const std::string& folder, const std::string& passPhrase = "kilnfrog",
+                     const std::string& serverNames = "IP:127.0.0.1,DNS:localhost");
     bool ok = false;
     std::string caFile;
     std::string serverCert;
