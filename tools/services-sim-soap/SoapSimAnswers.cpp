@@ -38,29 +38,36 @@ std::optional<int> IntMember(const std::string& body, const char* name) {
     return value;
 }
 
-// The account named by the header's cc, when the header's sign matches the signed values.
-const SimAccount* SignedBy(const SoapSimCatalogue& catalogue, const std::string& body,
-                           const std::vector<std::string>& values) {
-    const auto header = ElementContentStart(body, "authenticate");
+// One request and what answers it.
+struct Incoming {
+    const SoapSimCatalogue& catalogue;
+    const SoapSimTokens& tokens;
+    const std::string& body;
+};
+
+// The user id of the header's cc, when the header's sign matches the signed values and that
+// user's token.
+std::optional<std::string> SignedBy(const Incoming& in, const std::vector<std::string>& values) {
+    const auto header = ElementContentStart(in.body, "authenticate");
     if (!header) {
-        return nullptr;
+        return std::nullopt;
     }
-    const SimAccount* account =
-        catalogue.AccountById(ElementText(body, "cc", *header).value_or(""));
-    if (!account) {
-        return nullptr;
+    const std::string userId = ElementText(in.body, "cc", *header).value_or("");
+    const auto token = in.tokens(userId);
+    if (!token) {
+        return std::nullopt;
     }
     std::string joined;
     for (const std::string& value : values) {
         joined += value;
     }
-    joined += account->token;
+    joined += *token;
     const bool matches =
-        ElementText(body, "sign", *header).value_or("") == CMD5CHECK::MD5String(joined.c_str());
-    return matches ? account : nullptr;
+        ElementText(in.body, "sign", *header).value_or("") == CMD5CHECK::MD5String(joined.c_str());
+    return matches ? std::optional<std::string>(userId) : std::nullopt;
 }
 
-std::string SoftEntry(const SimSoft& soft, const SimVersion& version) {
+std::string SoftEntry(const SoapSimSoft& soft, const SoapSimVersion& version) {
     return "<z593SlateSoft>" + Element("diagVehicleType", soft.vehicleType) +
            Element("fileSize", version.fileSize) + Element("freeUseEndTime", "2099-12-31") +
            Element("lanId", version.lanId) + Element("purchased", 1) +
@@ -73,7 +80,8 @@ std::string SoftEntry(const SimSoft& soft, const SimVersion& version) {
            Element("versionNo", version.versionNo) + "</z593SlateSoft>";
 }
 
-std::string SoftList(const std::vector<std::pair<const SimSoft*, const SimVersion*>>& entries) {
+std::string SoftList(
+    const std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>>& entries) {
     std::string list = "<z593SlateSoftList>";
     for (const auto& [soft, version] : entries) {
         list += SoftEntry(*soft, *version);
@@ -83,7 +91,7 @@ std::string SoftList(const std::vector<std::pair<const SimSoft*, const SimVersio
 
 std::string UserInfo(const SoapSimCatalogue& catalogue, const std::string& body) {
     const std::string serialNo = Member(body, "serialNo");
-    const SimAccount* owner = catalogue.OwnerOf(serialNo);
+    const SoapSimAccount* owner = catalogue.OwnerOf(serialNo);
     if (!owner) {
         return Result(catalogue.UnownedSerialCode(serialNo), "serial number not registered");
     }
@@ -92,14 +100,15 @@ std::string UserInfo(const SoapSimCatalogue& catalogue, const std::string& body)
                       Element("mobile", owner->mobile) + Element("userName", owner->userName));
 }
 
-std::string Products(const SoapSimCatalogue& catalogue, const std::string& body) {
-    const std::string cc = Member(body, "cc");
-    const SimAccount* account = SignedBy(catalogue, body, {cc, Member(body, "productType")});
-    if (!account) {
+std::string Products(const Incoming& in) {
+    const std::string& body = in.body;
+    const auto userId = SignedBy(in, {Member(body, "cc"), Member(body, "productType")});
+    if (!userId) {
         return Result(kSignatureMismatch, "signature check failed");
     }
+    const SoapSimAccount* account = in.catalogue.AccountById(*userId);
     std::string products;
-    for (const std::string& serial : account->serials) {
+    for (const std::string& serial : account ? account->serials : std::vector<std::string>{}) {
         products += "<productDTOs>" + Element("pdtState", 1) +
                     Element("productConfigName", Member(body, "productType")) +
                     Element("serialNo", serial) + Element("venderName", "UpdateDeck") +
@@ -108,8 +117,8 @@ std::string Products(const SoapSimCatalogue& catalogue, const std::string& body)
     return Result(0, "success", products);
 }
 
-std::string LatestSofts(const SoapSimCatalogue& catalogue, const std::string& body,
-                        bool publicSoft) {
+std::string LatestSofts(const Incoming& in, bool publicSoft) {
+    const std::string& body = in.body;
     const std::string serialNo = Member(body, "serialNo");
     const auto lanId = IntMember(body, "lanId");
     const auto defaultLanId = IntMember(body, "defaultLanId");
@@ -121,13 +130,14 @@ std::string LatestSofts(const SoapSimCatalogue& catalogue, const std::string& bo
     if (!publicSoft) {
         signedValues.insert(signedValues.begin(), Member(body, "cc"));
     }
-    if (!SignedBy(catalogue, body, signedValues)) {
+    if (!SignedBy(in, signedValues)) {
         return Result(kSignatureMismatch, "signature check failed");
     }
-    return SoftList(catalogue.Latest(serialNo, publicSoft, *lanId, *defaultLanId));
+    return SoftList(in.catalogue.Latest(serialNo, publicSoft, *lanId, *defaultLanId));
 }
 
-std::string HistorySofts(const SoapSimCatalogue& catalogue, const std::string& body) {
+std::string HistorySofts(const Incoming& in) {
+    const std::string& body = in.body;
     const std::string serialNo = Member(body, "serialNo");
     const auto softId = IntMember(body, "softId");
     const auto lanId = IntMember(body, "lanId");
@@ -135,28 +145,29 @@ std::string HistorySofts(const SoapSimCatalogue& catalogue, const std::string& b
     if (!softId || !lanId || !defaultLanId) {
         return Result(kSignatureMismatch, "bad parameters");
     }
-    if (!SignedBy(catalogue, body,
-                  {serialNo, std::to_string(*softId), std::to_string(*lanId),
-                   std::to_string(*defaultLanId)})) {
+    if (!SignedBy(in, {serialNo, std::to_string(*softId), std::to_string(*lanId),
+                       std::to_string(*defaultLanId)})) {
         return Result(kSignatureMismatch, "signature check failed");
     }
-    return SoftList(catalogue.History(serialNo, *softId, *lanId, *defaultLanId));
+    return SoftList(in.catalogue.History(serialNo, *softId, *lanId, *defaultLanId));
 }
 
 }  // namespace
 
 std::optional<std::string> AnswerOperation(const SoapSimCatalogue& catalogue,
+                                           const SoapSimTokens& tokens,
                                            const std::string& operation, const std::string& body) {
+    const Incoming in{catalogue, tokens, body};
     if (operation == "getUserInfoBySerialNo")
         return UserInfo(catalogue, body);
     if (operation == "getRegisteredProductsForSlate")
-        return Products(catalogue, body);
+        return Products(in);
     if (operation == "queryLatestDiagSofts")
-        return LatestSofts(catalogue, body, false);
+        return LatestSofts(in, false);
     if (operation == "queryLatestPublicSofts")
-        return LatestSofts(catalogue, body, true);
+        return LatestSofts(in, true);
     if (operation == "queryHistoryDiagSofts")
-        return HistorySofts(catalogue, body);
+        return HistorySofts(in);
     return std::nullopt;
 }
 

@@ -40,9 +40,9 @@ void LoadAccounts(const IniDocument& ini, SoapSimCatalogue& catalogue) {
     for (const std::string& section : ini.Sections()) {
         if (auto id = SectionId(section, "Account.")) {
             catalogue.accounts.push_back(
-                SimAccount{*id, Get(ini, section, "UserName"), Get(ini, section, "Email"),
-                           Get(ini, section, "Mobile"), Get(ini, section, "Token"),
-                           List(Get(ini, section, "Serials"))});
+                SoapSimAccount{*id, Get(ini, section, "UserName"), Get(ini, section, "Email"),
+                               Get(ini, section, "Mobile"), Get(ini, section, "Token"),
+                               List(Get(ini, section, "Serials"))});
         }
     }
     for (const std::string& serial : ini.Keys("SerialCodes")) {
@@ -53,17 +53,17 @@ void LoadAccounts(const IniDocument& ini, SoapSimCatalogue& catalogue) {
 void LoadSoftware(const IniDocument& ini, SoapSimCatalogue& catalogue) {
     for (const std::string& section : ini.Sections()) {
         if (auto id = SectionId(section, "Soft.")) {
-            catalogue.softs.push_back(
-                SimSoft{std::atoi(id->c_str()), EqualsNoCase(Get(ini, section, "Kind"), "public"),
-                        Get(ini, section, "Name"), Get(ini, section, "VehicleType"),
-                        Get(ini, section, "Area"), Get(ini, section, "Explain"),
-                        Get(ini, section, "PackageId"), List(Get(ini, section, "Serials"))});
+            catalogue.softs.push_back(SoapSimSoft{
+                std::atoi(id->c_str()), EqualsNoCase(Get(ini, section, "Kind"), "public"),
+                Get(ini, section, "Name"), Get(ini, section, "VehicleType"),
+                Get(ini, section, "Area"), Get(ini, section, "Explain"),
+                Get(ini, section, "PackageId"), List(Get(ini, section, "Serials"))});
         } else if (auto version = SectionId(section, "Version.")) {
             catalogue.versions.push_back(
-                SimVersion{std::atoi(version->c_str()), GetInt(ini, section, "SoftId"),
-                           GetInt(ini, section, "LanId"), Get(ini, section, "VersionNo"),
-                           Get(ini, section, "UpdateTime"), GetInt(ini, section, "FileSize"),
-                           Get(ini, section, "Package")});
+                SoapSimVersion{std::atoi(version->c_str()), GetInt(ini, section, "SoftId"),
+                               GetInt(ini, section, "LanId"), Get(ini, section, "VersionNo"),
+                               Get(ini, section, "UpdateTime"), GetInt(ini, section, "FileSize"),
+                               Get(ini, section, "Package")});
         }
     }
 }
@@ -83,8 +83,8 @@ SoapSimCatalogue SoapSimCatalogue::Load(const std::string& folder) {
     return catalogue;
 }
 
-const SimAccount* SoapSimCatalogue::AccountById(const std::string& userId) const {
-    for (const SimAccount& account : accounts) {
+const SoapSimAccount* SoapSimCatalogue::AccountById(const std::string& userId) const {
+    for (const SoapSimAccount& account : accounts) {
         if (account.userId == userId) {
             return &account;
         }
@@ -92,8 +92,8 @@ const SimAccount* SoapSimCatalogue::AccountById(const std::string& userId) const
     return nullptr;
 }
 
-const SimAccount* SoapSimCatalogue::OwnerOf(const std::string& serialNo) const {
-    for (const SimAccount& account : accounts) {
+const SoapSimAccount* SoapSimCatalogue::OwnerOf(const std::string& serialNo) const {
+    for (const SoapSimAccount& account : accounts) {
         if (std::ranges::find(account.serials, serialNo) != account.serials.end()) {
             return &account;
         }
@@ -106,21 +106,21 @@ int SoapSimCatalogue::UnownedSerialCode(const std::string& serialNo) const {
     return found == serialCodes.end() ? 658 : found->second;
 }
 
-bool SoapSimCatalogue::Offered(const SimSoft& soft, const std::string& serialNo) const {
+bool SoapSimCatalogue::Offered(const SoapSimSoft& soft, const std::string& serialNo) const {
     return soft.serials.empty() || std::ranges::find(soft.serials, serialNo) != soft.serials.end();
 }
 
-std::vector<const SimVersion*> SoapSimCatalogue::VersionsIn(int softId, int lanId,
-                                                            int defaultLanId) const {
+std::vector<const SoapSimVersion*> SoapSimCatalogue::VersionsIn(int softId, int lanId,
+                                                                int defaultLanId) const {
     for (int wanted : {lanId, defaultLanId}) {
-        std::vector<const SimVersion*> found;
-        for (const SimVersion& version : versions) {
+        std::vector<const SoapSimVersion*> found;
+        for (const SoapSimVersion& version : versions) {
             if (version.softId == softId && version.lanId == wanted) {
                 found.push_back(&version);
             }
         }
         if (!found.empty()) {
-            std::ranges::sort(found, [](const SimVersion* a, const SimVersion* b) {
+            std::ranges::sort(found, [](const SoapSimVersion* a, const SoapSimVersion* b) {
                 return a->versionDetailId > b->versionDetailId;
             });
             return found;
@@ -129,10 +129,10 @@ std::vector<const SimVersion*> SoapSimCatalogue::VersionsIn(int softId, int lanI
     return {};
 }
 
-std::vector<std::pair<const SimSoft*, const SimVersion*>> SoapSimCatalogue::Latest(
+std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> SoapSimCatalogue::Latest(
     const std::string& serialNo, bool publicSoft, int lanId, int defaultLanId) const {
-    std::vector<std::pair<const SimSoft*, const SimVersion*>> latest;
-    for (const SimSoft& soft : softs) {
+    std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> latest;
+    for (const SoapSimSoft& soft : softs) {
         if (soft.isPublic != publicSoft || !Offered(soft, serialNo)) {
             continue;
         }
@@ -144,12 +144,12 @@ std::vector<std::pair<const SimSoft*, const SimVersion*>> SoapSimCatalogue::Late
     return latest;
 }
 
-std::vector<std::pair<const SimSoft*, const SimVersion*>> SoapSimCatalogue::History(
+std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> SoapSimCatalogue::History(
     const std::string& serialNo, int softId, int lanId, int defaultLanId) const {
-    std::vector<std::pair<const SimSoft*, const SimVersion*>> history;
-    for (const SimSoft& soft : softs) {
+    std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> history;
+    for (const SoapSimSoft& soft : softs) {
         if (soft.softId == softId && Offered(soft, serialNo)) {
-            for (const SimVersion* version : VersionsIn(softId, lanId, defaultLanId)) {
+            for (const SoapSimVersion* version : VersionsIn(softId, lanId, defaultLanId)) {
                 history.emplace_back(&soft, version);
             }
         }

@@ -10,7 +10,7 @@ namespace updatedeck::sim {
 // The simulator's view of the maker's accounts and software, read from a folder (see
 // README.md beside this file for the file formats).
 
-struct SimAccount {
+struct SoapSimAccount {
     std::string userId;
     std::string userName;
     std::string email;
@@ -19,7 +19,7 @@ struct SimAccount {
     std::vector<std::string> serials;  // the products registered to the account
 };
 
-struct SimSoft {
+struct SoapSimSoft {
     int softId = 0;
     bool isPublic = false;
     std::string name;
@@ -30,7 +30,7 @@ struct SimSoft {
     std::vector<std::string> serials;  // empty: offered to every serial number
 };
 
-struct SimVersion {
+struct SoapSimVersion {
     int versionDetailId = 0;
     int softId = 0;
     int lanId = 0;
@@ -45,30 +45,28 @@ class SoapSimCatalogue {
     // Reads accounts.ini and catalogue.ini of `folder`; missing files give an empty catalogue.
     static SoapSimCatalogue Load(const std::string& folder);
 
-    const SimAccount* AccountById(const std::string& userId) const;
-    const SimAccount* OwnerOf(const std::string& serialNo) const;
+    const SoapSimAccount* AccountById(const std::string& userId) const;
+    const SoapSimAccount* OwnerOf(const std::string& serialNo) const;
     // The result code of getUserInfoBySerialNo for a serial number nobody owns: a code set for
     // it in [SerialCodes], else 658 (unknown serial number).
     int UnownedSerialCode(const std::string& serialNo) const;
 
     // The latest version of every software of that kind offered to the serial number, in the
     // language wanted or else the fallback language.
-    std::vector<std::pair<const SimSoft*, const SimVersion*>> Latest(const std::string& serialNo,
-                                                                     bool publicSoft, int lanId,
-                                                                     int defaultLanId) const;
+    std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> Latest(
+        const std::string& serialNo, bool publicSoft, int lanId, int defaultLanId) const;
     // Every version of one software in that language (or the fallback), newest first.
-    std::vector<std::pair<const SimSoft*, const SimVersion*>> History(const std::string& serialNo,
-                                                                      int softId, int lanId,
-                                                                      int defaultLanId) const;
+    std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> History(
+        const std::string& serialNo, int softId, int lanId, int defaultLanId) const;
 
-    std::vector<SimAccount> accounts;
+    std::vector<SoapSimAccount> accounts;
     std::map<std::string, int> serialCodes;
-    std::vector<SimSoft> softs;
-    std::vector<SimVersion> versions;
+    std::vector<SoapSimSoft> softs;
+    std::vector<SoapSimVersion> versions;
 
   private:
-    bool Offered(const SimSoft& soft, const std::string& serialNo) const;
-    std::vector<const SimVersion*> VersionsIn(int softId, int lanId, int defaultLanId) const;
+    bool Offered(const SoapSimSoft& soft, const std::string& serialNo) const;
+    std::vector<const SoapSimVersion*> VersionsIn(int softId, int lanId, int defaultLanId) const;
 };
 
 }  // namespace updatedeck::sim

@@ -10,7 +10,8 @@ std::vector<std::string> DefaultSoapPaths() {
             "/services/sysUserService",
             "/services/z593SlateDiagSoftService",
             "/services/z593SlatePublicSoftService",
-            "/services/queryLatestDiagSofts"};
+            "/services/queryLatestDiagSofts",
+            "/services/z593SlateDiagSoftHistoryService"};
 }
 
 void MountSoapServices(httplib::Server& server, SoapSimService& service,

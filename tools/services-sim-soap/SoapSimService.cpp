@@ -33,7 +33,12 @@ SoapSimReply FaultReply(const std::string& serviceNs, const std::string& code,
 }  // namespace
 
 SoapSimService::SoapSimService(SoapSimCatalogue catalogue, std::string namespaceUri)
-    : catalogue_(std::move(catalogue)), namespaceUri_(std::move(namespaceUri)) {}
+    : catalogue_(std::move(catalogue)), namespaceUri_(std::move(namespaceUri)) {
+    tokenOf_ = [this](const std::string& userId) -> std::optional<std::string> {
+        const SoapSimAccount* account = catalogue_.AccountById(userId);
+        return account ? std::optional<std::string>(account->token) : std::nullopt;
+    };
+}
 
 void SoapSimService::SetFaultPlan(SoapSimFaultPlan plan) {
     std::lock_guard lock(mutex_);
@@ -75,7 +80,7 @@ SoapSimReply SoapSimService::Handle(const std::string& requestBody) {
             break;
     }
     const std::string operation = BodyOperation(requestBody);
-    const auto result = AnswerOperation(catalogue_, operation, requestBody);
+    const auto result = AnswerOperation(catalogue_, tokenOf_, operation, requestBody);
     if (!result) {
         return FaultReply(namespaceUri_, "soap:Client", "unknown operation " + operation);
     }

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "SoapSimCatalogue.h"
@@ -41,6 +43,12 @@ class SoapSimService {
   public:
     SoapSimService(SoapSimCatalogue catalogue, std::string namespaceUri);
 
+    // The session token of a user id; nothing for an unknown one.
+    using TokenLookup = std::function<std::optional<std::string>(const std::string& userId)>;
+
+    // Signatures are checked against the catalogue's accounts unless the host simulator hands
+    // out tokens of its own at login; then it says here where they are. Call before serving.
+    void SetTokenLookup(TokenLookup lookup) { tokenOf_ = std::move(lookup); }
     void SetFaultPlan(SoapSimFaultPlan plan);
     // Answers one request body; waits first when the plan says so.
     SoapSimReply Handle(const std::string& requestBody);
@@ -54,6 +62,7 @@ class SoapSimService {
     bool WaitDelay(std::chrono::milliseconds delay);
 
     const SoapSimCatalogue catalogue_;
+    TokenLookup tokenOf_;
     const std::string namespaceUri_;
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
