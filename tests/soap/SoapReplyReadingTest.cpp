@@ -89,6 +89,20 @@ TEST(SoapReplyReading, AReplyHeaderLeavesNoHeaderInTheNextAttempt) {
     }
 }
 
+TEST(SoapReplyReading, TypeAttributeOfAnIntegerMustNameAnIntegerType) {
+    const std::pair<const char*, bool> cases[] = {
+        {"xsd:int", true}, {"xsd:short", true}, {"xsd:byte", true}, {"xsd:string", false}};
+    for (const auto& [type, succeeds] : cases) {
+        SCOPED_TRACE(type);
+        const auto result = UserInfoFrom(ReplyEnvelope(
+            "<ns1:getUserInfoBySerialNoResponse "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><return><code xsi:type=\"" +
+            std::string(type) + "\">4</code></return></ns1:getUserInfoBySerialNoResponse>"));
+        EXPECT_EQ(result.outcome.succeeded, succeeds);
+    }
+}
+
 TEST(SoapReplyReading, MalformedIntegerFailsEveryAttempt) {
     CannedSoapServer server(UserInfoReply("<code>12a</code>"));
     const auto result =
