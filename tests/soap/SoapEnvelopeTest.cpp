@@ -122,6 +122,20 @@ TEST(SoapEnvelope, SignedRequestsCarryTheHeaderAndSignTheirValuesInOrder) {
     }
 }
 
+TEST(SoapEnvelope, AHeaderMemberWithoutValueIsLeftOut) {
+    CannedSoapServer server(SoftListReply("queryLatestPublicSofts"));
+    GsoapServiceClient(TestSoapSettings())
+        .QueryLatestPublicSofts({server.Url()}, {"", "tok"}, {"1", 1001, 1001});
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(
+        requests.front().body.find(
+            "<auth:authenticate xmlns:auth=\"urn:updatedeck:test-services\"><sign id=\"_2\">" +
+            Md5("110011001tok") + "</sign></auth:authenticate>"),
+        std::string::npos)
+        << requests.front().body;
+}
+
 TEST(SoapEnvelope, TextIsWrittenAsItsBytesWithOnlyMarkupCharactersEscaped) {
     CannedSoapServer server(ReplyEnvelope(
         "<ns1:getUserInfoBySerialNoResponse><return/></ns1:getUserInfoBySerialNoResponse>"));

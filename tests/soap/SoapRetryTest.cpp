@@ -101,6 +101,25 @@ TEST(SoapRetry, RefusedConnectionFailsAfterFiveAttempts) {
               std::vector<std::string>{"RequestFailed"});
 }
 
+TEST(SoapRetry, WithoutEndpointTheDefaultListIsTriedUntilAConnectionIsMade) {
+    int closedPort = 0;
+    {
+        testing::TestServer closed;
+        closed.Start();
+        closedPort = closed.port();
+    }
+    testing::CannedSoapServer accountHost(testing::ReplyEnvelope(
+        "<ns1:getUserInfoBySerialNoResponse><return/></ns1:getUserInfoBySerialNoResponse>"));
+    SoapSettings settings = TestSoapSettings();
+    settings.productHost = "127.0.0.1:" + std::to_string(closedPort);
+    settings.accountHost = "127.0.0.1:" + std::to_string(accountHost.port());
+    const auto result = GsoapServiceClient(settings).GetUserInfoBySerialNo({}, {"1"});
+    EXPECT_TRUE(result.outcome.succeeded);
+    const auto requests = accountHost.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().path, "/services/bindingservice");
+}
+
 TEST(SoapRetry, Soap12AndHeaderRepliesSucceedOnTheFirstAttempt) {
     for (SoapSimFault fault : {SoapSimFault::Soap12, SoapSimFault::WithHeader}) {
         SimFixture sim;

@@ -38,6 +38,7 @@ class CannedSoapServer {
     explicit CannedSoapServer(std::string replyBody, int status = 200,
                               std::string contentType = "text/xml; charset=utf-8");
     std::string Url() const { return server_.Url("/services/test"); }
+    int port() const { return server_.port(); }
     std::vector<httplib::Request> requests() const;
 
   private:
