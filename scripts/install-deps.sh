@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
-  libssl-dev libcurl4-openssl-dev libjsoncpp-dev
+  libssl-dev openssl libcurl4-openssl-dev libjsoncpp-dev
   gsoap libgsoap-dev
   libarchive-dev libudev-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev

@@ -2,6 +2,7 @@
 #include "DiscoverCommand.h"
 #include "DrivesCommand.h"
 #include "LanguagesCommand.h"
+#include "OwnerCommand.h"
 
 namespace updatedeck {
 
@@ -17,6 +18,11 @@ const std::vector<CliCommand>& CliCommands() {
          RunDrivesCommand},
         {"languages", "languages            list the language files; * marks the stored choice",
          RunLanguagesCommand},
+        {"owner",
+         "owner --serial S [--endpoint URL]\n"
+         "                       the account that owns serial number S (code=, cc=,\n"
+         "                       userName=, email=); URL is the user service's address",
+         RunOwnerCommand},
     };
     return commands;
 }

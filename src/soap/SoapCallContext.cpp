@@ -1,0 +1,209 @@
+#include "SoapCallContext.h"
+
+#include <poll.h>
+#include <stdsoap2.h>
+
+#include <cerrno>
+#include <regex>
+
+#include "SoapTlsInit.h"
+#include "SoapTrace.h"
+#include "app/Utf8.h"
+#include "soapH.h"
+
+namespace updatedeck {
+namespace {
+
+// Replies are kept for the fault code and the trace; a reply beyond this is not kept whole.
+constexpr std::size_t kKeptReplyBytes = 1 << 20;
+
+bool IsHttps(const std::string& endpoint) {
+    return StartsWithNoCase(endpoint, "https:");
+}
+
+char* Copy(struct soap* runtime, const std::string& text) {
+    return soap_strdup(runtime, text.c_str());
+}
+
+auth__member* Member(struct soap* runtime, const std::string& text, const char* id) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    auto* member = soap_new_auth__member(runtime);
+    member->__item = Copy(runtime, text);
+    member->id = Copy(runtime, id);
+    return member;
+}
+
+std::optional<std::string> Text(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// Waits until the socket has something to read, so a stalled reply is told apart from a
+// connection the server closed: the runtime reports both as the end of the input.
+bool WaitReadable(struct soap* runtime) {
+    if (runtime->ssl && SSL_pending(runtime->ssl) > 0) {
+        return true;
+    }
+    pollfd wanted{runtime->socket, POLLIN, 0};
+    const int timeoutMs = runtime->recv_timeout > 0 ? runtime->recv_timeout * 1000 : -1;
+    int ready;
+    do {
+        ready = poll(&wanted, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+}  // namespace
+
+SoapCallContext::SoapCallContext(const SoapSettings& settings, SoapTarget target,
+                                 std::optional<SignedHeader> header, std::string secret)
+    : settings_(settings),
+      target_(std::move(target)),
+      header_(std::move(header)),
+      secret_(std::move(secret)),
+      defaultEndpoints_(DefaultEndpointList(settings)),
+      namespaces_(settings.namespaceUri),
+      soap_(soap_new1(SOAP_C_UTFSTRING)),
+      tracing_(SoapTraceEnabled()) {}
+
+SoapCallContext::~SoapCallContext() {
+    soap_destroy(soap_);
+    soap_end(soap_);
+    soap_free(soap_);
+}
+
+int SoapCallContext::BeginAttempt() {
+    if (attempted_) {
+        soap_destroy(soap_);
+        soap_end(soap_);
+        soap_done(soap_);
+        soap_init1(soap_, SOAP_C_UTFSTRING);
+    }
+    attempted_ = true;
+    sent_.clear();
+    received_.clear();
+    timedOut_ = false;
+    ApplySettings();
+    AttachHeader();
+    return ApplyTls();
+}
+
+void SoapCallContext::ApplySettings() {
+    soap_set_namespaces(soap_, namespaces_.table());
+    soap_->connect_timeout = settings_.timeoutSeconds;
+    soap_->send_timeout = settings_.timeoutSeconds;
+    soap_->recv_timeout = settings_.timeoutSeconds;
+    soap_->user = this;
+    runtimeReceive_ = soap_->frecv;
+    runtimeSend_ = soap_->fsend;
+    soap_->frecv = Receive;
+    soap_->fsend = Send;
+    runtimePostHeader_ = soap_->fposthdr;
+    soap_->fposthdr = PostHeader;
+}
+
+void SoapCallContext::AttachHeader() {
+    // Always set afresh: a reply with a header leaves an empty one behind, which the next
+    // request would otherwise carry.
+    soap_->header = nullptr;
+    if (!header_) {
+        return;
+    }
+    auto* authenticate = soap_new_auth__authenticate(soap_);
+    authenticate->xmlns__auth = Copy(soap_, settings_.namespaceUri);
+    authenticate->cc = Member(soap_, header_->cc, "_1");
+    authenticate->sign = Member(soap_, header_->sign, "_2");
+    soap_->header = soap_new_SOAP_ENV__Header(soap_);
+    soap_->header->auth__authenticate = authenticate;
+}
+
+int SoapCallContext::ApplyTls() {
+    // The TLS settings only matter for https; leaving them out elsewhere keeps plain-HTTP calls
+    // working in a folder without client.pem.
+    if (!target_.applyTls || !IsHttps(target_.endpoint)) {
+        return SOAP_OK;
+    }
+    EnsureSoapTlsInitialised();
+    return soap_ssl_client_context(soap_, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(),
+                                   settings_.keyPassword.c_str(), settings_.caFile.c_str(), nullptr,
+                                   nullptr);
+}
+
+const char* SoapCallContext::endpoint() const {
+    return target_.endpoint.empty() ? defaultEndpoints_.c_str() : target_.endpoint.c_str();
+}
+
+RuntimeFailure SoapCallContext::Failure(int status) const {
+    RuntimeFailure failure;
+    failure.status = status;
+    failure.timedOut = timedOut_;
+    failure.hasFault = soap_->fault != nullptr;
+    if (failure.hasFault) {
+        failure.code = Text(*soap_faultcode(soap_));
+        failure.text = Text(*soap_faultstring(soap_));
+        if (failure.code && failure.code->starts_with('"')) {
+            if (auto written = FaultCodeAsWritten()) {
+                failure.code = std::move(written);
+            }
+        }
+    }
+    return failure;
+}
+
+// The runtime rewrites a fault code whose prefix it cannot resolve against its table into
+// "<uri>":local; the service's own codes are only recognisable as written.
+std::optional<std::string> SoapCallContext::FaultCodeAsWritten() const {
+    static const std::regex code11(R"(<(?:[\w.-]+:)?faultcode(?:\s[^>]*)?>\s*([^<\s]*)\s*<)");
+    static const std::regex code12(
+        R"(<(?:[\w.-]+:)?Code(?:\s[^>]*)?>\s*<(?:[\w.-]+:)?Value(?:\s[^>]*)?>\s*([^<\s]*)\s*<)");
+    std::smatch match;
+    if (std::regex_search(received_, match, code11) ||
+        std::regex_search(received_, match, code12)) {
+        return match[1].str();
+    }
+    return std::nullopt;
+}
+
+void SoapCallContext::TraceAttempt() const {
+    if (tracing_) {
+        TraceSoapMessage("request", sent_, secret_);
+        TraceSoapMessage("reply", received_, secret_);
+    }
+}
+
+std::size_t SoapCallContext::Receive(struct soap* runtime, char* buffer, std::size_t length) {
+    auto* self = static_cast<SoapCallContext*>(runtime->user);
+    if (!WaitReadable(runtime)) {
+        self->timedOut_ = true;
+        return 0;
+    }
+    const std::size_t received = self->runtimeReceive_(runtime, buffer, length);
+    if (self->received_.size() < kKeptReplyBytes) {
+        self->received_.append(buffer, received);
+    }
+    return received;
+}
+
+int SoapCallContext::Send(struct soap* runtime, const char* data, std::size_t length) {
+    auto* self = static_cast<SoapCallContext*>(runtime->user);
+    if (self->tracing_) {
+        self->sent_.append(data, length);
+    }
+    return self->runtimeSend_(runtime, data, length);
+}
+
+}  // namespace updatedeck
+
+namespace updatedeck {
+
+// Replies are read as sent, never compressed: the fault code and the trace need their text.
+int SoapCallContext::PostHeader(struct soap* runtime, const char* key, const char* value) {
+    auto* self = static_cast<SoapCallContext*>(runtime->user);
+    if (key && EqualsNoCase(key, "Accept-Encoding")) {
+        return SOAP_OK;
+    }
+    return self->runtimePostHeader_(runtime, key, value);
+}
+
+}  // namespace updatedeck

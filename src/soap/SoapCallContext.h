@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "SignedHeader.h"
+#include "SoapEndpoints.h"
+#include "SoapErrorClassifier.h"
+#include "SoapNamespaces.h"
+#include "SoapSettings.h"
+
+struct soap;
+
+namespace updatedeck {
+
+// The runtime state of one call, used for all its attempts and never shared between threads or
+// calls. Each attempt starts from the same settings: the previous reply is released, the
+// header is built again from the same values, and the TLS settings are applied again.
+class SoapCallContext {
+  public:
+    // `header` empty: the request carries no header element at all. `secret` is masked in traces.
+    SoapCallContext(const SoapSettings& settings, SoapTarget target,
+                    std::optional<SignedHeader> header, std::string secret = {});
+    ~SoapCallContext();
+    SoapCallContext(const SoapCallContext&) = delete;
+    SoapCallContext& operator=(const SoapCallContext&) = delete;
+
+    // Resets the runtime for the next attempt; a non-zero status when the TLS settings fail.
+    int BeginAttempt();
+    struct soap* runtime() {
+        return soap_;
+    }
+    // The endpoint for the runtime: nullptr selects the default endpoint list.
+    const char* endpoint() const;
+    // What the runtime left after a failed attempt, as the classifier needs it.
+    RuntimeFailure Failure(int status) const;
+    // Prints the last attempt's envelopes when tracing is on.
+    void TraceAttempt() const;
+
+  private:
+    void ApplySettings();
+    void AttachHeader();
+    int ApplyTls();
+    std::optional<std::string> FaultCodeAsWritten() const;
+    static std::size_t Receive(struct soap* runtime, char* buffer, std::size_t length);
+    static int Send(struct soap* runtime, const char* data, std::size_t length);
+    static int PostHeader(struct soap* runtime, const char* key, const char* value);
+
+    SoapSettings settings_;
+    SoapTarget target_;
+    std::optional<SignedHeader> header_;
+    std::string secret_;
+    std::string defaultEndpoints_;
+    SoapNamespaces namespaces_;
+    struct soap* soap_;
+    std::size_t (*runtimeReceive_)(struct soap*, char*, std::size_t) = nullptr;
+    int (*runtimeSend_)(struct soap*, const char*, std::size_t) = nullptr;
+    int (*runtimePostHeader_)(struct soap*, const char*, const char*) = nullptr;
+    bool tracing_;
+    bool timedOut_ = false;
+    bool attempted_ = false;
+    std::string sent_;
+    std::string received_;
+};
+
+}  // namespace updatedeck

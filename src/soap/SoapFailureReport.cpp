@@ -1,0 +1,90 @@
+#include "SoapFailureReport.h"
+
+#include "app/TextCodec.h"
+#include "app/Utf8.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr std::size_t kLoginFaultTextMaxChars = 1023;
+
+struct KnownText {
+    const char* faultText;
+    const char* key;
+};
+
+constexpr KnownText kKnownTexts[] = {
+    {"Host not found", "ConnectServeFailed"},
+    {"Try Again", "TryAgain"},
+    {"No Recovery", "NoAnswer"},
+    {"No Data", "NoData"},
+    {"No Address", "NoAddress"},
+    {"Timeout", "ServeTimeOut"},
+};
+
+// The login window compares wide text; the main window the narrow bytes as received.
+std::string ComparedText(const std::string& text, SoapReportVariant variant) {
+    if (variant == SoapReportVariant::MainWindow) {
+        return text;
+    }
+    return Utf8Truncate(AnsiToWide(text), kLoginFaultTextMaxChars);
+}
+
+std::optional<std::string> UnknownFailureKey(SoapReportVariant variant) {
+    if (variant == SoapReportVariant::Login) {
+        return "RequestFailed";
+    }
+    return std::nullopt;
+}
+
+const std::string* TextFor(const NetFailureTexts& texts, const std::string& key) {
+    if (key == "ConnectServeFailed")
+        return &texts.connectServeFailed;
+    if (key == "TryAgain")
+        return &texts.tryAgain;
+    if (key == "NoAnswer")
+        return &texts.noAnswer;
+    if (key == "NoData")
+        return &texts.noData;
+    if (key == "NoAddress")
+        return &texts.noAddress;
+    if (key == "ServeTimeOut")
+        return &texts.serveTimeOut;
+    return &texts.requestFailed;
+}
+
+}  // namespace
+
+std::optional<std::string> SoapFailureMessageKey(const SoapCallOutcome& outcome,
+                                                 SoapReportVariant variant) {
+    if (outcome.succeeded || outcome.status == 0) {
+        return std::nullopt;
+    }
+    if (!outcome.fault) {
+        return "RequestFailed";
+    }
+    const SoapFaultRecord& fault = *outcome.fault;
+    if (fault.code && *fault.code == "errorcode:000000") {
+        return std::nullopt;
+    }
+    if (!fault.text) {
+        return UnknownFailureKey(variant);
+    }
+    const std::string compared = ComparedText(*fault.text, variant);
+    for (const KnownText& known : kKnownTexts) {
+        if (compared == known.faultText) {
+            return known.key;
+        }
+    }
+    return UnknownFailureKey(variant);
+}
+
+void SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
+                       const NetFailureTexts& texts, MessageSink& messages,
+                       const std::string& title) {
+    if (auto key = SoapFailureMessageKey(outcome, variant)) {
+        messages.ShowMessage(*TextFor(texts, *key), title);
+    }
+}
+
+}  // namespace updatedeck

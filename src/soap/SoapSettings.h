@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppSettings.h"
+
+namespace updatedeck {
+
+// What every SOAP call context is set up with. Filled from the settings and the program folder
+// by the caller; tests shorten the time-outs.
+struct SoapSettings {
+    std::string namespaceUri;
+    std::string productHost;      // host[:port] of the default endpoint list and the fixed refresh
+    std::string accountHost;      // host[:port] of the account entries of the default list
+    std::string certificateFile;  // client certificate and key
+    std::string keyPassword;
+    std::string caFile;
+    int timeoutSeconds = 60;  // connect, send and receive alike
+};
+
+// client.pem and cacerts.pem are looked for in the program folder.
+SoapSettings MakeSoapSettings(const AppSettings& settings, const std::string& appDir);
+
+}  // namespace updatedeck
