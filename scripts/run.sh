@@ -57,6 +57,9 @@ if start_services_simulator; then
   echo
   echo "\$ updatedeck-cli discover"
   timeout 120 "$dist/updatedeck-cli" discover || echo "discover failed"
+  echo
+  echo "\$ updatedeck-cli owner --serial 968390000101"
+  timeout 120 "$dist/updatedeck-cli" owner --serial 968390000101 || echo "owner failed"
 fi
 echo
 

@@ -21,7 +21,8 @@ const std::vector<CliCommand>& CliCommands() {
         {"owner",
          "owner --serial S [--endpoint URL]\n"
          "                       the account that owns serial number S (code=, cc=,\n"
-         "                       userName=, email=); URL is the user service's address",
+         "                       userName=, email=); the user service comes from endpoint\n"
+         "                       discovery unless URL names it",
          RunOwnerCommand},
     };
     return commands;

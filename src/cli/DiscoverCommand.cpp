@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "net/CurlHttpTransport.h"
-#include "net/EndpointDiscovery.h"
+#include "CliDiscovery.h"
 #include "net/UrlKeys.h"
 #include "net/UrlTable.h"
 
@@ -13,13 +12,7 @@ namespace updatedeck {
 // rewritten) and prints the endpoints the program uses. Discovery reports no failure of its own,
 // so the exit status tells scripts whether any endpoint was found.
 int RunDiscoverCommand(CliRun& run) {
-    const AppSettings::Network& network = run.context.settings.network;
-    CurlHttpTransport transport(HttpOptionsFor(run.context));
-    EndpointDiscovery discovery(
-        transport, run.context.session.appDir,
-        {network.geoHost, network.configHostChina, network.configHostGlobal});
-    UrlTable& table = ProcessUrlTable();
-    discovery.DiscoverEndpoints(table);
+    const UrlTable& table = DiscoverProcessEndpoints(run);
     bool found = false;
     for (std::string_view key : kUsedUrlKeys) {
         std::printf("%.*s=%s\n", static_cast<int>(key.size()), key.data(),

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "CliDiscovery.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
+#include "net/UrlTable.h"
 #include "soap/GsoapServiceClient.h"
+#include "soap/SoapEndpoints.h"
 #include "soap/SoapFailureReport.h"
 
 namespace updatedeck {
@@ -42,15 +45,14 @@ std::optional<OwnerOptions> ParseOwnerOptions(const CliRun& run) {
     return options;
 }
 
-// The user service as the login worker reaches it: "api_z593" of the URL table followed by the
-// service path. Until the command runs endpoint discovery itself, --endpoint names it.
-std::optional<SoapTarget> OwnerTarget(const CliRun& run, const OwnerOptions& options) {
+// The user service as the login worker reaches it: "api_z593" of the URL table that endpoint
+// discovery loads, followed by the service path. --endpoint names another one instead.
+SoapTarget OwnerTarget(CliRun& run, const OwnerOptions& options) {
     if (!options.endpoint.empty()) {
         return SoapTarget{options.endpoint, true};
     }
-    std::fprintf(stderr, "%s\n",
-                 CliText(run.context.session.appDir, "MissingValue", "--endpoint").c_str());
-    return std::nullopt;
+    const UrlTable& table = DiscoverProcessEndpoints(run);
+    return UserInfoTarget([&table](const std::string& key) { return table.Value(key); });
 }
 
 void PrintOwner(const UserInfoResult& owner) {
@@ -66,13 +68,10 @@ int RunOwnerCommand(CliRun& run) {
     if (!options) {
         return 2;
     }
-    const auto target = OwnerTarget(run, *options);
-    if (!target) {
-        return 2;
-    }
+    const SoapTarget target = OwnerTarget(run, *options);
     const std::string& appDir = run.context.session.appDir;
     GsoapServiceClient client(MakeSoapSettings(run.context.settings, appDir));
-    const auto result = client.GetUserInfoBySerialNo(*target, {options->serial});
+    const auto result = client.GetUserInfoBySerialNo(target, {options->serial});
     if (!result.outcome.succeeded) {
         const NetFailureTexts texts =
             ReadNetFailureTexts(LanguageFile(appDir, MessageLanguage(appDir)));

@@ -7,6 +7,7 @@
 #include "ConfigService.h"
 #include "GeoService.h"
 #include "ServiceMounts.h"
+#include "SoapCatalogueSeed.h"
 #include "app/AppSettings.h"
 #include "app/AtomicFile.h"
 #include "app/ProfileFile.h"
@@ -62,11 +63,29 @@ bool ServicesSimulator::OpenAccounts(std::string& error) {
     return true;
 }
 
+bool ServicesSimulator::OpenSoapServices(std::string& error) {
+    const std::string& dataDir = state_.options.dataDir;
+    if (!dataDir.empty() && !SeedSoapCatalogue(dataDir, error)) {
+        return false;
+    }
+    const SoapSimCatalogue catalogue =
+        dataDir.empty() ? SoapSimCatalogue{} : SoapSimCatalogue::Load(dataDir);
+    state_.soap = std::make_unique<SoapSimService>(catalogue, state_.options.namespaceUri);
+    // Signatures are checked against the tokens the account service hands out at login.
+    SimAccounts& accounts = state_.accounts;
+    state_.soap->SetTokenLookup([&accounts](const std::string& userId) {
+        const auto account = accounts.FindByUserId(userId);
+        return account ? std::optional<std::string>(account->token) : std::nullopt;
+    });
+    state_.soap->SetFaultPlan(state_.options.soapFault);
+    return true;
+}
+
 bool ServicesSimulator::Start(std::string& error) {
     for (const auto& [service, fault] : state_.options.faults) {
         state_.faults.Set(service, fault);
     }
-    if (!OpenAccounts(error)) {
+    if (!OpenAccounts(error) || !OpenSoapServices(error)) {
         return false;
     }
     pki_ = SimCertificates::Generate(state_.options.host);
@@ -139,6 +158,9 @@ void ServicesSimulator::MountAll() {
 }
 
 void ServicesSimulator::Stop() {
+    if (state_.soap) {
+        state_.soap->Stop();
+    }
     for (httplib::Server* server :
          {static_cast<httplib::Server*>(geo_.get()), static_cast<httplib::Server*>(china_.get()),
           static_cast<httplib::Server*>(global_.get()),

@@ -45,6 +45,7 @@ class ServicesSimulator {
 
   private:
     bool OpenAccounts(std::string& error);
+    bool OpenSoapServices(std::string& error);
     bool BindAll(std::string& error);
     void MountAll();
     bool Bind(httplib::Server& server, int requested, int& bound, const char* name,

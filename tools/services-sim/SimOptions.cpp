@@ -1,5 +1,8 @@
 #include "SimOptions.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -24,6 +27,36 @@ bool ParseAccount(const std::string& text, SimAccountSeed& seed) {
     seed.password = text.substr(first + 1, second - first - 1);
     seed.userId = second == std::string::npos ? "" : text.substr(second + 1);
     return !seed.password.empty();
+}
+
+// "delay:1500", "fault", "errorcode", "errorcode-ns", "noreturn", "soap12", "header".
+bool ParseSoapFault(const std::string& text, SoapSimFaultPlan& plan) {
+    const std::size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    const std::string value = colon == std::string::npos ? "" : text.substr(colon + 1);
+    static const std::pair<const char*, SoapSimFault> kinds[] = {
+        {"delay", SoapSimFault::Delay},
+        {"fault", SoapSimFault::Fault},
+        {"errorcode", SoapSimFault::ErrorCodeFault},
+        {"errorcode-ns", SoapSimFault::ErrorCodeFaultWithNs},
+        {"noreturn", SoapSimFault::NoReturn},
+        {"soap12", SoapSimFault::Soap12},
+        {"header", SoapSimFault::WithHeader}};
+    for (const auto& [name, fault] : kinds) {
+        if (kind == name) {
+            plan.fault = fault;
+            if (fault == SoapSimFault::Delay) {
+                char* end = nullptr;
+                const long ms = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || ms < 0) {
+                    return false;
+                }
+                plan.delay = std::chrono::milliseconds(ms);
+            }
+            return fault == SoapSimFault::Delay || value.empty();
+        }
+    }
+    return false;
 }
 
 bool ParseUrl(const std::string& text, std::pair<std::string, std::string>& entry) {
@@ -82,6 +115,13 @@ const std::map<std::string, ValueOption>& ValueOptions() {
              o.readyFile = v;
              return !v.empty();
          }},
+        {"--namespace",
+         [](SimOptions& o, const std::string& v, std::string&) {
+             o.namespaceUri = v;
+             return !v.empty();
+         }},
+        {"--soap-fault", [](SimOptions& o, const std::string& v,
+                            std::string&) { return ParseSoapFault(v, o.soapFault); }},
         {"--url",
          [](SimOptions& o, const std::string& v, std::string&) {
              std::pair<std::string, std::string> entry;
@@ -156,7 +196,8 @@ const char* SimUsage() {
     return R"(Usage: updatedeck-services-sim [OPTIONS]
 
 Simulates the maker's web services on loopback for UpdateDeck: the geolocation service, the
-configuration service (China and global bases, HTTPS), the account login and account creation.
+configuration service (China and global bases, HTTPS), the account login and account creation,
+and the SOAP services, answering from the catalogue in the data folder.
 It runs until it is interrupted (Ctrl+C or SIGTERM).
 
 Servers (port 0 lets the system choose a free port):
@@ -179,13 +220,21 @@ Answers:
 
 Folders:
   --data-dir DIR         the simulator's data folder: accounts.json, and the catalogue of
-                         the services that serve software (default ./services-sim-data)
+                         the SOAP services (accounts.ini, catalogue.ini; a demo catalogue is
+                         written when there is none) (default ./services-sim-data)
   --app-dir DIR          prepare this UpdateDeck program folder for the simulator: writes the
                          CA as cacerts.pem, a client certificate as client.pem, and points
                          Settings.ini ([Network] hosts and CaFile, [Soap] hosts) at these servers
   --key-password TEXT    pass phrase of client.pem's key (default: [Soap] KeyPassword of the
                          program folder's settings, else kilnfrog)
   --ready-file FILE      once every server listens, write the ports there (name=port lines)
+
+SOAP services (user, product, diagnostic and public software, version history):
+  --namespace URI        the services' namespace ([Soap] Namespace of the program; default
+                         http://services.updatedeck.invalid/)
+  --soap-fault KIND[:MS] every SOAP answer misbehaves: delay:MS (answer after MS ms), fault,
+                         errorcode (fault code errorcode:000000, prefix undeclared),
+                         errorcode-ns (the same, prefix declared), noreturn, soap12, header
 
 Faults (repeatable; kinds of one service combine):
   --fault SERVICE:KIND[=VALUE][,KIND...]

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimFaults.h"
+#include "SoapSimService.h"
 
 namespace updatedeck::sim {
 
@@ -31,6 +32,8 @@ struct SimOptions {
     std::string appDir;
     std::string keyPassword;  // of client.pem; from the program folder's settings when empty
     std::string readyFile;
+    std::string namespaceUri = "http://services.updatedeck.invalid/";
+    SoapSimFaultPlan soapFault;
     bool help = false;
 };
 

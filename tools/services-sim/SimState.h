@@ -4,6 +4,10 @@
 #include "SimFaults.h"
 #include "SimOptions.h"
 
+#include <memory>
+
+#include "SoapSimService.h"
+
 namespace updatedeck::sim {
 
 // What every handler of the simulator shares. Handlers run on the servers' threads: the
@@ -12,6 +16,8 @@ struct SimState {
     SimOptions options;
     FaultSwitches faults;
     SimAccounts accounts;
+    // The SOAP services; their catalogue comes from the data folder.
+    std::unique_ptr<SoapSimService> soap;
 };
 
 // A JSON answer of a service.
