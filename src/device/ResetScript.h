@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace updatedeck {
+
+// The script that makes a stuck serial driver usable again: reset64.sh on 64-bit machines,
+// reset32.sh otherwise, beside the program.
+std::string ResetScriptPath(const std::string& appDir);
+
+}  // namespace updatedeck
