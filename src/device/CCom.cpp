@@ -191,10 +191,15 @@ PortWait CCom::WaitForInput(Milliseconds timeout) {
     if (ready == 0) {
         return PortWait::TimedOut;
     }
-    if (entry.revents & POLLIN) {
+    if (!(entry.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         return PortWait::Ready;
     }
-    hungUp_ = true;  // POLLHUP or POLLERR without data
+    // A hung-up tty stays "readable" with nothing to read; take what is left, then report it
+    // gone rather than let the caller spin on it.
+    if (FillBuffer()) {
+        return PortWait::Ready;
+    }
+    hungUp_ = true;
     return PortWait::Broken;
 }
 

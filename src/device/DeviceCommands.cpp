@@ -73,6 +73,12 @@ bool AskModeAgainUntil(DeviceLink& link, std::vector<std::uint8_t>& answer, int 
     return accept(answer);
 }
 
+void ShowUpgradeFail(const DeviceLink& link) {
+    if (link.Ui()) {
+        link.Ui()->ShowUpgradeFail();
+    }
+}
+
 bool SwitchToUpgradeMode(DeviceLink& link, std::uint8_t method) {
     link.SendOnly({0x24, 0x07});
     if (method == 1) {
@@ -83,7 +89,7 @@ bool SwitchToUpgradeMode(DeviceLink& link, std::uint8_t method) {
     if (method == 2) {
         const std::vector<std::uint8_t> answer = link.WaitAnswer(link.Timings().query);
         if (answer.size() != 3 || !IsSuccess(answer, 0x64, 0x07)) {
-            link.Ui()->ShowUpgradeFail();
+            ShowUpgradeFail(link);
             return false;
         }
     }
@@ -136,17 +142,16 @@ int Handshake(DeviceLink& link) {
 }
 
 bool PrepareDownloadMode(DeviceLink& link) {
-    const DeviceUi& ui = *link.Ui();
     std::vector<std::uint8_t> answer = AskModeUntilAnswered(link, kModeRepeats);
     if (!AskModeAgainUntil(link, answer, kModeRepeats, IsModeAnswer)) {
-        ui.ShowUpgradeFail();
+        ShowUpgradeFail(link);
         return false;
     }
     if (answer.size() >= 3 && answer[2] == 0) {
         return true;
     }
     if (Handshake(link) != kHandshakeOk) {
-        ui.ShowUpgradeFail();
+        ShowUpgradeFail(link);
         return false;
     }
     const std::uint8_t method = answer.size() >= 4 ? answer[3] : 0;
@@ -157,7 +162,7 @@ bool PrepareDownloadMode(DeviceLink& link) {
     answer = AskModeUntilAnswered(link, link.Timings().unansweredLimit);
     if (!AskModeAgainUntil(link, answer, kModeRepeats,
                            [](const auto& a) { return IsSuccess(a, kQueryAnswer, kMode); })) {
-        ui.ShowUpgradeFail();
+        ShowUpgradeFail(link);
         return false;
     }
     return true;

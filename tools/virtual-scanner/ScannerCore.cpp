@@ -49,8 +49,11 @@ ScannerReply ScannerCore::Handle(const Bytes& request) {
         return reply;
     }
     reply.answer = Answer(request);
-    if (reply.answer && WrongStatusDue(request) && reply.answer->size() >= 3) {
-        (*reply.answer)[2] = 1;
+    // The second handshake step carries its status in the fourth byte, the others in the third.
+    const std::size_t statusAt =
+        request.size() >= 2 && request[0] == 0x25 && request[1] == 0x03 ? 3 : 2;
+    if (reply.answer && reply.answer->size() > statusAt && WrongStatusDue(request)) {
+        (*reply.answer)[statusAt] = 1;
     }
     return reply;
 }

@@ -1,0 +1,191 @@
+// The termios port and the whole upgrade against the virtual scanner on a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "Recorders.h"
+#include "ScannerRunner.h"
+#include "device/CCom.h"
+#include "device/DeviceCommands.h"
+#include "device/DevicePortFinder.h"
+#include "device/DevicePortName.h"
+#include "device/FirmwareUpgrade.h"
+#include "support/TempDir.h"
+
+namespace updatedeck {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+TEST(CCom, OpensExclusivelyAndTellsBusyFromMissing) {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    CCom first;
+    CCom second;
+    ASSERT_TRUE(first.OpenPort(name));
+    EXPECT_EQ(second.OpenPort(name).error, PortError::Busy);
+    EXPECT_EQ(second.OpenPort("/nonexistent/ttyX").error, PortError::NotFound);
+    TempDir dir;
+    EXPECT_EQ(second.OpenPort(dir.write("plain", "")).error, PortError::NotATerminal);
+    first.ClosePort();
+    first.ClosePort();  // harmless when closed
+    EXPECT_TRUE(second.OpenPort(name)) << "free again once closed";
+    close(slave);
+    close(master);
+}
+
+TEST(CCom, ReadByteNeverWaitsAndWritingDropsUnreadInput) {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    CCom port;
+    ASSERT_TRUE(port.OpenPort(name));
+    ASSERT_TRUE(port.ApplyLineSettings({115200, 8, Parity::None, StopBits::OneAndHalf}));
+    std::uint8_t byte = 0;
+    EXPECT_EQ(port.ReadByte(byte), 0);
+    EXPECT_EQ(port.WaitForInput(10ms), PortWait::TimedOut);
+
+    ASSERT_EQ(write(master, "\x01\x02", 2), 2);
+    ASSERT_EQ(port.WaitForInput(5000ms), PortWait::Ready);
+    const std::uint8_t request[] = {0x21, 0x03};
+    EXPECT_EQ(port.WriteBytes(request, 2), 2u);
+    EXPECT_EQ(port.ReadByte(byte), 0) << "the stale answer bytes were dropped";
+    char echo[2] = {};
+    EXPECT_EQ(read(master, echo, 2), 2);
+    EXPECT_EQ(echo[0], 0x21);
+
+    close(master);  // the device goes away
+    EXPECT_EQ(port.WaitForInput(5000ms), PortWait::Broken);
+    EXPECT_EQ(port.WriteBytes(request, 2), 0u);
+    close(slave);
+}
+
+class PtyScannerTest : public ::testing::Test {
+  protected:
+    PtyScannerTest() {
+        config.sysRoot = dir.file("sys");
+        config.devRoot = dir.file("dev");
+        config.storeDir = dir.file("store");
+    }
+
+    static CComComm::Options FastReset() {
+        CComComm::Options options;
+        options.resetWait = 10ms;
+        return options;
+    }
+
+    // Finds the announced port as the presence watch would, and opens the link.
+    bool Connect() {
+        DevicePortName::Set(FindDevicePort(config.sysRoot, config.devRoot));
+        return link.OpenDeviceLink();
+    }
+
+    std::string MakePackage() {
+        for (const auto& [name, size] : std::vector<std::pair<std::string, int>>{
+                 {"A.BIN", 100}, {"B.BIN", 5000}, {"C.BIN", 20000}, {"INFO.TXT", 7}}) {
+            std::string bytes(static_cast<std::size_t>(size), '\0');
+            for (int i = 0; i < size; ++i) {
+                bytes[static_cast<std::size_t>(i)] = static_cast<char>((i * 7 + size) & 0xFF);
+            }
+            dir.write("pc/UpradeDataFile/" + name, bytes);
+        }
+        return dir.file("pc/UpradeDataFile");
+    }
+
+    TempDir dir;
+    scanner::ScannerConfig config;
+    CCom port;
+    testing::RecordingMessages messages;
+    testing::RecordingProgress progress;
+    testing::RecordingControls controls;
+    DeviceUi ui{messages, progress, controls, testing::TestTexts()};
+    CComComm comm{port, SystemClock::Instance(), nullptr, FastReset()};
+    DeviceLink link{comm, SystemClock::Instance(), &ui, DeviceTimings::Uniform(3000ms, 5ms)};
+};
+
+TEST_F(PtyScannerTest, IdentityOfTheAnnouncedScanner) {
+    testing::ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(DevicePortName::Get(), dir.file("dev/ttyACM0"));
+    const auto identity = ReadDeviceIdentity(link);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->sn, config.identity[1]);
+    EXPECT_TRUE(ReadVersionInfo(link));
+}
+
+TEST_F(PtyScannerTest, UpgradeThroughNoiseBetweenFrames) {
+    config.garbage = true;
+    testing::ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    ASSERT_TRUE(Connect());
+    const std::string folder = MakePackage();
+    FirmwareUpgrade upgrade(link, ui);
+    EXPECT_TRUE(upgrade.SendPackageFolder(folder));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"UpgradeSuccess\n"});
+    const auto& core = scanner.Stop().Core();
+    EXPECT_EQ(core.Restarts(), 1);
+    EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));
+}
+
+TEST_F(PtyScannerTest, PulledCableThenResumedRun) {
+    const std::string folder = MakePackage();
+    config.disconnectAfterChunks = 3;  // A.BIN, B.BIN and the first chunk of C.BIN
+    {
+        testing::ScannerRunner scanner(config);
+        ASSERT_TRUE(scanner.Started()) << scanner.Error();
+        ASSERT_TRUE(Connect());
+        FirmwareUpgrade upgrade(link, ui);
+        EXPECT_FALSE(upgrade.SendPackageFolder(folder));
+        EXPECT_EQ(messages.Texts(),
+                  (std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint", "UpgradeFail"}));
+        EXPECT_TRUE(scanner.Stop().HungUp());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("dev/ttyACM0")));
+    }
+    messages.shown.clear();
+    config.disconnectAfterChunks = -1;
+    testing::ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    ASSERT_TRUE(Connect());
+    FirmwareUpgrade upgrade(link, ui);
+    EXPECT_TRUE(upgrade.SendPackageFolder(folder));
+    EXPECT_EQ(upgrade.Skips().names, (std::vector<std::string>{"A.BIN", "B.BIN"}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"UpgradeSuccess\n"});
+    const auto& core = scanner.Stop().Core();
+    EXPECT_EQ(core.FilesStarted(), (std::vector<std::string>{"C.BIN", "INFO.TXT"}));
+    EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));
+}
+
+#ifdef UPDATEDECK_CLI
+// The command-line program finds the scanner through the settings' roots and prints its
+// identity.
+TEST_F(PtyScannerTest, CommandLineDeviceInfo) {
+    testing::ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    dir.write("app/Settings.ini",
+              "[Device]\nSysRoot=" + config.sysRoot + "\nDevRoot=" + config.devRoot + "\n");
+    const std::string command =
+        std::string(UPDATEDECK_CLI) + " --app-dir " + dir.file("app") + " device info";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) {
+        output += buffer;
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(output.find("SN=" + config.identity[1] + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Product=" + config.versions[3] + "\n"), std::string::npos);
+}
+#endif
+
+}  // namespace
+}  // namespace updatedeck
