@@ -4,7 +4,6 @@
 
 #include "CliProgressSink.h"
 #include "app/CliTexts.h"
-#include "app/ScriptLauncher.h"
 #include "app/Texts.h"
 #include "device/CCom.h"
 #include "device/CComComm.h"
@@ -22,8 +21,7 @@ struct DeviceSetup {
     explicit DeviceSetup(CliRun& run)
         : appDir(run.context.session.appDir),
           texts(LanguageFile(appDir, MessageLanguage(appDir))),
-          comm(port, SystemClock::Instance(),
-               [dir = appDir] { RunScriptDetached(ResetScriptPath(dir)); }),
+          comm(port, SystemClock::Instance(), ResetScriptRunner(appDir)),
           ui{run.messages, progress, controls, DeviceTexts::From(texts)},
           link(comm, SystemClock::Instance(), &ui) {
         const auto& device = run.context.settings.device;

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "app/ScriptLauncher.h"
+
 namespace updatedeck {
 namespace {
 
@@ -21,6 +23,10 @@ bool Is64BitMachine() {
 
 std::string ResetScriptPath(const std::string& appDir) {
     return appDir + (Is64BitMachine() ? "/reset64.sh" : "/reset32.sh");
+}
+
+std::function<void()> ResetScriptRunner(const std::string& appDir) {
+    return [path = ResetScriptPath(appDir)] { RunScriptDetached(path); };
 }
 
 }  // namespace updatedeck

@@ -1,6 +1,7 @@
 // The termios port and the whole upgrade against the virtual scanner on a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -165,25 +166,45 @@ TEST_F(PtyScannerTest, PulledCableThenResumedRun) {
 }
 
 #ifdef UPDATEDECK_CLI
-// The command-line program finds the scanner through the settings' roots and prints its
-// identity.
-TEST_F(PtyScannerTest, CommandLineDeviceInfo) {
-    testing::ScannerRunner scanner(config);
-    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+// Runs updatedeck-cli with the settings' roots pointing at the scanner; gives its exit status and
+// what it printed on standard output.
+int RunCli(const TempDir& dir, const scanner::ScannerConfig& config, const std::string& args,
+           std::string& output) {
     dir.write("app/Settings.ini",
               "[Device]\nSysRoot=" + config.sysRoot + "\nDevRoot=" + config.devRoot + "\n");
-    const std::string command =
-        std::string(UPDATEDECK_CLI) + " --app-dir " + dir.file("app") + " device info";
+    const std::string command = std::string(UPDATEDECK_CLI) + " --app-dir " + dir.file("app") +
+                                " " + args + " 2>" + dir.file("cli.err");
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
+    if (!pipe) {
+        return -1;
+    }
     char buffer[256];
     while (fgets(buffer, sizeof buffer, pipe)) {
         output += buffer;
     }
-    EXPECT_EQ(pclose(pipe), 0);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command-line program finds the scanner through the settings' roots, prints its identity
+// and sends it a package folder, with its exit status telling how the upgrade ended.
+TEST_F(PtyScannerTest, CommandLineDeviceInfoAndUpgrade) {
+    testing::ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    std::string output;
+    EXPECT_EQ(RunCli(dir, config, "device info", output), 0);
     EXPECT_NE(output.find("SN=" + config.identity[1] + "\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Product=" + config.versions[3] + "\n"), std::string::npos);
+
+    const std::string folder = MakePackage();
+    EXPECT_EQ(RunCli(dir, config, "device upgrade --folder " + folder, output), 0)
+        << dir.read("cli.err");
+    EXPECT_NE(dir.read("cli.err").find("progress: 100 %"), std::string::npos);
+    EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));
+
+    std::filesystem::remove(folder + "/INFO.TXT");
+    EXPECT_EQ(RunCli(dir, config, "device upgrade --folder " + folder, output), 1);
+    EXPECT_EQ(RunCli(dir, config, "device upgrade --folder", output), 2);
 }
 #endif
 
