@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DeviceFixture.h"
+#include "app/SessionState.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/Payload.h"
 
@@ -92,6 +93,21 @@ TEST_F(FirmwareUpgradeTest, WholePackageArrivesAndTheDeviceIsRestarted) {
             << name;
     }
     EXPECT_EQ(StartMode(), 1) << "fresh start";
+}
+
+TEST_F(FirmwareUpgradeTest, StagedFirmwareAndSoftwareGoAsOnePackage) {
+    SessionState session;
+    session.appDir = dir.file("App");
+    session.deviceConnected = true;
+    dir.write("App/DownLoadSoft/V2_UpradePackage/FW.BIN", "firmware");
+    dir.write("App/DownLoadSoft/V2_UpradePackage/INFO.TXT", "info");
+    dir.write("App/UpradeDataFile/soft.bin@3", "software");
+    Plug();
+    FirmwareUpgrade upgrade(link, ui);
+    EXPECT_TRUE(upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir)));
+    EXPECT_FALSE(dir.exists("App/DownLoadSoft/V2_UpradePackage"));
+    EXPECT_EQ(FilesStarted(), (std::vector<std::string>{"FW.BIN", "INFO.TXT", "SOFT.BIN@3"}));
+    EXPECT_EQ(dir.read("scanner-store/files/SOFT.BIN@3"), "software");
 }
 
 TEST_F(FirmwareUpgradeTest, FileOf10000BytesGoesOutInThreeChunks) {

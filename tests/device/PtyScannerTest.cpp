@@ -205,6 +205,10 @@ TEST_F(PtyScannerTest, CommandLineDeviceInfoAndUpgrade) {
     std::filesystem::remove(folder + "/INFO.TXT");
     EXPECT_EQ(RunCli(dir, config, "device upgrade --folder " + folder, output), 1);
     EXPECT_EQ(RunCli(dir, config, "device upgrade --folder", output), 2);
+
+    scanner.Stop();
+    std::filesystem::remove_all(config.sysRoot);
+    EXPECT_EQ(RunCli(dir, config, "device info", output), 1) << "no scanner announced";
 }
 #endif
 
