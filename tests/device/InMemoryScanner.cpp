@@ -34,6 +34,11 @@ void InMemoryScanner::Take(const Bytes& written) {
             port_.Unplug();
             return;
         }
+        if (reply.reattach) {
+            port_.Unplug();  // the old port breaks; the device is back at once
+            port_.Plug();
+            return;
+        }
         if (reply.answer) {
             port_.Deliver(
                 BuildFrame(decoder_.Sequence(), reply.answer->data(), reply.answer->size(), true),

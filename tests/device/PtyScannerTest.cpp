@@ -123,6 +123,17 @@ TEST_F(PtyScannerTest, IdentityOfTheAnnouncedScanner) {
     EXPECT_TRUE(ReadVersionInfo(link));
 }
 
+TEST_F(PtyScannerTest, SwitchByReattachingFindsTheNewPort) {
+    config.modeStatus = 1;
+    config.switchMethod = 1;
+    testing::ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(PrepareDownloadMode(link));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(ReadDeviceIdentity(link)) << "the link works on the new port";
+}
+
 TEST_F(PtyScannerTest, UpgradeThroughNoiseBetweenFrames) {
     config.garbage = true;
     testing::ScannerRunner scanner(config);

@@ -163,7 +163,8 @@ bool PtyScanner::ReadRequests() {
     if (got <= 0) {
         return true;
     }
-    for (ssize_t i = 0; i < got && !hungUp_; ++i) {
+    const int terminal = master_;  // bytes read from a terminal left behind are dropped
+    for (ssize_t i = 0; i < got && !hungUp_ && master_ == terminal; ++i) {
         if (!decoder_.InFrame()) {
             frameStart_ = std::chrono::steady_clock::now();
         }
@@ -190,6 +191,16 @@ void PtyScanner::HandleFrame(std::size_t frameBytes) {
     }
     if (reply.answer) {
         SendAnswer(*reply.answer, sequence);
+    }
+    if (reply.reattach) {
+        // Switching by re-attaching: the old port disappears and a new one is announced under
+        // the same name, as a USB device that enumerates again.
+        Withdraw();
+        CloseTerminal();
+        std::string error;
+        if (!Start(error)) {
+            hungUp_ = true;
+        }
     }
 }
 

@@ -49,6 +49,7 @@ ScannerReply ScannerCore::Handle(const Bytes& request) {
         return reply;
     }
     reply.answer = Answer(request);
+    reply.reattach = request[0] == 0x24 && request[1] == 0x07 && config_.switchMethod == 1;
     // The second handshake step carries its status in the fourth byte, the others in the third.
     const std::size_t statusAt =
         request.size() >= 2 && request[0] == 0x25 && request[1] == 0x03 ? 3 : 2;

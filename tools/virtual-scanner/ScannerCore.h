@@ -17,6 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct ScannerReply {
     std::optional<Bytes> answer;  // none: no answer is sent
     bool hangUp = false;          // the cable is pulled now
+    bool reattach = false;        // after the answer, leave the bus and come back as a new port
 };
 
 // The device side of the protocol, without any I/O: requests in, answers out. Received files
