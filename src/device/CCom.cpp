@@ -112,7 +112,10 @@ void CCom::ClosePort() {
     if (fd_ < 0) {
         return;
     }
-    tcflush(fd_, TCIOFLUSH);
+    // Unread input is dropped, but output is left to go out: a request written just before
+    // the close (the mode switch before a re-attach) must still reach the device, and on a
+    // pseudo-terminal an output flush would even drop what the other side has not read yet.
+    tcflush(fd_, TCIFLUSH);
     ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
     close(fd_);

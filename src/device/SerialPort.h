@@ -38,7 +38,7 @@ class SerialPort {
     virtual ~SerialPort() = default;
 
     virtual PortOpenResult OpenPort(const std::string& name) = 0;
-    // Discards both directions and releases the port; harmless when it is not open.
+    // Discards unread input and releases the port; harmless when it is not open.
     virtual void ClosePort() = 0;
     virtual bool IsOpen() const = 0;
     virtual bool ApplyLineSettings(const LineSettings& settings) = 0;

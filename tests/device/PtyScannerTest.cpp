@@ -128,10 +128,17 @@ TEST_F(PtyScannerTest, SwitchByReattachingFindsTheNewPort) {
     config.switchMethod = 1;
     testing::ScannerRunner scanner(config);
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
-    ASSERT_TRUE(Connect());
-    EXPECT_TRUE(PrepareDownloadMode(link));
+    // The wait after the reset is what gives a re-attaching device time to come back.
+    CComComm::Options options;
+    options.resetWait = 500ms;
+    CComComm patientComm{port, SystemClock::Instance(), nullptr, options};
+    DeviceLink patientLink{patientComm, SystemClock::Instance(), &ui,
+                           DeviceTimings::Uniform(3000ms, 5ms)};
+    DevicePortName::Set(FindDevicePort(config.sysRoot, config.devRoot));
+    ASSERT_TRUE(patientLink.OpenDeviceLink());
+    EXPECT_TRUE(PrepareDownloadMode(patientLink));
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_TRUE(ReadDeviceIdentity(link)) << "the link works on the new port";
+    EXPECT_TRUE(ReadDeviceIdentity(patientLink)) << "the link works on the new port";
 }
 
 TEST_F(PtyScannerTest, UpgradeThroughNoiseBetweenFrames) {
