@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "DeviceCommand.h"
 #include "DiscoverCommand.h"
 #include "DrivesCommand.h"
 #include "LanguagesCommand.h"
@@ -8,6 +9,11 @@ namespace updatedeck {
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
+        {"device",
+         "device info          print the identity and versions of the connected scanner\n"
+         "  device upgrade --folder DIR\n"
+         "                       send the package folder DIR to the scanner",
+         RunDeviceCommand},
         {"discover",
          "discover             fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and\n"
          "                       print the ones the program uses as key=value lines (exit\n"

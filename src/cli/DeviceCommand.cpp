@@ -1,0 +1,108 @@
+#include "DeviceCommand.h"
+
+#include <cstdio>
+
+#include "CliProgressSink.h"
+#include "app/CliTexts.h"
+#include "app/Texts.h"
+#include "device/CCom.h"
+#include "device/CComComm.h"
+#include "device/DeviceCommands.h"
+#include "device/DevicePortFinder.h"
+#include "device/DevicePortName.h"
+#include "device/FirmwareUpgrade.h"
+#include "device/ResetScript.h"
+
+namespace updatedeck {
+namespace {
+
+// Everything a device subcommand works with, set up as the main window would have it.
+struct DeviceSetup {
+    explicit DeviceSetup(CliRun& run)
+        : appDir(run.context.session.appDir),
+          texts(LanguageFile(appDir, MessageLanguage(appDir))),
+          comm(port, SystemClock::Instance(), ResetScriptRunner(appDir)),
+          ui{run.messages, progress, controls, DeviceTexts::From(texts)},
+          link(comm, SystemClock::Instance(), &ui) {
+        const auto& device = run.context.settings.device;
+        DevicePortName::Set(FindDevicePort(device.sysRoot, device.devRoot));
+    }
+
+    // Opens the scanner's port; tells why when that fails.
+    bool Open(CliRun& run) {
+        if (DevicePortName::Get().empty()) {
+            run.messages.ShowMessage(texts.Get("UpdateDeckDlg", "DeviceExitInfo"), ui.texts.hint);
+            return false;
+        }
+        if (!link.OpenDeviceLink()) {
+            std::fprintf(stderr, "%s\n", comm.LastOpenResult().detail.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    std::string appDir;
+    LanguageTexts texts;
+    CCom port;
+    CComComm comm;
+    CliProgressSink progress;
+    NullControlsEnabler controls;
+    DeviceUi ui;
+    DeviceLink link;
+};
+
+int RunInfo(CliRun& run) {
+    DeviceSetup setup(run);
+    if (!setup.Open(run)) {
+        return 1;
+    }
+    const auto identity = ReadDeviceIdentity(setup.link);
+    const auto versions = identity ? ReadVersionInfo(setup.link) : std::nullopt;
+    setup.comm.ClosePort();
+    if (!identity || !versions) {
+        setup.ui.ShowPortMessage();
+        return 1;
+    }
+    std::printf("ID=%s\nSN=%s\nPCB=%s\nDate=%s\nType=%s\n", identity->id.c_str(),
+                identity->sn.c_str(), identity->pcb.c_str(), identity->date.c_str(),
+                identity->type.c_str());
+    std::printf("Boot=%s\nDownload=%s\nSoftware=%s\nProduct=%s\n", versions->boot.c_str(),
+                versions->download.c_str(), versions->software.c_str(), versions->product.c_str());
+    return 0;
+}
+
+int RunUpgrade(CliRun& run) {
+    const auto& args = run.args;
+    if (args.size() != 3 || args[1] != "--folder") {
+        const char* key =
+            args.size() == 2 && args[1] == "--folder" ? "MissingValue" : "UnknownOption";
+        const std::string detail = args.size() >= 2 ? args[1] : "--folder";
+        std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
+        return 2;
+    }
+    DeviceSetup setup(run);
+    if (!setup.Open(run) || !PrepareDownloadMode(setup.link)) {
+        return 1;
+    }
+    FirmwareUpgrade upgrade(setup.link, setup.ui);
+    const bool succeeded = upgrade.SendPackageFolder(args[2]);
+    setup.comm.ClosePort();
+    return succeeded ? 0 : 1;
+}
+
+}  // namespace
+
+int RunDeviceCommand(CliRun& run) {
+    const std::string what = run.args.empty() ? std::string() : run.args.front();
+    if (what == "info" && run.args.size() == 1) {
+        return RunInfo(run);
+    }
+    if (what == "upgrade") {
+        return RunUpgrade(run);
+    }
+    std::fprintf(stderr, "%s\n",
+                 CliText(run.context.session.appDir, "UnknownCommand", "device " + what).c_str());
+    return 2;
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "CComComm.h"
+#include "DeviceTimings.h"
+#include "DeviceUi.h"
+
+namespace updatedeck {
+
+// One request and what came of it.
+struct ExchangeResult {
+    bool sent = false;                 // the whole frame was written
+    bool reopenFailed = false;         // the write failed and the port could not be opened again
+    std::vector<std::uint8_t> answer;  // empty when no answer arrived
+    bool Answered() const { return !answer.empty(); }
+};
+
+// The request/answer rule every device step follows, on one window's link: advance the
+// sequence byte, send; on a failed write reopen the port and go on without that request; wait
+// for the answer; advance the sequence byte again after an answer.
+class DeviceLink {
+  public:
+    // The main window's link reopens with OpenDeviceLink and shows the port message when that
+    // fails; the login window's link (no `ui`) reopens quietly.
+    DeviceLink(CComComm& comm, Clock& clock, const DeviceUi* ui, DeviceTimings timings = {});
+
+    // Opens the scanner's port (DevicePortName) at 115200 baud. False without a message when no
+    // port is known; false after the port message when it cannot be opened.
+    bool OpenDeviceLink();
+
+    ExchangeResult Exchange(const std::vector<std::uint8_t>& payload, Milliseconds timeout);
+    // Sends without waiting for an answer (restart, mode switch). True when fully written.
+    bool SendOnly(const std::vector<std::uint8_t>& payload);
+    // Waits for an answer to a request sent with SendOnly; empty when none arrived.
+    std::vector<std::uint8_t> WaitAnswer(Milliseconds timeout);
+    void Pause(Milliseconds duration) { clock_.Sleep(duration); }
+
+    CComComm& Comm() { return comm_; }
+    const DeviceTimings& Timings() const { return timings_; }
+    const DeviceUi* Ui() const { return ui_; }
+
+  private:
+    bool Reopen();
+
+    CComComm& comm_;
+    Clock& clock_;
+    const DeviceUi* ui_;
+    DeviceTimings timings_;
+    // Set when the port was lost and could not be opened again: the requests that follow end
+    // at once instead of each waiting out its time-out on a port that is gone.
+    bool lost_ = false;
+};
+
+}  // namespace updatedeck

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace updatedeck {
+
+// The descriptions by which the scanner's USB serial interface makes itself known.
+inline constexpr const char* kScannerDescriptions[] = {"MERIDO Virtual COM Port",
+                                                       "General Virtual Port"};
+
+// The path of the scanner's serial port, or empty text when none is present. A tty <name> under
+// <sysRoot>/class/tty is the scanner's when the USB interface string of its device, or else the
+// product string of the USB device above it, is exactly one of the descriptions; the first such
+// tty in name order wins and is opened as <devRoot>/<name>.
+std::string FindDevicePort(const std::string& sysRoot, const std::string& devRoot);
+
+}  // namespace updatedeck

@@ -1,0 +1,19 @@
+#include "DeviceTexts.h"
+
+#include "app/Texts.h"
+
+namespace updatedeck {
+
+DeviceTexts DeviceTexts::From(const LanguageTexts& texts) {
+    constexpr const char* section = "UpdateDeckDlg";
+    DeviceTexts result;
+    result.upgradeFail = texts.Get(section, "UpgradeFail");
+    result.upgradeSuccess = texts.Get(section, "UpgradeSuccess");
+    result.hint = texts.Get(section, "MessageBoxHint");
+    result.hintInfo = texts.Get(section, "MessageBoxHintInfo");
+    result.usbInfo = texts.Get(section, "InitUsbInfo");
+    result.usbHint = texts.Get(section, "InitUsbHint");
+    return result;
+}
+
+}  // namespace updatedeck

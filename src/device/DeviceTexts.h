@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace updatedeck {
+
+class LanguageTexts;
+
+// The texts the device steps show, from the main window's section of the language file.
+struct DeviceTexts {
+    std::string upgradeFail;
+    std::string upgradeSuccess;
+    std::string hint;      // title of failure messages
+    std::string hintInfo;  // title of the success message
+    std::string usbInfo;   // the port message: info, CR LF, hint
+    std::string usbHint;
+
+    static DeviceTexts From(const LanguageTexts& texts);
+    std::string PortMessage() const { return usbInfo + "\r\n" + usbHint; }
+};
+
+}  // namespace updatedeck

@@ -1,0 +1,100 @@
+#include "FirmwarePackage.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/CMD5CHECK.h"
+#include "app/Utf8.h"
+
+namespace updatedeck {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxFolderNameChars = 32;
+constexpr std::size_t kMaxInfoNameChars = 64;
+constexpr std::size_t kMaxFileNameChars = 260;
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::string TrimmedFolder(const std::string& folder) {
+    std::string path = TrimBlanks(folder);
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// The characters of `text` after the first `count` characters.
+std::string DropChars(const std::string& text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count && pos < text.size(); ++i) {
+        pos += Utf8CharLength(text, pos);
+    }
+    return text.substr(std::min(pos, text.size()));
+}
+
+std::vector<fs::directory_entry> PlainFiles(const std::string& folder) {
+    std::vector<fs::directory_entry> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::error_code kindError;
+        if (entry.is_regular_file(kindError)) {
+            files.push_back(entry);
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return a.path().filename() < b.path().filename();
+    });
+    return files;
+}
+
+uint64_t RoundUp(uint64_t size) {
+    const uint64_t unit = FirmwarePackage::kRoundingUnit;
+    return (size + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+PackageScan ScanPackageFolder(const std::string& folder, FirmwarePackage& package) {
+    package = FirmwarePackage{};
+    package.folderPath = TrimmedFolder(folder);
+    const fs::path path(package.folderPath);
+    package.folderName = Utf8Truncate(path.filename().string(), kMaxFolderNameChars);
+    package.parentName = Utf8Truncate(path.parent_path().filename().string(), kMaxFolderNameChars);
+
+    bool infoFound = false;
+    const auto entries = PlainFiles(package.folderPath);
+    if (entries.size() > FirmwarePackage::kMaxFiles) {
+        return PackageScan::TooManyFiles;
+    }
+    for (const auto& entry : entries) {
+        PackageFile file;
+        file.listedName = entry.path().filename().string();
+        if (file.listedName.starts_with("IN")) {
+            package.infoFileName = Utf8Truncate(DropChars(file.listedName, 4), kMaxInfoNameChars);
+            infoFound = true;
+        }
+        file.name = Utf8Truncate(UpperAscii(file.listedName), kMaxFileNameChars);
+        std::error_code error;
+        file.size = entry.file_size(error);
+        char digest[CMD5CHECK::kDigestTextSize] = {};
+        if (error || !CMD5CHECK::MD5File(package.FilePath(file), digest)) {
+            return PackageScan::Unreadable;
+        }
+        file.digest = digest;
+        package.totalSize += file.size;
+        package.roundedTotal += RoundUp(file.size);
+        package.files.push_back(std::move(file));
+    }
+    return infoFound ? PackageScan::Ok : PackageScan::NoInfoFile;
+}
+
+}  // namespace updatedeck

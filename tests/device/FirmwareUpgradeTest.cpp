@@ -1,0 +1,284 @@
+// The firmware upgrade against the virtual scanner's core in memory: inspection, capacity,
+// resume, chunking, repetitions and the failures the user is shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DeviceFixture.h"
+#include "app/SessionState.h"
+#include "device/FirmwareUpgrade.h"
+#include "device/Payload.h"
+
+namespace updatedeck {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+
+const std::vector<std::string> kFail{"UpgradeFail"};
+const std::vector<std::string> kSuccess{"UpgradeSuccess\n"};
+
+// The file header's name, and the chunks' offsets and lengths, of a request list.
+std::string HeaderName(const Bytes& header) {
+    PayloadReader reader(header, 2);
+    std::uint16_t length = 0;
+    std::string name;
+    reader.U16(length);
+    reader.Bytes(length - 1u, name);
+    return name;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint16_t>> Chunks(const std::vector<Bytes>& requests) {
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> chunks;
+    for (const Bytes& request : requests) {
+        PayloadReader reader(request, 2);
+        std::uint32_t offset = 0;
+        std::uint16_t length = 0;
+        reader.U32(offset);
+        reader.U16(length);
+        chunks.emplace_back(offset, length);
+    }
+    return chunks;
+}
+
+class FirmwareUpgradeTest : public testing::DeviceFixture {
+  protected:
+    bool Run(const std::string& folder) {
+        FirmwareUpgrade upgrade(link, ui);
+        const bool succeeded = upgrade.SendPackageFolder(folder);
+        skipped = upgrade.Skips().names;
+        return succeeded;
+    }
+
+    std::vector<std::string> FilesStarted() const {
+        std::vector<std::string> names;
+        for (const Bytes& header : scanner->RequestsOf(0x24, 0x02)) {
+            names.push_back(HeaderName(header));
+        }
+        return names;
+    }
+
+    std::uint8_t StartMode() const {
+        const Bytes start = scanner->RequestsOf(0x24, 0x01).back();
+        PayloadReader reader(start, 2);
+        for (int field = 0; field < 3; ++field) {
+            std::uint16_t length = 0;
+            reader.U16(length);
+            reader.Skip(length);
+        }
+        std::uint8_t mode = 0xFF;
+        reader.Skip(6);
+        reader.Byte(mode);
+        return mode;
+    }
+
+    std::vector<std::string> skipped;
+};
+
+TEST_F(FirmwareUpgradeTest, WholePackageArrivesAndTheDeviceIsRestarted) {
+    const std::string folder = MakePackage({{"A.BIN", 10000}, {"EMPTY.BIN", 0}, {"INFO.TXT", 10}});
+    Plug();
+    EXPECT_TRUE(Run(folder));
+    EXPECT_EQ(Shown(), kSuccess);
+    EXPECT_EQ(messages.shown[0].second, "MessageBoxHintInfo");
+    EXPECT_EQ(scanner->Core().Restarts(), 1);
+    EXPECT_FALSE(comm.IsOpen()) << "the port is closed after the restart";
+    EXPECT_FALSE(controls.calls.empty());
+    EXPECT_TRUE(controls.calls.back());
+    EXPECT_EQ(progress.upper, 10010 / 1024);
+    EXPECT_EQ(progress.position, 10010 / 1024);
+    for (const char* name : {"A.BIN", "EMPTY.BIN", "INFO.TXT"}) {
+        EXPECT_EQ(dir.read(std::string("scanner-store/files/") + name),
+                  dir.read(std::string("App/UpradeDataFile/") + name))
+            << name;
+    }
+    EXPECT_EQ(StartMode(), 1) << "fresh start";
+}
+
+TEST_F(FirmwareUpgradeTest, StagedFirmwareAndSoftwareGoAsOnePackage) {
+    SessionState session;
+    session.appDir = dir.file("App");
+    session.deviceConnected = true;
+    dir.write("App/DownLoadSoft/V2_UpradePackage/FW.BIN", "firmware");
+    dir.write("App/DownLoadSoft/V2_UpradePackage/INFO.TXT", "info");
+    dir.write("App/UpradeDataFile/soft.bin@3", "software");
+    Plug();
+    FirmwareUpgrade upgrade(link, ui);
+    EXPECT_TRUE(upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir)));
+    EXPECT_FALSE(dir.exists("App/DownLoadSoft/V2_UpradePackage"));
+    EXPECT_EQ(FilesStarted(), (std::vector<std::string>{"FW.BIN", "INFO.TXT", "SOFT.BIN@3"}));
+    EXPECT_EQ(dir.read("scanner-store/files/SOFT.BIN@3"), "software");
+}
+
+TEST_F(FirmwareUpgradeTest, FileOf10000BytesGoesOutInThreeChunks) {
+    Plug();
+    ASSERT_TRUE(Run(MakePackage({{"A.BIN", 10000}, {"INFO.TXT", 1}})));
+    const auto chunks = Chunks(scanner->RequestsOf(0x24, 0x03));
+    const std::vector<std::pair<std::uint32_t, std::uint16_t>> expected{
+        {0, 4096}, {4096, 4096}, {8192, 1808}, {0, 1}};
+    EXPECT_EQ(chunks, expected);
+}
+
+TEST_F(FirmwareUpgradeTest, EmptyFileIsAHeaderAndTheDigestOfZeroBytes) {
+    Plug();
+    ASSERT_TRUE(Run(MakePackage({{"EMPTY.BIN", 0}, {"INFO.TXT", 1}})));
+    const auto checks = scanner->RequestsOf(0x24, 0x04);
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(std::string(checks[0].begin() + 2, checks[0].end()),
+              "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Chunks(scanner->RequestsOf(0x24, 0x03)).size(), 1u) << "only INFO.TXT has data";
+}
+
+TEST_F(FirmwareUpgradeTest, InfoFileIsFoundByCapitalLettersOnly) {
+    Plug();
+    FirmwareUpgrade upgrade(link, ui);
+    ASSERT_TRUE(upgrade.InspectPackage(MakePackage({{"INDEX.TXT", 5}, {"b.bin", 3}})));
+    EXPECT_EQ(upgrade.Package().infoFileName, "X.TXT");
+    EXPECT_EQ(upgrade.Package().folderName, "UpradeDataFile");
+    EXPECT_EQ(upgrade.Package().parentName, "App");
+    EXPECT_EQ(upgrade.Package().files[1].name, "B.BIN") << "names go out in capitals";
+
+    std::filesystem::remove_all(dir.file("App"));
+    const std::size_t asked = scanner->Requests().size();
+    EXPECT_FALSE(upgrade.InspectPackage(MakePackage({{"index.txt", 5}, {"B.BIN", 3}})));
+    EXPECT_EQ(Shown(), kFail);
+    EXPECT_EQ(scanner->Requests().size(), asked) << "refused before the device is asked";
+}
+
+TEST_F(FirmwareUpgradeTest, CapacityIsCheckedAgainstTheRoundedTotal) {
+    struct Case {
+        const char* what;
+        std::uint8_t code;
+        std::size_t smallFiles;
+        bool accepted;
+    };
+    // 20 MiB plus n one-byte files: 20 MiB + n x 128 KiB against 32 MiB - 1.25 MiB.
+    const Case cases[] = {
+        {"32 MiB, rounded 30 MiB", 1, 80, true},
+        {"32 MiB, rounded 31.25 MiB though 20 MiB are sent", 1, 90, false},
+        {"128 MiB", 8, 90, true},
+        {"unknown capacity code", 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("App"));
+        std::vector<std::pair<std::string, std::size_t>> files{{"INFO.TXT", 1}};
+        for (std::size_t i = 0; i < c.smallFiles; ++i) {
+            files.emplace_back("F" + std::to_string(i), 1);
+        }
+        const std::string folder = MakePackage(files);
+        if (c.smallFiles > 0) {
+            std::filesystem::resize_file(dir.write("App/UpradeDataFile/BIG.BIN", ""), 20 << 20);
+        }
+        config.capacityCode = c.code;
+        messages.shown.clear();
+        Plug();
+        FirmwareUpgrade upgrade(link, ui);
+        EXPECT_EQ(upgrade.InspectPackage(folder), c.accepted);
+        EXPECT_EQ(Shown().empty(), c.accepted);
+    }
+}
+
+TEST_F(FirmwareUpgradeTest, PackageOfMoreThan128FilesIsRefused) {
+    std::vector<std::pair<std::string, std::size_t>> files{{"INFO.TXT", 1}};
+    for (int i = 0; i < 128; ++i) {
+        files.emplace_back("F" + std::to_string(i), 1);
+    }
+    Plug();
+    EXPECT_FALSE(Run(MakePackage(files)));
+    EXPECT_EQ(Shown(), kFail);
+    EXPECT_TRUE(scanner->Requests().empty());
+    EXPECT_TRUE(controls.calls.back()) << "controls come back on every path";
+}
+
+// A first run pulled after three chunks leaves A.BIN and B.BIN complete on the device; the
+// second run resumes with them, whichever pair marks the file list.
+TEST_F(FirmwareUpgradeTest, InterruptedRunResumesWithTheFilesTheDeviceHolds) {
+    for (std::uint8_t marker : {0x08, 0x00}) {
+        SCOPED_TRACE(static_cast<int>(marker));
+        std::filesystem::remove_all(dir.file("App"));
+        std::filesystem::remove_all(config.storeDir);
+        messages.shown.clear();
+        const std::string folder =
+            MakePackage({{"A.BIN", 100}, {"B.BIN", 200}, {"C.BIN", 9000}, {"INFO.TXT", 4}});
+        config.listMarker = marker;
+        config.disconnectAfterChunks = 3;
+        Plug();
+        EXPECT_FALSE(Run(folder));
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint", "UpgradeFail"}));
+
+        config.disconnectAfterChunks = -1;
+        messages.shown.clear();
+        Plug();
+        EXPECT_TRUE(Run(folder));
+        EXPECT_EQ(Shown(), kSuccess);
+        EXPECT_EQ(skipped, (std::vector<std::string>{"A.BIN", "B.BIN"}));
+        EXPECT_EQ(StartMode(), 0) << "resume";
+        EXPECT_EQ(FilesStarted(), (std::vector<std::string>{"C.BIN", "INFO.TXT"}));
+        EXPECT_EQ(dir.read("scanner-store/files/C.BIN"), dir.read("App/UpradeDataFile/C.BIN"));
+        EXPECT_EQ(progress.position, 9304 / 1024);
+    }
+}
+
+TEST_F(FirmwareUpgradeTest, DeviceHoldingEveryFileGetsAFreshStart) {
+    const std::string folder = MakePackage({{"A.BIN", 100}, {"INFO.TXT", 4}});
+    config.wrongStatusFor = 0x2405;  // the end step is refused: all files stay "interrupted"
+    config.wrongStatusTimes = -1;
+    Plug();
+    EXPECT_FALSE(Run(folder));
+    EXPECT_EQ(scanner->RequestsOf(0x24, 0x05).size(), 2u) << "the end step is tried twice";
+
+    config.wrongStatusFor = 0;
+    Plug();
+    EXPECT_TRUE(Run(folder));
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_EQ(StartMode(), 1);
+    EXPECT_EQ(FilesStarted(), (std::vector<std::string>{"A.BIN", "INFO.TXT"}));
+}
+
+TEST_F(FirmwareUpgradeTest, BusyDeviceIsAskedThreeTimes) {
+    for (int busy : {2, 3}) {
+        SCOPED_TRACE(busy);
+        config.busyAnswers = busy;
+        messages.shown.clear();
+        Plug();
+        const bool succeeded = Run(MakePackage({{"INFO.TXT", 4}}));
+        EXPECT_EQ(succeeded, busy < 3);
+        EXPECT_EQ(Shown(), succeeded ? kSuccess : kFail);
+        EXPECT_EQ(scanner->RequestsOf(0x24, 0x06).size(), 3u);
+    }
+}
+
+TEST_F(FirmwareUpgradeTest, RefusedChunkIsSentFourTimesInAll) {
+    config.wrongStatusFor = 0x2403;
+    config.wrongStatusTimes = 3;
+    Plug();
+    EXPECT_TRUE(Run(MakePackage({{"INFO.TXT", 4}})));
+    EXPECT_EQ(scanner->RequestsOf(0x24, 0x03).size(), 4u);
+
+    config.wrongStatusTimes = 4;
+    Plug();
+    EXPECT_FALSE(Run(MakePackage({{"INFO.TXT", 4}})));
+}
+
+// A scanner that stops answering at each step of the run ends it with "UpgradeFail" after a
+// bounded number of requests, never hanging.
+TEST_F(FirmwareUpgradeTest, ScannerThatStopsAnsweringEndsTheRun) {
+    const std::string folder = MakePackage({{"A.BIN", 5000}, {"INFO.TXT", 4}});
+    Plug();
+    ASSERT_TRUE(Run(folder));
+    const int requestsOfAWholeRun = scanner->Core().Requests();
+    for (int answered = 0; answered < requestsOfAWholeRun - 1; ++answered) {
+        SCOPED_TRACE(answered);
+        std::filesystem::remove_all(config.storeDir);
+        config.silentAfter = answered;
+        messages.shown.clear();
+        Plug();
+        EXPECT_FALSE(Run(folder));
+        EXPECT_LE(Shown().size(), 1u);
+        EXPECT_LT(scanner->Core().Requests(), answered + 40);
+    }
+}
+
+}  // namespace
+}  // namespace updatedeck
