@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/SessionState.h"
+#include "storage/StorageLayout.h"
 
 namespace updatedeck {
 namespace {
@@ -23,7 +24,7 @@ std::string FindPackageFolder(const std::string& downloadDir) {
     for (const auto& entry : fs::directory_iterator(downloadDir, error)) {
         std::error_code kindError;
         if (entry.is_directory(kindError) &&
-            entry.path().filename().string().find("UpradePackage") != std::string::npos) {
+            entry.path().filename().string().find(kFirmwarePackageMark) != std::string::npos) {
             matches.push_back(entry.path());
         }
     }
@@ -48,7 +49,7 @@ void RemoveTree(const fs::path& folder) {
 }  // namespace
 
 UpgradeFolders UpgradeFolders::InAppDir(const std::string& appDir) {
-    return {appDir + "/DownLoadSoft", appDir + "/UpradeDataFile"};
+    return {DownloadFolder(appDir), StagingFolder(appDir), DownloadFirmwareFolder(appDir)};
 }
 
 void MoveFolderFiles(const std::string& from, const std::string& to, StageResult& result) {
@@ -80,8 +81,7 @@ void MoveFolderFiles(const std::string& from, const std::string& to, StageResult
 StageResult StagePackage(const SessionState& session, const UpgradeFolders& folders) {
     StageResult result;
     const bool connected = session.deviceConnected;
-    result.sourceFolder =
-        connected ? FindPackageFolder(folders.downloadDir) : folders.downloadDir + "/HB2/FIRMWARE";
+    result.sourceFolder = connected ? FindPackageFolder(folders.downloadDir) : folders.firmwareDir;
     std::error_code error;
     if (!result.sourceFolder.empty() && fs::is_directory(result.sourceFolder, error)) {
         fs::create_directories(folders.stagingDir, error);

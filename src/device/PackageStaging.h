@@ -10,6 +10,7 @@ struct SessionState;
 struct UpgradeFolders {
     std::string downloadDir;  // <appDir>/DownLoadSoft
     std::string stagingDir;   // <appDir>/UpradeDataFile
+    std::string firmwareDir;  // <appDir>/DownLoadSoft/HB2/FIRMWARE, matched whatever its case
     static UpgradeFolders InAppDir(const std::string& appDir);
 };
 
