@@ -4,10 +4,10 @@
 #include <stdsoap2.h>
 
 #include <cerrno>
-#include <regex>
 
 #include "SoapTlsInit.h"
 #include "SoapTrace.h"
+#include "XmlScan.h"
 #include "app/Utf8.h"
 #include "soapH.h"
 
@@ -154,13 +154,15 @@ RuntimeFailure SoapCallContext::Failure(int status) const {
 // The runtime rewrites a fault code whose prefix it cannot resolve against its table into
 // "<uri>":local; the service's own codes are only recognisable as written.
 std::optional<std::string> SoapCallContext::FaultCodeAsWritten() const {
-    static const std::regex code11(R"(<(?:[\w.-]+:)?faultcode(?:\s[^>]*)?>\s*([^<\s]*)\s*<)");
-    static const std::regex code12(
-        R"(<(?:[\w.-]+:)?Code(?:\s[^>]*)?>\s*<(?:[\w.-]+:)?Value(?:\s[^>]*)?>\s*([^<\s]*)\s*<)");
-    std::smatch match;
-    if (std::regex_search(received_, match, code11) ||
-        std::regex_search(received_, match, code12)) {
-        return match[1].str();
+    if (const auto faultcode = FindStartTagEnd(received_, "faultcode")) {
+        return std::string(TextUpToNextTag(received_, *faultcode));
+    }
+    // SOAP 1.2: <Code><Value>prefix:local</Value></Code>
+    const auto code = FindStartTagEnd(received_, "Code");
+    const auto value = code ? FindStartTagEnd(received_, "Value", *code) : std::nullopt;
+    if (value && TextUpToNextTag(received_, *code).empty() &&
+        received_.find('<', *code) == received_.rfind('<', *value - 1)) {
+        return std::string(TextUpToNextTag(received_, *value));
     }
     return std::nullopt;
 }

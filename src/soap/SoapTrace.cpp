@@ -1,8 +1,10 @@
 #include "SoapTrace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+
+#include "XmlScan.h"
 
 namespace updatedeck {
 
@@ -12,8 +14,12 @@ bool SoapTraceEnabled() {
 }
 
 std::string MaskSoapSecrets(std::string_view message, std::string_view secret) {
-    static const std::regex sign("(<(?:[A-Za-z_][\\w.-]*:)?sign(?:\\s[^>]*)?>)[^<]*");
-    std::string masked = std::regex_replace(std::string(message), sign, "$1********");
+    std::string masked(message);
+    for (auto content = FindStartTagEnd(masked, "sign"); content;
+         content = FindStartTagEnd(masked, "sign", *content)) {
+        const std::size_t end = std::min(masked.find('<', *content), masked.size());
+        masked.replace(*content, end - *content, "********");
+    }
     if (secret.empty()) {
         return masked;
     }
