@@ -7,7 +7,7 @@
 #include "ConfigService.h"
 #include "GeoService.h"
 #include "ServiceMounts.h"
-#include "SoapCatalogueSeed.h"
+#include "SoapDemoCatalogue.h"
 #include "app/AppSettings.h"
 #include "app/AtomicFile.h"
 #include "app/ProfileFile.h"
@@ -57,15 +57,15 @@ bool ServicesSimulator::OpenAccounts(std::string& error) {
     if (dataDir.empty() && !state_.accounts.Find(SimAccounts::kDemoName)) {
         state_.accounts.Add(SimAccounts::kDemoName, SimAccounts::kDemoPassword, "10001");
     }
-    for (const SimAccountSeed& seed : state_.options.accounts) {
-        state_.accounts.Add(seed.name, seed.password, seed.userId);
+    for (const SimAccountOption& extra : state_.options.accounts) {
+        state_.accounts.Add(extra.name, extra.password, extra.userId);
     }
     return true;
 }
 
 bool ServicesSimulator::OpenSoapServices(std::string& error) {
     const std::string& dataDir = state_.options.dataDir;
-    if (!dataDir.empty() && !SeedSoapCatalogue(dataDir, error)) {
+    if (!dataDir.empty() && !WriteDemoCatalogue(dataDir, error)) {
         return false;
     }
     const SoapSimCatalogue catalogue =

@@ -17,16 +17,16 @@ bool ParsePort(const std::string& text, int& port) {
            port <= 65535;
 }
 
-bool ParseAccount(const std::string& text, SimAccountSeed& seed) {
+bool ParseAccount(const std::string& text, SimAccountOption& extra) {
     const std::size_t first = text.find(':');
     if (first == std::string::npos || first == 0) {
         return false;
     }
-    seed.name = text.substr(0, first);
+    extra.name = text.substr(0, first);
     const std::size_t second = text.find(':', first + 1);
-    seed.password = text.substr(first + 1, second - first - 1);
-    seed.userId = second == std::string::npos ? "" : text.substr(second + 1);
-    return !seed.password.empty();
+    extra.password = text.substr(first + 1, second - first - 1);
+    extra.userId = second == std::string::npos ? "" : text.substr(second + 1);
+    return !extra.password.empty();
 }
 
 // "delay:1500", "fault", "errorcode", "errorcode-ns", "noreturn", "soap12", "header".
@@ -133,11 +133,11 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          }},
         {"--account",
          [](SimOptions& o, const std::string& v, std::string&) {
-             SimAccountSeed seed;
-             if (!ParseAccount(v, seed)) {
+             SimAccountOption extra;
+             if (!ParseAccount(v, extra)) {
                  return false;
              }
-             o.accounts.push_back(seed);
+             o.accounts.push_back(extra);
              return true;
          }},
         {"--fault",

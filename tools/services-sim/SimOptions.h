@@ -9,7 +9,7 @@
 
 namespace updatedeck::sim {
 
-struct SimAccountSeed {
+struct SimAccountOption {
     std::string name;
     std::string password;
     std::string userId;
@@ -27,7 +27,7 @@ struct SimOptions {
     std::string configVersion = "1.0.1";
     std::vector<std::pair<std::string, std::string>> extraUrls;
     std::vector<std::pair<std::string, Fault>> faults;
-    std::vector<SimAccountSeed> accounts;
+    std::vector<SimAccountOption> accounts;
     std::string dataDir = "services-sim-data";
     std::string appDir;
     std::string keyPassword;  // of client.pem; from the program folder's settings when empty

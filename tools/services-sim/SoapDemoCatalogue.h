@@ -8,6 +8,6 @@ namespace updatedeck::sim {
 // has neither, so a fresh simulator answers the SOAP services with something to show: the demo
 // account owns a few scanners, each offered a public package and some diagnostic software in
 // several languages and versions.
-bool SeedSoapCatalogue(const std::string& dataDir, std::string& error);
+bool WriteDemoCatalogue(const std::string& dataDir, std::string& error);
 
 }  // namespace updatedeck::sim

@@ -1,4 +1,4 @@
-#include "SoapCatalogueSeed.h"
+#include "SoapDemoCatalogue.h"
 
 #include <filesystem>
 
@@ -102,7 +102,7 @@ Package=FORD_V9.05.zip
 
 }  // namespace
 
-bool SeedSoapCatalogue(const std::string& dataDir, std::string& error) {
+bool WriteDemoCatalogue(const std::string& dataDir, std::string& error) {
     const std::string accounts = dataDir + "/accounts.ini";
     const std::string catalogue = dataDir + "/catalogue.ini";
     std::error_code ignored;
