@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileIo.h"
+
 namespace updatedeck {
 namespace {
 
@@ -22,20 +24,6 @@ std::string ParentFolder(const std::string& path) {
 
 FileResult Failure(const std::string& what) {
     return {false, what + ": " + std::strerror(errno)};
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = write(fd, bytes.data(), bytes.size());
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
 }
 
 // Keeps the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.

@@ -4,10 +4,10 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
-#include <vector>
+
+#include "FileIo.h"
 
 namespace updatedeck {
 namespace {
@@ -63,22 +63,9 @@ class FileDescriptor {
 };
 
 bool DigestDescriptor(int fd, EVP_MD_CTX* ctx) {
-    std::vector<unsigned char> block(kFileBlockSize);
-    for (;;) {
-        const ssize_t got = read(fd, block.data(), block.size());
-        if (got == 0) {
-            return true;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (EVP_DigestUpdate(ctx, block.data(), static_cast<std::size_t>(got)) != 1) {
-            return false;
-        }
-    }
+    return ReadInBlocks(fd, kFileBlockSize, [ctx](const char* data, std::size_t size) {
+        return EVP_DigestUpdate(ctx, data, size) == 1;
+    });
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ constexpr std::uint8_t kQueryAnswer = 0x61;
 constexpr std::uint8_t kIdentity = 0x03;
 constexpr std::uint8_t kVersions = 0x05;
 constexpr std::uint8_t kMode = 0x14;
-constexpr std::size_t kAnswerLimit = 4500;
 constexpr int kModeRepeats = 5;
 
 // Up to `count` text fields from the third byte on; fields the answer lacks stay empty.

@@ -9,6 +9,9 @@
 
 namespace updatedeck {
 
+// An answer of this many bytes or more is not a valid answer to any request.
+inline constexpr std::size_t kAnswerLimit = 4500;
+
 // One request and what came of it.
 struct ExchangeResult {
     bool sent = false;                 // the whole frame was written

@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint8_t kUpgrade = 0x24;
 constexpr std::uint8_t kUpgradeAnswer = 0x64;
 constexpr std::uint8_t kBusy = 0x19;
-constexpr std::size_t kAnswerLimit = 4500;
 constexpr int kRepeats = 5;
 constexpr int kBusyLimit = 3;
 constexpr std::size_t kDeviceNameKept = 64;

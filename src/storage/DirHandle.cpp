@@ -11,6 +11,8 @@
 #include <random>
 #include <utility>
 
+#include "app/FileIo.h"
+
 namespace updatedeck {
 namespace {
 
@@ -31,27 +33,9 @@ DirHandle::Kind KindOf(mode_t mode) {
 }
 
 bool CopyBytes(int from, int to) {
-    std::string buffer(kCopyChunk, '\0');
-    for (;;) {
-        const ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got == 0) {
-            return true;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno != EINTR) {
-                return false;
-            }
-            done += put > 0 ? put : 0;
-        }
-    }
+    return ReadInBlocks(from, kCopyChunk, [to](const char* data, std::size_t size) {
+        return WriteAll(to, std::string_view(data, size));
+    });
 }
 
 // A fresh name beside the target; short and fixed in length, so a long target name cannot
