@@ -61,7 +61,9 @@ TEST(SimOptions, ParsesEveryOption) {
                        "--soap-latency",
                        "50",
                        "--soap-code",
-                       "queryLatestPublicSofts=405"},
+                       "queryLatestPublicSofts=405",
+                       "--taken",
+                       "Qinu97819000065?"},
                       options, error))
         << error;
     EXPECT_EQ(options.soapLatencyMs, 50);
@@ -81,6 +83,7 @@ TEST(SimOptions, ParsesEveryOption) {
     EXPECT_TRUE(options.faults[1].second.notJson);
     EXPECT_EQ(options.faults[2].second.status, 503);
     EXPECT_EQ(options.faults[2].second.code, 9);
+    EXPECT_EQ(options.takenNames, std::vector<std::string>{"Qinu97819000065?"});
 }
 
 TEST(SimOptions, RefusesMalformedValues) {
