@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     while (!server.is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/services/z593SlateDiagSoftService";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(port) + "/services/z593SlateDiagSoftService";
 
     const LoadResult concurrent = TimedLoad(url, work + "/app", inFlight);
     const LoadResult oneByOne = TimedLoad(url, work + "/app", 1);
