@@ -25,6 +25,16 @@ CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+}
+
+CComboListCtrl::~CComboListCtrl() {
+    // An editor that loses the focus while the list goes away has no cell left to report to.
+    for (QObject* editor : std::initializer_list<QObject*>{combo_, edit_}) {
+        if (editor) {
+            editor->disconnect(this);
+        }
+    }
 }
 
 void CComboListCtrl::AddChoiceColumn(int column) {
@@ -89,8 +99,7 @@ void CComboListCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CComboListCtrl::OpenCell(int row, int column) {
-    if (row <= 0 || !labelEditing_ || row >= rowCount() || column < 0 ||
-        column >= columnCount()) {
+    if (row <= 0 || !labelEditing_ || row >= rowCount() || column < 0 || column >= columnCount()) {
         return;
     }
     switch (KindOf(column)) {
@@ -135,7 +144,8 @@ void CComboListCtrl::OpenTextEditor(int row, int column, const QString& text) {
     const auto allowed = allowedCharacters_.find(column);
     edit_->setFont(font());
     edit_->setGeometry(cell);
-    edit_->Begin(row, column, text, allowed == allowedCharacters_.end() ? QString() : allowed->second);
+    edit_->Begin(row, column, text,
+                 allowed == allowedCharacters_.end() ? QString() : allowed->second);
 }
 
 QRect CComboListCtrl::PrepareCell(int row, int column) {

@@ -17,6 +17,7 @@ class CComboListCtrl : public QTableWidget {
     Q_OBJECT
   public:
     explicit CComboListCtrl(QWidget* parent = nullptr);
+    ~CComboListCtrl() override;
 
     void AddChoiceColumn(int column);
     void AddReadOnlyColumn(int column);

@@ -38,8 +38,8 @@ int CInPlaceCombo::PreselectedChoice(const QStringList& choices, const QString& 
     return -1;
 }
 
-void CInPlaceCombo::Begin(int row, int column, const QStringList& choices,
-                          const QString& cellText, int rowHeight) {
+void CInPlaceCombo::Begin(int row, int column, const QStringList& choices, const QString& cellText,
+                          int rowHeight) {
     row_ = row;
     column_ = column;
     originalText_ = cellText;
@@ -84,7 +84,7 @@ void CInPlaceCombo::hidePopup() {
 void CInPlaceCombo::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
     // The drop-down part takes the focus while it is open; that is still the same edit.
-    if (event->reason() != Qt::PopupFocusReason) {
+    if (event->reason() != Qt::PopupFocusReason && !view()->window()->isVisible()) {
         End();
     }
 }

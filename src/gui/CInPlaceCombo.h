@@ -27,6 +27,7 @@ class CInPlaceCombo : public QComboBox {
     int row() const { return row_; }
     int column() const { return column_; }
     int dropDownHeight() const { return dropDownHeight_; }
+    void hidePopup() override;
 
   signals:
     // The edit is over: the cell gets `text` (the old text when the edit was cancelled).
@@ -35,7 +36,6 @@ class CInPlaceCombo : public QComboBox {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void hidePopup() override;
 
   private:
     void End();

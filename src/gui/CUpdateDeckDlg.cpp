@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "AppIcon.h"
@@ -62,9 +63,9 @@ struct LanguageBoxSpec {
     QRect place;
 };
 const LanguageBoxSpec kLanguageBoxes[] = {
-    {1063, 1001, "English", Dlu(116, 21, 98, 14)},  {1064, 4, "French", Dlu(116, 36, 99, 14)},
-    {1067, 1, "German", Dlu(116, 51, 100, 14)},     {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
-    {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},     {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
+    {1063, 1001, "English", Dlu(116, 21, 98, 14)},   {1064, 4, "French", Dlu(116, 36, 99, 14)},
+    {1067, 1, "German", Dlu(116, 51, 100, 14)},      {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
+    {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},      {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
     {1088, 6, "Portugulish", Dlu(317, 20, 102, 14)},
 };
 
@@ -81,7 +82,8 @@ const RadioSpec kRadios[] = {
 // Inserts keeping the box sorted, as the window's sorted boxes do.
 int AddSorted(QComboBox* box, const QString& text) {
     int at = 0;
-    while (at < box->count() && QString::compare(box->itemText(at), text, Qt::CaseInsensitive) <= 0) {
+    while (at < box->count() &&
+           QString::compare(box->itemText(at), text, Qt::CaseInsensitive) <= 0) {
         ++at;
     }
     box->insertItem(at, text);
@@ -381,16 +383,16 @@ void CUpdateDeckDlg::InitialLoad() {
     catalogue.account = {session.userId, session.token};
     catalogue.urls = [](const std::string& key) { return ProcessUrlTable().Value(key); };
     catalogue.soapSettings = MakeSoapSettings(context_.settings, session.appDir);
-    catalogue.texts = ReadCatalogueTexts(LanguageFile(session.appDir,
-                                                      ReadStoredLanguage(session.appDir, "")));
+    catalogue.texts =
+        ReadCatalogueTexts(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "")));
     catalogue.netFailureTexts = session.netFailureTexts;
     catalogue.historiesInFlight = parts_.historiesInFlight;
     if (!parts_.soap) {
         ownSoap_ = std::make_unique<GsoapServiceClient>(catalogue.soapSettings);
         parts_.soap = ownSoap_.get();
     }
-    queries_ = std::make_unique<CatalogueQueries>(model_, catalogue,
-                                                  CatalogueServices{*parts_.soap, *parts_.messages});
+    queries_ = std::make_unique<CatalogueQueries>(
+        model_, catalogue, CatalogueServices{*parts_.soap, *parts_.messages});
 
     deviceLine_->setFont(MainWindowDevice::DeviceLineFont());
     list_->setRowCount(0);
@@ -474,7 +476,8 @@ void CUpdateDeckDlg::ApplyDeviceResult(const MainDeviceCheckResult& result) {
 }
 
 void CUpdateDeckDlg::SetDeviceLine(bool connected) {
-    deviceLine_->setText(ToQString(texts_.Get(kSection, connected ? "DeviceInfo" : "DeviceExitInfo")));
+    deviceLine_->setText(
+        ToQString(texts_.Get(kSection, connected ? "DeviceInfo" : "DeviceExitInfo")));
 }
 
 void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -21,7 +22,7 @@
 #include "device/MainDeviceCheck.h"
 
 class QAbstractButton;
-class QStringList;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,6 +34,7 @@ class QTimer;
 namespace updatedeck {
 
 class CComboListCtrl;
+class CUpdateDeckDlg;
 class CatalogueQueries;
 class Clock;
 class MessageSink;
@@ -54,7 +56,7 @@ struct MainWindowParts {
     // Ends the process at once; empty: _Exit.
     std::function<void(int)> exitProcess;
     // The download run, started by the Download button.
-    std::function<void(class CUpdateDeckDlg&)> startDownload;
+    std::function<void(CUpdateDeckDlg&)> startDownload;
     int historiesInFlight = kHistoriesInFlight;
     bool prefetch = true;
 };

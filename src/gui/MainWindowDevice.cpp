@@ -26,8 +26,7 @@ MainWindowDevice::MainWindowDevice(const AppContext& context, const MainWindowPa
                                    CUpdateDeckDlg& window, const LanguageTexts& texts)
     : findPort_(PortFinder(context, parts)),
       clock_(parts.clock ? *parts.clock : SystemClock::Instance()),
-      comm_(parts.port ? *parts.port : ownPort_, clock_,
-            ResetScriptRunner(context.session.appDir)),
+      comm_(parts.port ? *parts.port : ownPort_, clock_, ResetScriptRunner(context.session.appDir)),
       ui_{*parts.messages, window, window, DeviceTexts::From(texts)},
       link_(comm_, clock_, &ui_, parts.deviceTimings) {}
 

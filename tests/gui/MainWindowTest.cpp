@@ -63,9 +63,9 @@ class MainWindow : public GuiFixture {
 
     static std::vector<std::string> ShownRadios(const CUpdateDeckDlg& window) {
         std::vector<std::string> captions;
-        for (const VariantRadio id : {VariantRadio::BenzObd, VariantRadio::NoObd,
-                                      VariantRadio::Sprinter, VariantRadio::Smart,
-                                      VariantRadio::BenzNoObd}) {
+        for (const VariantRadio id :
+             {VariantRadio::BenzObd, VariantRadio::NoObd, VariantRadio::Sprinter,
+              VariantRadio::Smart, VariantRadio::BenzNoObd}) {
             if (!window.radio(id)->isHidden()) {
                 captions.push_back(window.radio(id)->text().toStdString());
             }
@@ -85,6 +85,10 @@ class MainWindow : public GuiFixture {
             cells.push_back(window.list()->CellText(row, column).toStdString());
         }
         return cells;
+    }
+    // Buttons take clicks on their indicator and caption, not on the empty rest of the widget.
+    static void ClickBox(QAbstractButton* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     }
     std::string Text(const char* key) const {
         return LoadText(LanguageFile(dir.path(), "English"), "UpdateDeckDlg", key);
@@ -142,7 +146,7 @@ TEST_F(MainWindow, BenzFamilyOpensWithObdCombinationsAndChangesVariant) {
     EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "V11.20")
         << "V11.30 is past the last version this variant may install";
 
-    QTest::mouseClick(window->radio(VariantRadio::BenzNoObd), Qt::LeftButton);
+    ClickBox(window->radio(VariantRadio::BenzNoObd));
     EXPECT_FALSE(window->radio(VariantRadio::BenzObd)->isChecked());
     EXPECT_TRUE(window->radio(VariantRadio::BenzNoObd)->isChecked());
     EXPECT_FALSE(window->model().obdMode());
@@ -155,7 +159,7 @@ TEST_F(MainWindow, BenzFamilyOpensWithObdCombinationsAndChangesVariant) {
     EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "V11.30")
         << "the catalogue's latest version, not the history's first";
 
-    QTest::mouseClick(window->radio(VariantRadio::Sprinter), Qt::LeftButton);
+    ClickBox(window->radio(VariantRadio::Sprinter));
     EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "SPRINTER"}));
     EXPECT_EQ(window->countLabel()->text().toStdString(),
               Text("SoftwareTotal") + " 2 " + Text("SoftwareNum"));
@@ -201,10 +205,10 @@ TEST_F(MainWindow, CheckBoxLayoutStartsWithTheInterfaceLanguage) {
 
     WriteStoredLanguage(dir.path(), "Chinese");
     const auto window = OpenWindow("978190000001");
-    QTest::mouseClick(window->languageCheckBox(1001), Qt::LeftButton);
-    QTest::mouseClick(window->languageCheckBox(1), Qt::LeftButton);
+    ClickBox(window->languageCheckBox(1001));
+    ClickBox(window->languageCheckBox(1));
     EXPECT_EQ(window->languageSelection(), (std::vector<std::string>{"1001", "1"}));
-    QTest::mouseClick(window->languageCheckBox(1001), Qt::LeftButton);
+    ClickBox(window->languageCheckBox(1001));
     EXPECT_EQ(window->languageSelection(), std::vector<std::string>{"1"});
 }
 
