@@ -5,15 +5,16 @@
 namespace updatedeck {
 namespace {
 
-// The two characters at `offset` as a decimal number; 0 when they are missing or not digits.
+// The leading digits of the two characters at `offset` as a decimal number ("1." reads 1);
+// 0 when there are none.
 int TwoDigits(std::string_view version, std::size_t offset) {
-    if (version.size() < offset + 2) {
+    if (version.size() <= offset) {
         return 0;
     }
+    const std::string_view part = version.substr(offset, 2);
     int value = 0;
-    const char* first = version.data() + offset;
-    const auto [end, error] = std::from_chars(first, first + 2, value);
-    return error == std::errc() && end == first + 2 ? value : 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    return error == std::errc() && value >= 0 ? value : 0;
 }
 
 }  // namespace

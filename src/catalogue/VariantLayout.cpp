@@ -1,9 +1,11 @@
 #include "VariantLayout.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "SerialBox.h"
 #include "SerialParts.h"
+#include "app/ProfileFile.h"
+#include "app/Texts.h"
 
 namespace updatedeck {
 namespace {
@@ -23,13 +25,6 @@ VariantLayout CheckBoxLayout() {
     layout.deviceLineShown = false;
     layout.languageCheckBoxesShown = true;
     return layout;
-}
-
-// ASCII letters fold; other bytes compare as they are.
-bool LessNoCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 }  // namespace
@@ -89,8 +84,21 @@ std::vector<std::string> CombinationItems(std::string_view productCode, bool obd
         start = comma + 1;
     }
     // A sorted box orders its items without regard to letter case.
-    std::stable_sort(items.begin(), items.end(), LessNoCase);
+    SortAsBox(items);
     return items;
+}
+
+std::vector<std::string> ReadCombinationItems(const std::string& appDir,
+                                              std::string_view languageName,
+                                              std::string_view productCode, bool obdMode) {
+    constexpr std::size_t kCombinationMaxChars = 260;
+    if (productCode.empty()) {
+        return {};
+    }
+    const std::string value =
+        ReadProfileString(LanguageFile(appDir, languageName), "UpdateDeckDlg",
+                          CombinationKey(productCode, obdMode), "", kCombinationMaxChars);
+    return CombinationItems(productCode, obdMode, value);
 }
 
 }  // namespace updatedeck

@@ -53,4 +53,10 @@ std::string CombinationKey(std::string_view productCode, bool obdMode);
 std::vector<std::string> CombinationItems(std::string_view productCode, bool obdMode,
                                           std::string_view value);
 
+// The combination box's items for the session's language file ("<appDir>/Langs/<name>.ini",
+// section "UpdateDeckDlg", at most 260 characters of the key's value).
+std::vector<std::string> ReadCombinationItems(const std::string& appDir,
+                                              std::string_view languageName,
+                                              std::string_view productCode, bool obdMode);
+
 }  // namespace updatedeck
