@@ -44,6 +44,8 @@ if [ ! -s "$scratch/sim.ready" ]; then
   exit 1
 fi
 
+# A build with the leak checker reports the system libraries' leaks at exit; they are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 for language in English Chinese; do
   xvfb-run -a -s "-screen 0 1400x1000x24" \
     "$build_dir/tools/updatedeck-screenshots" --app-dir "$app" --out "$out" --language "$language"

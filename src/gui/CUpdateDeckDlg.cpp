@@ -17,19 +17,20 @@
 #include <cstdlib>
 
 #include "AppIcon.h"
+#include "BlockingWork.h"
 #include "CAboutDlg.h"
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
-#include "GuiThread.h"
+#include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowDevice.h"
 #include "QtCatalogueList.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "app/LanguageList.h"
-#include "app/ProfileFile.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/SerialBox.h"
 #include "catalogue/SerialParts.h"
 #include "device/DevicePortFinder.h"
 #include "device/DevicePortName.h"
@@ -41,8 +42,9 @@ namespace updatedeck {
 namespace {
 
 constexpr const char* kSection = "UpdateDeckDlg";
-constexpr int kDeviceCheckDelayMs = 300;
-constexpr std::size_t kCombinationMaxChars = 260;
+// The watch gathers a burst already; this only lets a check that had to wait run soon after.
+constexpr int kDeviceCheckDelayMs = 50;
+constexpr int kScrollBarRoom = 20;
 
 // Dialog units of the window's layout in pixels of this program's font.
 QRect Dlu(int x, int y, int width, int height) {
@@ -74,21 +76,10 @@ struct RadioSpec {
     QRect place;
 };
 const RadioSpec kRadios[] = {
-    {VariantRadio::BenzObd, Dlu(286, 13, 70, 9)},   {VariantRadio::NoObd, Dlu(362, 13, 62, 9)},
-    {VariantRadio::Sprinter, Dlu(286, 22, 74, 9)},  {VariantRadio::Smart, Dlu(362, 22, 62, 9)},
-    {VariantRadio::BenzNoObd, Dlu(286, 31, 74, 9)},
+    {VariantRadio::BenzObd, Dlu(266, 13, 86, 9)},   {VariantRadio::NoObd, Dlu(354, 13, 70, 9)},
+    {VariantRadio::Sprinter, Dlu(266, 22, 86, 9)},  {VariantRadio::Smart, Dlu(354, 22, 70, 9)},
+    {VariantRadio::BenzNoObd, Dlu(266, 31, 86, 9)},
 };
-
-// Inserts keeping the box sorted, as the window's sorted boxes do.
-int AddSorted(QComboBox* box, const QString& text) {
-    int at = 0;
-    while (at < box->count() &&
-           QString::compare(box->itemText(at), text, Qt::CaseInsensitive) <= 0) {
-        ++at;
-    }
-    box->insertItem(at, text);
-    return at;
-}
 
 }  // namespace
 
@@ -197,11 +188,11 @@ void CUpdateDeckDlg::PlaceControls() {
     serialLabel_->setGeometry(Dlu(7, 9, 121, 14));
     serialBox_->setGeometry(Dlu(7, 27, 98, 14));
     deviceLine_->setGeometry(Dlu(113, 6, 147, 19));
-    variantLabel_->setGeometry(Dlu(283, 2, 140, 10));
+    variantLabel_->setGeometry(Dlu(266, 2, 157, 10));
     for (const RadioSpec& spec : kRadios) {
         radios_[spec.radio]->setGeometry(spec.place);
     }
-    combinationBox_->setGeometry(Dlu(287, 46, 135, 14));
+    combinationBox_->setGeometry(Dlu(266, 46, 156, 14));
     for (const LanguageBoxSpec& spec : kLanguageBoxes) {
         languageBoxes_[spec.lanId]->setGeometry(spec.place);
     }
@@ -241,6 +232,10 @@ void CUpdateDeckDlg::Open() {
     if (parts_.prefetch) {
         StartPrefetch();
     }
+    if (parts_.watchDevices) {
+        auto* watch = new DeviceChangeWatch(context_.settings.device, this);
+        connect(watch, &DeviceChangeWatch::changed, this, &CUpdateDeckDlg::deviceChanged);
+    }
 }
 
 bool CUpdateDeckDlg::ApplyTexts() {
@@ -262,9 +257,16 @@ bool CUpdateDeckDlg::ApplyTexts() {
     }
     list_->setColumnCount(static_cast<int>(std::size(kColumns)));
     QStringList headers;
+    // The columns keep their proportions but fit the list, so no date hides behind a scroll.
+    int total = 0;
+    for (const ColumnSpec& spec : kColumns) {
+        total += spec.width;
+    }
+    const int room = list_->width() - 2 * list_->frameWidth() - kScrollBarRoom;
     for (int column = 0; column < list_->columnCount(); ++column) {
         headers << text(kColumns[column].headerKey);
-        list_->setColumnWidth(column, kColumns[column].width);
+        list_->setColumnWidth(
+            column, std::min(kColumns[column].width, kColumns[column].width * room / total));
     }
     list_->setHorizontalHeaderLabels(headers);
     list_->AddChoiceColumn(kVersionColumn);
@@ -319,12 +321,8 @@ void CUpdateDeckDlg::FillCombinationBox() {
     const std::string language = session.languageName.empty()
                                      ? ReadStoredLanguage(session.appDir, "")
                                      : session.languageName;
-    const std::string productCode = ProductCode(session.serialNo);
-    const bool obdMode = model_.obdMode();
-    const std::string value =
-        ReadProfileString(LanguageFile(session.appDir, language), kSection,
-                          CombinationKey(productCode, obdMode), "", kCombinationMaxChars);
-    for (const std::string& item : CombinationItems(productCode, obdMode, value)) {
+    for (const std::string& item : ReadCombinationItems(
+             session.appDir, language, ProductCode(session.serialNo), model_.obdMode())) {
         combinationBox_->addItem(ToQString(item));
     }
     combinationBox_->setCurrentIndex(combinationBox_->count() > 0 ? 0 : -1);
@@ -399,26 +397,23 @@ void CUpdateDeckDlg::InitialLoad() {
     const VariantState variant = CurrentVariant();
     const bool deviceMode = session.deviceConnected;
     if (!deviceMode) {
-        serialBox_->clear();
-        serialBox_->setCurrentIndex(AddSorted(serialBox_, ToQString(session.serialText)));
+        FillSerialBox(ChooseOpeningSerial(false, {}, session.serialNo, session.serialText));
     }
     const std::string serialNo = session.serialNo;
+    const std::string serialText = session.serialText;
     busy_ = true;
-    RunCovered(this, session.appDir, [this, deviceMode, serialNo, variant] {
+    RunCovered(this, session.appDir, [this, deviceMode, serialNo, serialText, variant] {
         device_->FindPort();
         if (!deviceMode) {
             ListLoadOnWorker(serialNo, variant);
             return;
         }
-        const std::vector<std::string> serials = queries_->LoadProductList();
-        std::string serial;
-        RunOnObjectThread(this, [&] {
-            FillSerialBox(serials);
-            serial = ToStdString(serialBox_->currentText());
-        });
-        ListLoadOnWorker(serial, variant);
+        const SerialBoxChoice choice =
+            ChooseOpeningSerial(true, queries_->LoadProductList(), serialNo, serialText);
+        RunOnThreadOf(this, [&] { FillSerialBox(choice); });
+        ListLoadOnWorker(choice.loadSerial, variant);
         const MainDeviceCheckResult result = device_->Opening(deviceState_);
-        RunOnObjectThread(this, [&] { ApplyDeviceResult(result); });
+        RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
     });
     busy_ = false;
     if (deviceCheckPending_) {
@@ -426,18 +421,12 @@ void CUpdateDeckDlg::InitialLoad() {
     }
 }
 
-void CUpdateDeckDlg::FillSerialBox(const std::vector<std::string>& serials) {
-    for (const std::string& serial : serials) {
-        AddSorted(serialBox_, ToQString(serial));
+void CUpdateDeckDlg::FillSerialBox(const SerialBoxChoice& choice) {
+    serialBox_->clear();
+    for (const std::string& serial : choice.items) {
+        serialBox_->addItem(ToQString(serial));
     }
-    int selected = serialBox_->count() > 0 ? 0 : -1;
-    for (int i = 0; i < serialBox_->count(); ++i) {
-        if (serialBox_->itemText(i).startsWith(ToQString(context_.session.serialNo))) {
-            selected = i;
-            break;
-        }
-    }
-    serialBox_->setCurrentIndex(selected);
+    serialBox_->setCurrentIndex(choice.selected);
 }
 
 void CUpdateDeckDlg::deviceChanged() {
@@ -482,7 +471,7 @@ void CUpdateDeckDlg::SetDeviceLine(bool connected) {
 
 void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {
     busy_ = true;
-    RunHoldingInput(work);
+    RunWithoutInput(this, work);
     busy_ = false;
     if (deviceCheckPending_) {
         deviceTimer_->start();
@@ -510,7 +499,7 @@ void CUpdateDeckDlg::StopPrefetch() {
 }
 
 void CUpdateDeckDlg::SetControlsEnabled(bool enable) {
-    RunOnObjectThread(this, [this, enable] {
+    RunOnThreadOf(this, [this, enable] {
         for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QComboBox*>(child) ||
                 child == list_) {
@@ -525,13 +514,13 @@ void CUpdateDeckDlg::SetControlsEnabled(bool enable) {
 }
 
 void CUpdateDeckDlg::SetRange(int lower, int upper) {
-    RunOnObjectThread(this, [&] { progressBar_->setRange(lower, upper); });
+    RunOnThreadOf(this, [&] { progressBar_->setRange(lower, upper); });
 }
 
 void CUpdateDeckDlg::SetStep(int) {}
 
 void CUpdateDeckDlg::SetPosition(int position) {
-    RunOnObjectThread(this, [&] { progressBar_->setValue(position); });
+    RunOnThreadOf(this, [&] { progressBar_->setValue(position); });
 }
 
 void CUpdateDeckDlg::StartDownload() {

@@ -41,6 +41,7 @@ class MessageSink;
 class QtCatalogueList;
 class SerialPort;
 class SoapServiceClient;
+struct SerialBoxChoice;
 class MainWindowDevice;
 
 // What the main window talks to outside the process. Empty members get the real thing; tests
@@ -59,6 +60,8 @@ struct MainWindowParts {
     std::function<void(CUpdateDeckDlg&)> startDownload;
     int historiesInFlight = kHistoriesInFlight;
     bool prefetch = true;
+    // Follow the system's device-change notifications after the opening.
+    bool watchDevices = true;
 };
 
 // The download centre, opened after a successful login: the software list of the serial
@@ -125,7 +128,7 @@ class CUpdateDeckDlg : public QDialog,
     void FillCombinationBox();
     void InitialLoad();
     void ListLoadOnWorker(const std::string& serial, const VariantState& variant);
-    void FillSerialBox(const std::vector<std::string>& serials);
+    void FillSerialBox(const SerialBoxChoice& choice);
     void ApplyDeviceResult(const MainDeviceCheckResult& result);
     void SetDeviceLine(bool connected);
     void StartPrefetch();

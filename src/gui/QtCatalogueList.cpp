@@ -2,23 +2,23 @@
 
 #include <QLabel>
 
-#include "GuiThread.h"
+#include "BlockingWork.h"
 #include "QtText.h"
 
 namespace updatedeck {
 
 void QtCatalogueList::ClearRows() {
-    RunOnObjectThread(list_, [this] { list_->setRowCount(0); });
+    RunOnThreadOf(list_, [this] { list_->setRowCount(0); });
 }
 
 int QtCatalogueList::InsertRow(int index) {
     int at = 0;
-    RunOnObjectThread(list_, [&] { at = list_->InsertEmptyRow(index); });
+    RunOnThreadOf(list_, [&] { at = list_->InsertEmptyRow(index); });
     return at;
 }
 
 void QtCatalogueList::SetCell(int row, int column, const std::string& text) {
-    RunOnObjectThread(list_, [&] {
+    RunOnThreadOf(list_, [&] {
         if (row >= 0 && row < list_->rowCount()) {
             list_->SetCellText(row, column, ToQString(text));
         }
@@ -27,12 +27,12 @@ void QtCatalogueList::SetCell(int row, int column, const std::string& text) {
 
 int QtCatalogueList::RowCount() {
     int rows = 0;
-    RunOnObjectThread(list_, [&] { rows = list_->rowCount(); });
+    RunOnThreadOf(list_, [&] { rows = list_->rowCount(); });
     return rows;
 }
 
 void QtCatalogueList::SetText(const std::string& text) {
-    RunOnObjectThread(count_, [&] { count_->setText(ToQString(text)); });
+    RunOnThreadOf(count_, [&] { count_->setText(ToQString(text)); });
 }
 
 }  // namespace updatedeck

@@ -3,14 +3,14 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "GuiThread.h"
+#include "BlockingWork.h"
 #include "QtText.h"
 
 namespace updatedeck {
 
 void QtMessageSink::ShowMessage(const std::string& text, const std::string& title) {
     // Workers show their messages too; the box itself lives on the GUI thread.
-    RunOnObjectThread(QCoreApplication::instance(), [&] {
+    RunOnThreadOf(QCoreApplication::instance(), [&] {
         QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok,
                         owner_.data());
         box.exec();

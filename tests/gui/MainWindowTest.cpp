@@ -53,6 +53,7 @@ class MainWindow : public GuiFixture {
         parts.exitProcess = [this](int status) { exitStatus = status; };
         parts.startDownload = [this](CUpdateDeckDlg&) { ++downloads; };
         parts.prefetch = false;
+        parts.watchDevices = false;
         auto window = std::make_unique<CUpdateDeckDlg>(context, parts);
         window->Open();
         window->show();

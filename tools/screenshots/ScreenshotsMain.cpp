@@ -13,8 +13,10 @@
 #include "app/Texts.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CComboListCtrl.h"
+#include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
 #include "gui/CInPlaceCombo.h"
+#include "gui/CRegisterDlg.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
 #include "net/AccountApi.h"
@@ -84,7 +86,13 @@ bool SignIn(AppContext& context, const Options& options) {
 }
 
 void ShootLogin(AppContext& context, const Options& options) {
-    CDloginDlg login(context);
+    StderrMessages messages;
+    ShotDrives drives;
+    CDloginDlg::Seams seams;
+    seams.messages = &messages;
+    seams.drives = &drives;
+    seams.watchDevices = false;
+    CDloginDlg login(context, seams);
     login.Open();
     // The login window starts in the locale's language; pick the one being shown.
     const int entry = login.languageBox()->findText(QString::fromStdString(options.language));
@@ -92,6 +100,17 @@ void ShootLogin(AppContext& context, const Options& options) {
         login.languageBox()->setCurrentIndex(entry);
     }
     SaveWindowShot(&login, OutFile(options, "login"));
+}
+
+void ShootSignInDialogs(AppContext& context, const Options& options) {
+    StderrMessages messages;
+    context.session.userName = options.user;
+    CDlgUserPassword prompt(context.session, messages);
+    SaveWindowShot(&prompt, OutFile(options, "password-prompt"));
+    CurlHttpTransport transport(HttpOptionsFor(context));
+    AccountApi accounts(transport, ProcessUrlTable(), context.session, messages);
+    CRegisterDlg account(context.session, accounts, messages);
+    SaveWindowShot(&account, OutFile(options, "account-creation"));
 }
 
 void ShootCardChooser(AppContext& context, const Options& options) {
@@ -112,10 +131,10 @@ void ShootMainWindow(AppContext& context, const Options& options, const Layout& 
     context.session.serialText = layout.serial;
     MainWindowParts parts;
     parts.prefetch = false;
+    parts.watchDevices = false;
     CUpdateDeckDlg window(context, parts);
     window.Open();
-    window.show();
-    Settle(300);
+    ShowSettled(&window);
     CComboListCtrl* list = window.list();
     QWidget* popup = nullptr;
     if (list->rowCount() > 1) {
@@ -172,6 +191,7 @@ int main(int argc, char** argv) {
 
     ShootLogin(context, options);
     WriteStoredLanguage(options.appDir, options.language);
+    ShootSignInDialogs(context, options);
     ShootCardChooser(context, options);
     ShootAbout(options);
     if (!SignIn(context, options)) {

@@ -17,7 +17,7 @@ void Settle(int ms) {
     }
 }
 
-bool SaveWindowShot(QWidget* window, const QString& file, QWidget* popup) {
+void ShowSettled(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
@@ -25,6 +25,13 @@ bool SaveWindowShot(QWidget* window, const QString& file, QWidget* popup) {
         std::fprintf(stderr, "the window did not show\n");
     }
     Settle(400);
+}
+
+bool SaveWindowShot(QWidget* window, const QString& file, QWidget* popup) {
+    if (!window->isVisible()) {
+        ShowSettled(window);
+    }
+    Settle(300);
     QRect area = window->frameGeometry();
     if (popup && popup->isVisible()) {
         area = area.united(popup->frameGeometry());
