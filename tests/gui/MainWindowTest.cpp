@@ -267,6 +267,18 @@ TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
     EXPECT_TRUE(messages.texts.empty()) << "no port known: no message";
 }
 
+TEST_F(MainWindow, DeviceModeWithoutAKnownPortListsTheAccountsScanners) {
+    context.session.deviceConnected = true;
+    service.registeredSerials = {"968390000113", "968390000105", "968390000101"};
+    const auto window = OpenWindow("968390000105");
+    EXPECT_EQ(Items(window->serialBox()),
+              (std::vector<std::string>{"968390000101", "968390000105", "968390000113"}));
+    EXPECT_EQ(window->serialBox()->currentText(), "968390000105");
+    EXPECT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceExitInfo"));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(window->list()->rowCount(), 4);
+}
+
 TEST_F(MainWindow, MissingWorkingFolderStopsTheOpening) {
     dir.write("DownLoadSoft", "a file in the way");
     const auto window = OpenWindow("968390000105");
