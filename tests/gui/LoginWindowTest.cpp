@@ -105,6 +105,12 @@ TEST_F(LoginWindow, EnterRunsCheckOnlyFromTheCheckButtonAndSpaceDoesNothing) {
     QTest::keyClick(login.checkButton(), Qt::Key_Escape);
     EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(login.result(), QDialog::Rejected);
+    // The close box ends it with Cancel as well.
+    login.show();
+    login.setResult(QDialog::Accepted);
+    login.close();
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(login.result(), QDialog::Rejected);
 }
 
 TEST_F(LoginWindow, RefusedSerialPutsTheFocusIntoTheSerialBox) {
@@ -151,9 +157,23 @@ TEST_F(LoginWindow, DiscoveryRunsUnderTheCoverAndFinishLoginEndsWithOk) {
     EXPECT_FALSE(checkEnabledDuringDiscovery);
     EXPECT_TRUE(login.checkButton()->isEnabled());
 
-    workerStep = [](GuiSignInUi& ui) { ui.FinishLogin(); };
+    // While the worker runs the window keeps painting but takes no click.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    });
+    workerStep = [&](GuiSignInUi& ui) {
+        std::this_thread::sleep_for(300ms);
+        ui.FinishLogin();
+    };
+    ticker.start(20);
     login.serialBox()->setEditText("968390000101");
     QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    ticker.stop();
+    EXPECT_GT(ticks, 3);
+    EXPECT_EQ(serials.size(), 1u) << "a click during the sign-in ran Check again";
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(context.session.serialNo, "968390000101");
 }
