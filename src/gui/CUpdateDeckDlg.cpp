@@ -1,41 +1,104 @@
 #include "CUpdateDeckDlg.h"
 
 #include <QAction>
-#include <QGridLayout>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include "AppIcon.h"
+#include "BlockingWork.h"
 #include "CAboutDlg.h"
+#include "CComboListCtrl.h"
+#include "CInPlaceCombo.h"
+#include "CInPlaceEdit.h"
+#include "DeviceChangeWatch.h"
 #include "InitCover.h"
+#include "MainWindowDevice.h"
+#include "QtCatalogueList.h"
+#include "QtMessageSink.h"
 #include "QtText.h"
-#include "app/Texts.h"
+#include "app/LanguageList.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/SerialBox.h"
+#include "catalogue/SerialParts.h"
+#include "device/DevicePortFinder.h"
+#include "device/DevicePortName.h"
+#include "net/UrlTable.h"
+#include "soap/GsoapServiceClient.h"
+#include "storage/StorageLayout.h"
 
 namespace updatedeck {
+namespace {
 
-CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, std::function<void()> initialLoad,
-                               QWidget* parent)
+constexpr const char* kSection = "UpdateDeckDlg";
+// The watch gathers a burst already; this only lets a check that had to wait run soon after.
+constexpr int kDeviceCheckDelayMs = 50;
+constexpr int kScrollBarRoom = 20;
+
+// Dialog units of the window's layout in pixels of this program's font.
+QRect Dlu(int x, int y, int width, int height) {
+    return QRect(x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8);
+}
+
+struct ColumnSpec {
+    const char* headerKey;
+    int width;
+};
+constexpr ColumnSpec kColumns[] = {
+    {"SoftName", 320}, {"LatestVersion", 130}, {"Language", 130}, {"ReleaseTime", 150}};
+
+struct LanguageBoxSpec {
+    int id;  // control
+    int lanId;
+    const char* textKey;
+    QRect place;
+};
+const LanguageBoxSpec kLanguageBoxes[] = {
+    {1063, 1001, "English", Dlu(116, 21, 98, 14)},   {1064, 4, "French", Dlu(116, 36, 99, 14)},
+    {1067, 1, "German", Dlu(116, 51, 100, 14)},      {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
+    {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},      {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
+    {1088, 6, "Portugulish", Dlu(317, 20, 102, 14)},
+};
+
+struct RadioSpec {
+    VariantRadio radio;
+    QRect place;
+};
+const RadioSpec kRadios[] = {
+    {VariantRadio::BenzObd, Dlu(266, 13, 86, 9)},   {VariantRadio::NoObd, Dlu(354, 13, 70, 9)},
+    {VariantRadio::Sprinter, Dlu(266, 22, 86, 9)},  {VariantRadio::Smart, Dlu(354, 22, 70, 9)},
+    {VariantRadio::BenzNoObd, Dlu(266, 31, 86, 9)},
+};
+
+}  // namespace
+
+CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context),
-      initialLoad_(std::move(initialLoad)) {
+      parts_(std::move(parts)) {
     setObjectName("CUpdateDeckDlg");
     setWindowIcon(AppIcon());
-    setFixedSize(644, 522);
-
-    serialLabel_ = new QLabel(this);
-    serialLabel_->setObjectName("1040");
-    downloadButton_ = new QPushButton(this);
-    downloadButton_->setObjectName("1001");
-    quitButton_ = new QPushButton(this);
-    quitButton_->setObjectName("2");
-    connect(quitButton_, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(serialLabel_, 0, 0, Qt::AlignTop);
-    layout->setRowStretch(1, 1);
-    layout->addWidget(downloadButton_, 2, 1);
-    layout->addWidget(quitButton_, 2, 2);
-    layout->setColumnStretch(0, 1);
+    setFixedSize(Dlu(0, 0, 429, 321).size());
+    if (!parts_.messages) {
+        ownMessages_ = std::make_unique<QtMessageSink>(this);
+        parts_.messages = ownMessages_.get();
+    }
+    if (!parts_.exitProcess) {
+        parts_.exitProcess = [](int status) { std::_Exit(status); };
+    }
+    BuildControls();
+    PlaceControls();
 
     // Linux window managers own the system menu, so the about item lives in the window's own
     // context menu, with F1 as its shortcut.
@@ -45,24 +108,463 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, std::function<void()> initia
     connect(about, &QAction::triggered, this, &CUpdateDeckDlg::showAboutBox);
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    deviceTimer_ = new QTimer(this);
+    deviceTimer_->setSingleShot(true);
+    deviceTimer_->setInterval(kDeviceCheckDelayMs);
+    connect(deviceTimer_, &QTimer::timeout, this, &CUpdateDeckDlg::checkDevice);
+    qApp->installEventFilter(this);
+}
+
+CUpdateDeckDlg::~CUpdateDeckDlg() {
+    qApp->removeEventFilter(this);
+    StopPrefetch();
+}
+
+void CUpdateDeckDlg::BuildControls() {
+    serialLabel_ = new QLabel(this);
+    serialLabel_->setObjectName("1040");
+    serialBox_ = new QComboBox(this);
+    serialBox_->setObjectName("1002");
+    serialBox_->setEnabled(false);
+    deviceLine_ = new QLabel(this);
+    deviceLine_->setObjectName("1014");
+    deviceLine_->setAlignment(Qt::AlignCenter);
+    deviceLine_->setStyleSheet("QLabel { color: rgb(255, 0, 0); background: transparent; }");
+    BuildVariantControls();
+
+    list_ = new CComboListCtrl(this);
+    list_->setObjectName("1004");
+    connect(list_, &CComboListCtrl::choicesRequested, this, &CUpdateDeckDlg::FillChoices,
+            Qt::DirectConnection);
+    progressLabel_ = new QLabel(this);
+    progressLabel_->setObjectName("1061");
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName("1060");
+    progressBar_->setTextVisible(false);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    countLabel_ = new QLabel(this);
+    countLabel_->setObjectName("1035");
+    listOutput_ = std::make_unique<QtCatalogueList>(list_, countLabel_);
+    downloadButton_ = new QPushButton(this);
+    downloadButton_->setObjectName("1001");
+    quitButton_ = new QPushButton(this);
+    quitButton_->setObjectName("2");
+    for (QPushButton* button : {downloadButton_, quitButton_}) {
+        button->setAutoDefault(false);
+    }
+    connect(downloadButton_, &QPushButton::clicked, this, &CUpdateDeckDlg::StartDownload);
+    connect(quitButton_, &QPushButton::clicked, this, &CUpdateDeckDlg::Quit);
+}
+
+void CUpdateDeckDlg::BuildVariantControls() {
+    variantLabel_ = new QLabel(this);
+    variantLabel_->setObjectName("1059");
+    auto* group = new QButtonGroup(this);
+    for (const RadioSpec& spec : kRadios) {
+        auto* button = new QRadioButton(this);
+        button->setObjectName(QString::number(static_cast<int>(spec.radio)));
+        group->addButton(button, static_cast<int>(spec.radio));
+        radios_[spec.radio] = button;
+    }
+    radios_[VariantRadio::NoObd]->setText("NoOBDII");
+    connect(group, &QButtonGroup::buttonClicked, this, &CUpdateDeckDlg::variantClicked);
+    combinationBox_ = new QComboBox(this);
+    combinationBox_->setObjectName("1036");
+    connect(combinationBox_, &QComboBox::currentTextChanged, this, [this] { PublishVariant(); });
+    for (const LanguageBoxSpec& spec : kLanguageBoxes) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QString::number(spec.id));
+        box->hide();
+        const int lanId = spec.lanId;
+        connect(box, &QCheckBox::toggled, this,
+                [this, lanId](bool checked) { languageToggled(lanId, checked); });
+        languageBoxes_[spec.lanId] = box;
+    }
+}
+
+void CUpdateDeckDlg::PlaceControls() {
+    serialLabel_->setGeometry(Dlu(7, 9, 121, 14));
+    serialBox_->setGeometry(Dlu(7, 27, 98, 14));
+    deviceLine_->setGeometry(Dlu(113, 6, 147, 19));
+    variantLabel_->setGeometry(Dlu(266, 2, 157, 10));
+    for (const RadioSpec& spec : kRadios) {
+        radios_[spec.radio]->setGeometry(spec.place);
+    }
+    combinationBox_->setGeometry(Dlu(266, 46, 156, 14));
+    for (const LanguageBoxSpec& spec : kLanguageBoxes) {
+        languageBoxes_[spec.lanId]->setGeometry(spec.place);
+    }
+    list_->setGeometry(Dlu(7, 69, 416, 194));
+    progressLabel_->setGeometry(Dlu(7, 271, 101, 15));
+    progressBar_->setGeometry(Dlu(117, 271, 306, 14));
+    countLabel_->setGeometry(Dlu(7, 297, 200, 10));
+    downloadButton_->setGeometry(Dlu(234, 294, 87, 16));
+    quitButton_->setGeometry(Dlu(339, 294, 84, 16));
+}
+
+QRadioButton* CUpdateDeckDlg::radio(VariantRadio id) const {
+    const auto found = radios_.find(id);
+    return found == radios_.end() ? nullptr : found->second;
+}
+
+QCheckBox* CUpdateDeckDlg::languageCheckBox(int lanId) const {
+    const auto found = languageBoxes_.find(lanId);
+    return found == languageBoxes_.end() ? nullptr : found->second;
+}
+
+std::vector<std::string> CUpdateDeckDlg::languageSelection() const {
+    return languageSelection_;
 }
 
 void CUpdateDeckDlg::Open() {
+    const std::string& appDir = context_.session.appDir;
     ApplyTexts();
-    RunCovered(this, context_.session.appDir, initialLoad_);
+    if (!EnsureWorkingFolders(appDir).ok) {
+        parts_.messages->ShowMessage(texts_.Get(kSection, "CreateFileFailed"),
+                                     texts_.Get(kSection, "MessageBoxHint"));
+        return;
+    }
+    list_->SetLabelEditing(true);
+    ApplyVariantLayout();
+    InitialLoad();
+    if (parts_.prefetch) {
+        StartPrefetch();
+    }
+    if (parts_.watchDevices) {
+        auto* watch = new DeviceChangeWatch(context_.settings.device, this);
+        connect(watch, &DeviceChangeWatch::changed, this, &CUpdateDeckDlg::deviceChanged);
+    }
 }
 
-void CUpdateDeckDlg::ApplyTexts() {
+bool CUpdateDeckDlg::ApplyTexts() {
     const std::string& appDir = context_.session.appDir;
     const std::string language = ReadStoredLanguage(appDir, "");
     if (language.empty()) {
+        return false;
+    }
+    texts_ = LanguageTexts(LanguageFile(appDir, language));
+    const auto text = [this](const char* key) { return ToQString(texts_.Get(kSection, key)); };
+    setWindowTitle(text("DownloadCenter"));
+    serialLabel_->setText(text("SerialNo"));
+    variantLabel_->setText(text("SelectDownLanAndSys"));
+    progressLabel_->setText(text("UpgradeProgress"));
+    downloadButton_->setText(text("Download"));
+    quitButton_->setText(text("Quit"));
+    for (const LanguageBoxSpec& spec : kLanguageBoxes) {
+        languageBoxes_[spec.lanId]->setText(text(spec.textKey));
+    }
+    list_->setColumnCount(static_cast<int>(std::size(kColumns)));
+    QStringList headers;
+    // The columns keep their proportions but fit the list, so no date hides behind a scroll.
+    int total = 0;
+    for (const ColumnSpec& spec : kColumns) {
+        total += spec.width;
+    }
+    const int room = list_->width() - 2 * list_->frameWidth() - kScrollBarRoom;
+    for (int column = 0; column < list_->columnCount(); ++column) {
+        headers << text(kColumns[column].headerKey);
+        list_->setColumnWidth(
+            column, std::min(kColumns[column].width, kColumns[column].width * room / total));
+    }
+    list_->setHorizontalHeaderLabels(headers);
+    list_->AddChoiceColumn(kVersionColumn);
+    for (const int column : {kNameColumn, kInstalledColumn, kDateColumn}) {
+        list_->AddReadOnlyColumn(column);
+    }
+    uiLanId_ = LanguageIdFor(appDir, language);
+    return true;
+}
+
+void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
+    if (queries_) {
+        for (const std::string& choice : queries_->VersionChoices(row)) {
+            choices << ToQString(choice);
+        }
+    }
+}
+
+void CUpdateDeckDlg::ApplyVariantLayout() {
+    const VariantLayout layout = LayoutForSerial(context_.session.serialNo);
+    for (auto& [id, button] : radios_) {
+        button->hide();
+    }
+    for (const VariantRadioButton& shown : layout.radios) {
+        radios_[shown.radio]->setText(ToQString(shown.caption));
+        radios_[shown.radio]->show();
+    }
+    // 1071 is checked at the opening in every layout, also when it is hidden.
+    radios_[VariantRadio::BenzObd]->setChecked(true);
+    checkedRadio_ = VariantRadio::BenzObd;
+    model_.SetObdMode(true);
+    FillCombinationBox();
+    variantLabel_->setVisible(layout.combinationShown);
+    combinationBox_->setVisible(layout.combinationShown);
+    deviceLine_->setVisible(layout.deviceLineShown);
+    for (auto& [lanId, box] : languageBoxes_) {
+        box->setVisible(layout.languageCheckBoxesShown);
+    }
+    if (layout.languageCheckBoxesShown) {
+        if (QCheckBox* box = languageCheckBox(uiLanId_)) {
+            box->setChecked(true);
+        }
+    }
+    PublishVariant();
+}
+
+void CUpdateDeckDlg::FillCombinationBox() {
+    combinationBox_->clear();
+    const SessionState& session = context_.session;
+    // The login window names the language in the session; a window opened without it (tests,
+    // automation) uses the stored one.
+    const std::string language = session.languageName.empty()
+                                     ? ReadStoredLanguage(session.appDir, "")
+                                     : session.languageName;
+    for (const std::string& item : ReadCombinationItems(
+             session.appDir, language, ProductCode(session.serialNo), model_.obdMode())) {
+        combinationBox_->addItem(ToQString(item));
+    }
+    combinationBox_->setCurrentIndex(combinationBox_->count() > 0 ? 0 : -1);
+}
+
+void CUpdateDeckDlg::variantClicked(QAbstractButton* button) {
+    const auto id = static_cast<VariantRadio>(button->objectName().toInt());
+    list_->setRowCount(0);
+    model_.SetObdMode(IsObdRadio(id));
+    checkedRadio_ = id;
+    FillCombinationBox();
+    PublishVariant();
+    const VariantState variant = CurrentVariant();
+    const std::string serial = context_.session.serialNo;
+    RunBusy([this, serial, variant] { ListLoadOnWorker(serial, variant); });
+}
+
+void CUpdateDeckDlg::languageToggled(int lanId, bool checked) {
+    const std::string id = std::to_string(lanId);
+    if (checked) {
+        if (std::find(languageSelection_.begin(), languageSelection_.end(), id) ==
+            languageSelection_.end()) {
+            languageSelection_.push_back(id);
+        }
+    } else {
+        std::erase(languageSelection_, id);
+    }
+    PublishVariant();
+}
+
+void CUpdateDeckDlg::PublishVariant() {
+    VariantState state;
+    state.layout = LayoutForSerial(context_.session.serialNo).kind;
+    state.checkedRadio = checkedRadio_;
+    state.combinationText = ToStdString(combinationBox_->currentText());
+    state.languageSelection = languageSelection_;
+    std::lock_guard lock(variantMutex_);
+    publishedVariant_ = std::move(state);
+}
+
+VariantState CUpdateDeckDlg::CurrentVariant() {
+    std::lock_guard lock(variantMutex_);
+    return publishedVariant_;
+}
+
+void CUpdateDeckDlg::ListLoadOnWorker(const std::string& serial, const VariantState& variant) {
+    queries_->RunListLoad(serial, uiLanId_, variant, {*listOutput_, *listOutput_});
+}
+
+void CUpdateDeckDlg::InitialLoad() {
+    SessionState& session = context_.session;
+    device_ = std::make_unique<MainWindowDevice>(context_, parts_, *this, texts_);
+    CatalogueSession catalogue;
+    catalogue.appDir = session.appDir;
+    catalogue.serialNo = session.serialNo;
+    catalogue.account = {session.userId, session.token};
+    catalogue.urls = [](const std::string& key) { return ProcessUrlTable().Value(key); };
+    catalogue.soapSettings = MakeSoapSettings(context_.settings, session.appDir);
+    catalogue.texts =
+        ReadCatalogueTexts(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "")));
+    catalogue.netFailureTexts = session.netFailureTexts;
+    catalogue.historiesInFlight = parts_.historiesInFlight;
+    if (!parts_.soap) {
+        ownSoap_ = std::make_unique<GsoapServiceClient>(catalogue.soapSettings);
+        parts_.soap = ownSoap_.get();
+    }
+    queries_ = std::make_unique<CatalogueQueries>(
+        model_, catalogue, CatalogueServices{*parts_.soap, *parts_.messages});
+
+    deviceLine_->setFont(MainWindowDevice::DeviceLineFont());
+    list_->setRowCount(0);
+    const VariantState variant = CurrentVariant();
+    const bool deviceMode = session.deviceConnected;
+    if (!deviceMode) {
+        FillSerialBox(ChooseOpeningSerial(false, {}, session.serialNo, session.serialText));
+    }
+    const std::string serialNo = session.serialNo;
+    const std::string serialText = session.serialText;
+    busy_ = true;
+    RunCovered(this, session.appDir, [this, deviceMode, serialNo, serialText, variant] {
+        device_->FindPort();
+        if (!deviceMode) {
+            ListLoadOnWorker(serialNo, variant);
+            return;
+        }
+        const SerialBoxChoice choice =
+            ChooseOpeningSerial(true, queries_->LoadProductList(), serialNo, serialText);
+        RunOnThreadOf(this, [&] { FillSerialBox(choice); });
+        ListLoadOnWorker(choice.loadSerial, variant);
+        const MainDeviceCheckResult result = device_->Opening(deviceState_);
+        RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
+    });
+    busy_ = false;
+    if (deviceCheckPending_) {
+        deviceTimer_->start();
+    }
+}
+
+void CUpdateDeckDlg::FillSerialBox(const SerialBoxChoice& choice) {
+    serialBox_->clear();
+    for (const std::string& serial : choice.items) {
+        serialBox_->addItem(ToQString(serial));
+    }
+    serialBox_->setCurrentIndex(choice.selected);
+}
+
+void CUpdateDeckDlg::deviceChanged() {
+    deviceTimer_->start();
+}
+
+void CUpdateDeckDlg::checkDevice() {
+    // A check opens the link again; while a run or a load uses the window it waits its turn.
+    if (busy_ || !quitButton_->isEnabled()) {
+        deviceCheckPending_ = true;
         return;
     }
-    const LanguageTexts texts(LanguageFile(appDir, language));
-    setWindowTitle(ToQString(texts.Get("UpdateDeckDlg", "DownloadCenter")));
-    serialLabel_->setText(ToQString(texts.Get("UpdateDeckDlg", "SerialNo")));
-    downloadButton_->setText(ToQString(texts.Get("UpdateDeckDlg", "Download")));
-    quitButton_->setText(ToQString(texts.Get("UpdateDeckDlg", "Quit")));
+    deviceCheckPending_ = false;
+    MainDeviceCheckResult result;
+    RunBusy([this, &result] { result = device_->Presence(deviceState_); });
+    ApplyDeviceResult(result);
+}
+
+void CUpdateDeckDlg::ApplyDeviceResult(const MainDeviceCheckResult& result) {
+    SessionState& session = context_.session;
+    if (result.lineChanged) {
+        SetDeviceLine(result.deviceInfoLine);
+    }
+    if (result.devicePassword) {
+        session.devicePassword = *result.devicePassword;
+    }
+    if (result.deviceConnected) {
+        session.deviceConnected = *result.deviceConnected;
+    }
+    if (result.replaceSerialBox) {
+        session.serialText.clear();
+        serialBox_->clear();
+        serialBox_->addItem(ToQString(deviceState_.deviceSerialNo));
+        serialBox_->setCurrentIndex(0);
+    }
+}
+
+void CUpdateDeckDlg::SetDeviceLine(bool connected) {
+    deviceLine_->setText(
+        ToQString(texts_.Get(kSection, connected ? "DeviceInfo" : "DeviceExitInfo")));
+}
+
+void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {
+    busy_ = true;
+    RunWithoutInput(this, work);
+    busy_ = false;
+    if (deviceCheckPending_) {
+        deviceTimer_->start();
+    }
+}
+
+void CUpdateDeckDlg::StartPrefetch() {
+    prefetchDone_ = false;
+    prefetch_ = std::jthread([this](std::stop_token stop) {
+        queries_->PrefetchHistories(*this, stop);
+        prefetchDone_ = true;
+    });
+}
+
+void CUpdateDeckDlg::StopPrefetch() {
+    if (!prefetch_.joinable()) {
+        return;
+    }
+    prefetch_.request_stop();
+    // The prefetch may be waiting for this thread to show a message.
+    while (!prefetchDone_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    prefetch_.join();
+}
+
+void CUpdateDeckDlg::SetControlsEnabled(bool enable) {
+    RunOnThreadOf(this, [this, enable] {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QComboBox*>(child) ||
+                child == list_) {
+                child->setEnabled(enable);
+            }
+        }
+        serialBox_->setEnabled(false);
+        if (enable && deviceCheckPending_) {
+            deviceTimer_->start();
+        }
+    });
+}
+
+void CUpdateDeckDlg::SetRange(int lower, int upper) {
+    RunOnThreadOf(this, [&] { progressBar_->setRange(lower, upper); });
+}
+
+void CUpdateDeckDlg::SetStep(int) {}
+
+void CUpdateDeckDlg::SetPosition(int position) {
+    RunOnThreadOf(this, [&] { progressBar_->setValue(position); });
+}
+
+void CUpdateDeckDlg::StartDownload() {
+    if (parts_.startDownload) {
+        parts_.startDownload(*this);
+    }
+}
+
+bool CUpdateDeckDlg::IsOwnEditor(QObject* object) const {
+    for (QObject* at = object; at; at = at->parent()) {
+        if (qobject_cast<CInPlaceCombo*>(at) || qobject_cast<CInPlaceEdit*>(at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CUpdateDeckDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)) || IsOwnEditor(watched)) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Neither key presses a button or toggles a box in this window.
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+void CUpdateDeckDlg::reject() {
+    // Escape, and the close command through closeEvent.
+    if (quitButton_->isEnabled()) {
+        Quit();
+    }
+}
+
+void CUpdateDeckDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
+}
+
+void CUpdateDeckDlg::Quit() {
+    parts_.exitProcess(1);
 }
 
 void CUpdateDeckDlg::showAboutBox() {

@@ -1,15 +1,20 @@
 #include "QtMessageSink.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
+#include "BlockingWork.h"
 #include "QtText.h"
 
 namespace updatedeck {
 
 void QtMessageSink::ShowMessage(const std::string& text, const std::string& title) {
-    QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok,
-                    owner_.data());
-    box.exec();
+    // Workers show their messages too; the box itself lives on the GUI thread.
+    RunOnThreadOf(QCoreApplication::instance(), [&] {
+        QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok,
+                        owner_.data());
+        box.exec();
+    });
 }
 
 }  // namespace updatedeck

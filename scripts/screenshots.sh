@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Renders every window in English and in Chinese to PNG files in OUTDIR, on a virtual X display,
+# against the bundled services simulator.
+# Usage: scripts/screenshots.sh OUTDIR
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+if [ $# -ne 1 ]; then
+  echo "Usage: $0 OUTDIR" >&2
+  exit 2
+fi
+mkdir -p "$1"
+out="$(cd "$1" && pwd)"
+build_dir="${UPDATEDECK_BUILD:-$here/build}"
+if [ ! -x "$build_dir/tools/updatedeck-screenshots" ]; then
+  bash "$here/scripts/install-deps.sh"
+  bash "$here/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPDATEDECK_TESTS=OFF
+fi
+
+scratch="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}"
+export NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
+
+app="$scratch/app"
+cp -r "$build_dir/dist" "$app"
+"$build_dir/tools/updatedeck-services-sim" --app-dir "$app" --data-dir "$scratch/sim" \
+  --ready-file "$scratch/sim.ready" >"$scratch/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/sim.ready" ] && break
+  sleep 0.1
+done
+if [ ! -s "$scratch/sim.ready" ]; then
+  echo "The services simulator did not start:" >&2
+  cat "$scratch/sim.log" >&2
+  exit 1
+fi
+
+# A build with the leak checker reports the system libraries' leaks at exit; they are not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+for language in English Chinese; do
+  xvfb-run -a -s "-screen 0 1400x1000x24" \
+    "$build_dir/tools/updatedeck-screenshots" --app-dir "$app" --out "$out" --language "$language"
+done

@@ -1,0 +1,198 @@
+#include "CComboListCtrl.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "CInPlaceCombo.h"
+#include "CInPlaceEdit.h"
+
+namespace updatedeck {
+
+namespace {
+constexpr int kMinimumEditableWidth = 10;
+constexpr int kAllowedCharacterColumns = 100;
+}  // namespace
+
+CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setShowGrid(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+}
+
+CComboListCtrl::~CComboListCtrl() {
+    // An editor that loses the focus while the list goes away has no cell left to report to.
+    for (QObject* editor : std::initializer_list<QObject*>{combo_, edit_}) {
+        if (editor) {
+            editor->disconnect(this);
+        }
+    }
+}
+
+void CComboListCtrl::AddChoiceColumn(int column) {
+    choiceColumns_.insert(column);
+}
+
+void CComboListCtrl::AddReadOnlyColumn(int column) {
+    readOnlyColumns_.insert(column);
+}
+
+void CComboListCtrl::SetAllowedCharacters(int column, const QString& allowed) {
+    if (column >= 0 && column < kAllowedCharacterColumns) {
+        allowedCharacters_[column] = allowed;
+    }
+}
+
+QString CComboListCtrl::CellText(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void CComboListCtrl::SetCellText(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        setItem(row, column, cell);
+    }
+    cell->setText(text);
+}
+
+int CComboListCtrl::InsertEmptyRow(int row) {
+    const int at = (row < 0 || row > rowCount()) ? rowCount() : row;
+    insertRow(at);
+    return at;
+}
+
+CComboListCtrl::Kind CComboListCtrl::KindOf(int column) const {
+    if (choiceColumns_.contains(column)) {
+        return Kind::Choice;
+    }
+    return readOnlyColumns_.contains(column) ? Kind::ReadOnly : Kind::Text;
+}
+
+void CComboListCtrl::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    const int column = columnAt(at.x());
+    if (row < 0 || column < 0) {
+        // Below the last row or right of the last column: not even the selection changes.
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        return;
+    }
+    if (currentRow() != row) {
+        return;
+    }
+    OpenCell(row, column);
+}
+
+void CComboListCtrl::OpenCell(int row, int column) {
+    if (row <= 0 || !labelEditing_ || row >= rowCount() || column < 0 || column >= columnCount()) {
+        return;
+    }
+    switch (KindOf(column)) {
+        case Kind::Choice: {
+            QStringList choices;
+            emit choicesRequested(row, choices);
+            OpenChoiceEditor(row, column, choices, CellText(row, column));
+            break;
+        }
+        case Kind::Text:
+            OpenTextEditor(row, column, CellText(row, column));
+            break;
+        case Kind::ReadOnly:
+            break;
+    }
+}
+
+void CComboListCtrl::OpenChoiceEditor(int row, int column, const QStringList& choices,
+                                      const QString& text) {
+    const QRect cell = PrepareCell(row, column);
+    if (cell.isEmpty()) {
+        return;
+    }
+    if (!combo_) {
+        combo_ = new CInPlaceCombo(viewport(), this);
+        connect(combo_, &CInPlaceCombo::editEnded, this, &CComboListCtrl::ApplyEdit);
+    }
+    combo_->setFont(font());
+    combo_->setGeometry(cell);
+    combo_->Begin(row, column, choices, text, rowHeight(row));
+}
+
+void CComboListCtrl::OpenTextEditor(int row, int column, const QString& text) {
+    const QRect cell = PrepareCell(row, column);
+    if (cell.isEmpty()) {
+        return;
+    }
+    if (!edit_) {
+        edit_ = new CInPlaceEdit(viewport(), this);
+        connect(edit_, &CInPlaceEdit::editEnded, this, &CComboListCtrl::ApplyEdit);
+    }
+    const auto allowed = allowedCharacters_.find(column);
+    edit_->setFont(font());
+    edit_->setGeometry(cell);
+    edit_->Begin(row, column, text,
+                 allowed == allowedCharacters_.end() ? QString() : allowed->second);
+}
+
+QRect CComboListCtrl::PrepareCell(int row, int column) {
+    ScrollRowIntoView(row);
+    if (columnWidth(column) < kMinimumEditableWidth || isColumnHidden(column)) {
+        return {};
+    }
+    ScrollColumnIntoView(column);
+    return visualRect(model()->index(row, column)).intersected(viewport()->rect());
+}
+
+void CComboListCtrl::ScrollRowIntoView(int row) {
+    const QRect rowRect = visualRect(model()->index(row, 0));
+    const QRect visible = viewport()->rect();
+    // A row that shows at least partly stays where it is.
+    if (rowRect.bottom() < visible.top() || rowRect.top() > visible.bottom()) {
+        scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
+    }
+}
+
+void CComboListCtrl::ScrollColumnIntoView(int column) {
+    const int start = columnViewportPosition(column);
+    const int end = start + columnWidth(column);
+    const int width = viewport()->width();
+    QScrollBar* bar = horizontalScrollBar();
+    if (start < 0 || start >= width) {
+        bar->setValue(bar->value() + start);
+    } else if (end > width) {
+        bar->setValue(bar->value() + (end - width));
+    }
+}
+
+void CComboListCtrl::scrollContentsBy(int dx, int dy) {
+    // Scrolling ends an edit with the text the editor shows.
+    if (combo_ && combo_->isEditing()) {
+        combo_->Finish();
+    }
+    if (edit_ && edit_->isEditing()) {
+        edit_->Finish();
+    }
+    QTableWidget::scrollContentsBy(dx, dy);
+}
+
+void CComboListCtrl::ApplyEdit(int row, int column, const QString& text) {
+    if (row < rowCount() && column < columnCount()) {
+        SetCellText(row, column, text);
+    }
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFont>
+#include <memory>
+#include <string>
+
+#include "device/CCom.h"
+#include "device/CComComm.h"
+#include "device/DeviceLink.h"
+#include "device/MainDeviceCheck.h"
+
+namespace updatedeck {
+
+struct AppContext;
+struct MainWindowParts;
+class CUpdateDeckDlg;
+class LanguageTexts;
+
+// The main window's own link to the scanner with what the device steps show through the
+// window. The checks block for up to the identity time-out, so the window runs them on a
+// worker; the link is used by one thread at a time.
+class MainWindowDevice {
+  public:
+    MainWindowDevice(const AppContext& context, const MainWindowParts& parts,
+                     CUpdateDeckDlg& window, const LanguageTexts& texts);
+
+    // Looks for the scanner's port and makes it the process-wide port name.
+    void FindPort();
+    MainDeviceCheckResult Opening(MainDeviceState& state);
+    MainDeviceCheckResult Presence(MainDeviceState& state);
+
+    DeviceLink& link() { return link_; }
+    const DeviceUi& ui() const { return ui_; }
+
+    // The red device line's font.
+    static QFont DeviceLineFont();
+
+  private:
+    std::function<std::string()> findPort_;
+    CCom ownPort_;
+    Clock& clock_;
+    CComComm comm_;
+    DeviceUi ui_;
+    DeviceLink link_;
+};
+
+}  // namespace updatedeck

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointer>
+
+#include "CComboListCtrl.h"
+#include "catalogue/CatalogueListView.h"
+
+class QLabel;
+
+namespace updatedeck {
+
+// The main window's software list and count label as the catalogue loads fill them. Loads run
+// on a worker; every call is handed to the window's thread and returns once it is done.
+class QtCatalogueList : public CatalogueListView, public CountLabel {
+  public:
+    QtCatalogueList(CComboListCtrl* list, QLabel* count) : list_(list), count_(count) {}
+
+    void ClearRows() override;
+    int InsertRow(int index) override;
+    void SetCell(int row, int column, const std::string& text) override;
+    int RowCount() override;
+    void SetText(const std::string& text) override;
+
+  private:
+    QPointer<CComboListCtrl> list_;
+    QPointer<QLabel> count_;
+};
+
+}  // namespace updatedeck

@@ -1,0 +1,221 @@
+// The software list's in-place editors: which cells open what, and what ends up in the cell.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QScrollBar>
+#include <QTest>
+
+#include "gui/CComboListCtrl.h"
+#include "gui/CInPlaceCombo.h"
+#include "gui/CInPlaceEdit.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr int kRows = 40;
+
+class ComboList : public ::testing::Test {
+  protected:
+    ComboList() {
+        list.setColumnCount(4);
+        list.setColumnWidth(0, 120);
+        list.setColumnWidth(1, 90);
+        list.setColumnWidth(2, 80);
+        list.setColumnWidth(3, 80);
+        for (int row = 0; row < kRows; ++row) {
+            list.InsertEmptyRow(row);
+            list.SetCellText(row, 0, QString("Soft %1").arg(row));
+            list.SetCellText(row, 1, "V2.10");
+            list.SetCellText(row, 3, "12");
+        }
+        list.AddChoiceColumn(1);
+        list.AddReadOnlyColumn(0);
+        list.AddReadOnlyColumn(2);
+        list.AddReadOnlyColumn(0);
+        list.SetAllowedCharacters(3, "0123456789");
+        list.SetLabelEditing(true);
+        QObject::connect(&list, &CComboListCtrl::choicesRequested,
+                         [this](int row, QStringList& choices) {
+                             askedRows.push_back(row);
+                             choices = offered;
+                         });
+        list.resize(420, 300);
+        list.show();
+        list.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+
+    QPoint CellCentre(int row, int column) {
+        return list.visualRect(list.model()->index(row, column)).center();
+    }
+    void Click(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, CellCentre(row, column));
+    }
+    bool ComboOpen() const { return list.choiceEditor() && list.choiceEditor()->isEditing(); }
+    bool EditOpen() const { return list.textEditor() && list.textEditor()->isEditing(); }
+
+    CComboListCtrl list;
+    QStringList offered{"V2.10", "V2.00", ""};
+    std::vector<int> askedRows;
+};
+
+TEST_F(ComboList, ChoiceCellAsksTheOwnerEachTimeAndPreselectsTheCellText) {
+    Click(2, 1);
+    ASSERT_TRUE(ComboOpen());
+    EXPECT_EQ(askedRows, std::vector<int>{2});
+    CInPlaceCombo* combo = list.choiceEditor();
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(2), "");
+    EXPECT_EQ(combo->currentText(), "V2.10");
+    EXPECT_EQ(combo->geometry(), list.visualRect(list.model()->index(2, 1)));
+
+    // Escape puts the earlier text back even after the shown choice changed.
+    combo->setCurrentIndex(1);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_EQ(list.CellText(2, 1), "V2.10");
+
+    offered = {"V3.00", "V2.00"};
+    list.SetCellText(3, 1, "V2");
+    Click(3, 1);
+    EXPECT_EQ(askedRows, (std::vector<int>{2, 3}));
+    EXPECT_EQ(list.choiceEditor()->currentText(), "V2.00");
+}
+
+TEST_F(ComboList, APickLandsInTheCellAtOnce) {
+    Click(2, 1);
+    ASSERT_TRUE(ComboOpen());
+    CInPlaceCombo* combo = list.choiceEditor();
+    combo->showPopup();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QAbstractItemView* view = combo->view();
+    const QRect second = view->visualRect(view->model()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ComboOpen(); }, 2000));
+    EXPECT_EQ(list.CellText(2, 1), "V2.00");
+}
+
+TEST_F(ComboList, EnterKeepsTheShownChoiceAndScrollingEndsTheEditWithIt) {
+    Click(2, 1);
+    list.choiceEditor()->setCurrentIndex(2);
+    QTest::keyClick(list.choiceEditor(), Qt::Key_Return);
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_EQ(list.CellText(2, 1), "");
+
+    Click(4, 1);
+    ASSERT_TRUE(ComboOpen());
+    list.choiceEditor()->setCurrentIndex(1);
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 3);
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_EQ(list.CellText(4, 1), "V2.00");
+}
+
+TEST_F(ComboList, CellsThatNeverOpenAnEditor) {
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {"row 0 choice column", 0, 1},
+        {"row 0 text column", 0, 3},
+        {"read-only name column", 2, 0},
+        {"read-only column added once", 3, 2},
+    };
+    for (const Case& c : cases) {
+        Click(c.row, c.column);
+        EXPECT_FALSE(ComboOpen()) << c.name;
+        EXPECT_FALSE(EditOpen()) << c.name;
+    }
+    EXPECT_TRUE(askedRows.empty());
+}
+
+TEST_F(ComboList, ModifiedClicksOnlySelect) {
+    Click(1, 0);
+    Click(3, 1, Qt::ControlModifier);
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(1, {}));
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(3, {}));
+    Click(5, 1, Qt::ShiftModifier);
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(4, {}));
+    EXPECT_TRUE(askedRows.empty());
+}
+
+TEST_F(ComboList, APressBelowTheLastRowChangesNothing) {
+    list.setRowCount(3);
+    Click(1, 0);
+    const QPoint below(30, list.visualRect(list.model()->index(2, 0)).bottom() + 20);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(1, {}));
+}
+
+TEST_F(ComboList, NarrowChoiceColumnOpensNothing) {
+    list.setColumnWidth(1, 9);
+    list.OpenCell(2, 1);
+    EXPECT_FALSE(ComboOpen());
+    list.setColumnWidth(1, 10);
+    list.OpenCell(2, 1);
+    EXPECT_TRUE(ComboOpen());
+}
+
+TEST_F(ComboList, WithoutLabelEditingNothingOpens) {
+    list.SetLabelEditing(false);
+    Click(2, 1);
+    Click(2, 3);
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_FALSE(EditOpen());
+}
+
+TEST_F(ComboList, ColumnStickingOutIsScrolledIntoView) {
+    list.resize(200, 300);
+    QTest::qWait(10);
+    list.OpenCell(5, 3);
+    ASSERT_TRUE(EditOpen());
+    const QRect cell = list.visualRect(list.model()->index(5, 3));
+    EXPECT_LE(cell.right(), list.viewport()->width());
+    EXPECT_GE(cell.left(), 0);
+}
+
+TEST_F(ComboList, TextBoxTakesOnlyAllowedCharacters) {
+    Click(2, 3);
+    ASSERT_TRUE(EditOpen());
+    CInPlaceEdit* edit = list.textEditor();
+    EXPECT_EQ(edit->selectedText(), "12");
+    QTest::keyClicks(edit, "3a4-");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(list.CellText(2, 3), "3");
+
+    Click(3, 3);
+    QTest::keyClicks(list.textEditor(), "99");
+    QTest::keyClick(list.textEditor(), Qt::Key_Escape);
+    EXPECT_EQ(list.CellText(3, 3), "12");
+}
+
+TEST(InPlaceEditorRules, DropDownRows) {
+    const std::pair<int, int> cases[] = {{0, 10}, {3, 13}, {9, 19}, {10, 11}, {12, 11}};
+    for (const auto& [choices, rows] : cases) {
+        EXPECT_EQ(CInPlaceCombo::DropDownRows(choices), rows) << choices << " choices";
+    }
+}
+
+TEST(InPlaceEditorRules, PreselectedChoiceIsTheFirstThatBeginsWithTheCellText) {
+    const QStringList choices{"V2.10", "V2.00", "V2.0", ""};
+    const std::pair<const char*, int> cases[] = {
+        {"V2.00", 1}, {"V2.0", 1}, {"V3", -1}, {"", 0}, {"V2.10", 0}};
+    for (const auto& [text, index] : cases) {
+        EXPECT_EQ(CInPlaceCombo::PreselectedChoice(choices, text), index) << text;
+    }
+    EXPECT_EQ(CInPlaceCombo::PreselectedChoice({}, "V1"), -1);
+}
+
+TEST(InPlaceEditorRules, AllowedCharacters) {
+    EXPECT_TRUE(CInPlaceEdit::Accepts("", "x"));
+    EXPECT_TRUE(CInPlaceEdit::Accepts("0123", "2"));
+    EXPECT_FALSE(CInPlaceEdit::Accepts("0123", "a"));
+}
+
+}  // namespace
+}  // namespace updatedeck

@@ -1,0 +1,290 @@
+// The main window against a catalogue service in memory: the variant layouts, the variant
+// change, the language boxes, the version choices, the keyboard rules and the device line.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "FakeCatalogueService.h"
+#include "GuiFixture.h"
+#include "app/MessageSink.h"
+#include "app/Texts.h"
+#include "gui/CComboListCtrl.h"
+#include "gui/CInPlaceCombo.h"
+#include "gui/CUpdateDeckDlg.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::FakeCatalogueService;
+using testing::GuiFixture;
+
+struct RecordedMessages : MessageSink {
+    std::vector<std::string> texts;
+    void ShowMessage(const std::string& text, const std::string&) override {
+        texts.push_back(text);
+    }
+};
+
+class MainWindow : public GuiFixture {
+  protected:
+    MainWindow() {
+        context.session.appDir = dir.path();
+        context.session.userId = "42";
+        context.session.token = "token";
+        WriteStoredLanguage(dir.path(), "English");
+        service.publicEntries = {{7, "Scanner OBDII", "V1.10", {}},
+                                 {8, "Scanner NoOBD", "V1.20", {}}};
+        service.diagEntries = {{11, "BENZ", "V11.30", {"V11.30", "V11.20", "V11.10"}},
+                               {12, "SMART", "V2.10", {"V2.10", "V2.00"}},
+                               {13, "SPRINTER", "V3.00", {"V3.00"}}};
+    }
+
+    std::unique_ptr<CUpdateDeckDlg> OpenWindow(const std::string& serial) {
+        context.session.serialNo = serial;
+        context.session.serialText = serial;
+        MainWindowParts parts;
+        parts.soap = &service;
+        parts.messages = &messages;
+        parts.findDevicePort = [] { return std::string(); };
+        parts.exitProcess = [this](int status) { exitStatus = status; };
+        parts.startDownload = [this](CUpdateDeckDlg&) { ++downloads; };
+        parts.prefetch = false;
+        parts.watchDevices = false;
+        auto window = std::make_unique<CUpdateDeckDlg>(context, parts);
+        window->Open();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static std::vector<std::string> ShownRadios(const CUpdateDeckDlg& window) {
+        std::vector<std::string> captions;
+        for (const VariantRadio id :
+             {VariantRadio::BenzObd, VariantRadio::NoObd, VariantRadio::Sprinter,
+              VariantRadio::Smart, VariantRadio::BenzNoObd}) {
+            if (!window.radio(id)->isHidden()) {
+                captions.push_back(window.radio(id)->text().toStdString());
+            }
+        }
+        return captions;
+    }
+    static std::vector<std::string> Items(const QComboBox* box) {
+        std::vector<std::string> items;
+        for (int i = 0; i < box->count(); ++i) {
+            items.push_back(box->itemText(i).toStdString());
+        }
+        return items;
+    }
+    static std::vector<std::string> Column(const CUpdateDeckDlg& window, int column) {
+        std::vector<std::string> cells;
+        for (int row = 0; row < window.list()->rowCount(); ++row) {
+            cells.push_back(window.list()->CellText(row, column).toStdString());
+        }
+        return cells;
+    }
+    // Buttons take clicks on their indicator and caption, not on the empty rest of the widget.
+    static void ClickBox(QAbstractButton* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    std::string Text(const char* key) const {
+        return LoadText(LanguageFile(dir.path(), "English"), "UpdateDeckDlg", key);
+    }
+
+    AppContext context;
+    FakeCatalogueService service;
+    RecordedMessages messages;
+    int exitStatus = -1;
+    int downloads = 0;
+};
+
+TEST_F(MainWindow, LayoutsBySerialNumber) {
+    struct Case {
+        const char* serial;
+        std::vector<std::string> radios;
+        bool combinationShown;
+        bool checkBoxesShown;
+    };
+    const Case cases[] = {
+        {"968390000101",
+         {"Benz+OBDII", "NoOBDII", "Sprinter+OBDII", "Smart+OBDII", "BENZ+NoOBDII"},
+         true,
+         false},
+        {"968390000113", {"OBDII"}, true, false},
+        {"968390000105", {"OBDII", "NoOBDII"}, true, false},
+        {"968390000117", {}, false, true},
+        {"978190000001", {}, false, true},
+    };
+    for (const Case& c : cases) {
+        const auto window = OpenWindow(c.serial);
+        EXPECT_EQ(ShownRadios(*window), c.radios) << c.serial;
+        EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isChecked()) << c.serial;
+        EXPECT_EQ(!window->combinationBox()->isHidden(), c.combinationShown) << c.serial;
+        EXPECT_EQ(!window->deviceLine()->isHidden(), c.combinationShown) << c.serial;
+        EXPECT_EQ(!window->languageCheckBox(1001)->isHidden(), c.checkBoxesShown) << c.serial;
+        EXPECT_EQ(!window->languageCheckBox(6)->isHidden(), c.checkBoxesShown) << c.serial;
+        EXPECT_TRUE(window->model().obdMode()) << c.serial;
+        EXPECT_FALSE(window->serialBox()->isEnabled()) << c.serial;
+        EXPECT_EQ(window->serialBox()->currentText().toStdString(), c.serial);
+        EXPECT_GE(window->list()->rowCount(), 1) << c.serial;
+    }
+}
+
+TEST_F(MainWindow, BenzFamilyOpensWithObdCombinationsAndChangesVariant) {
+    const auto window = OpenWindow("968390000101");
+    const std::vector<std::string> obd = Items(window->combinationBox());
+    ASSERT_EQ(obd.size(), 13u);
+    EXPECT_TRUE(std::is_sorted(obd.begin(), obd.end()));
+    for (const std::string& item : obd) {
+        EXPECT_EQ(item.rfind("OBDII+", 0), 0u) << item;
+    }
+    EXPECT_EQ(window->combinationBox()->currentIndex(), 0);
+    EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "BENZ"}));
+    EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "V11.20")
+        << "V11.30 is past the last version this variant may install";
+
+    ClickBox(window->radio(VariantRadio::BenzNoObd));
+    EXPECT_FALSE(window->radio(VariantRadio::BenzObd)->isChecked());
+    EXPECT_TRUE(window->radio(VariantRadio::BenzNoObd)->isChecked());
+    EXPECT_FALSE(window->model().obdMode());
+    const std::vector<std::string> noObd = Items(window->combinationBox());
+    EXPECT_EQ(noObd.size(), 13u);
+    EXPECT_EQ(std::count_if(noObd.begin(), noObd.end(),
+                            [](const std::string& item) { return item.starts_with("OBDII"); }),
+              0);
+    EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner NoOBD", "BENZ"}));
+    EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "V11.30")
+        << "the catalogue's latest version, not the history's first";
+
+    ClickBox(window->radio(VariantRadio::Sprinter));
+    EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "SPRINTER"}));
+    EXPECT_EQ(window->countLabel()->text().toStdString(),
+              Text("SoftwareTotal") + " 2 " + Text("SoftwareNum"));
+}
+
+TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00"}},
+                           {22, "BMW", "V5.00", {"V5.00"}}};
+    const auto window = OpenWindow("968390000105");
+    CComboListCtrl* list = window->list();
+    ASSERT_EQ(list->rowCount(), 3);
+    const QPoint cell = list->visualRect(list->model()->index(1, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    CInPlaceCombo* editor = list->choiceEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isEditing());
+    EXPECT_EQ(Items(editor), (std::vector<std::string>{"V2.10", "V2.00", ""}));
+    EXPECT_EQ(editor->currentText(), "V2.10");
+
+    // Escape belongs to the open editor: the old text comes back and the program goes on.
+    editor->setCurrentIndex(1);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(list->CellText(1, 1), "V2.10");
+    EXPECT_EQ(exitStatus, -1);
+
+    const QPoint publicCell = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, publicCell);
+    EXPECT_FALSE(editor->isEditing());
+}
+
+TEST_F(MainWindow, CheckBoxLayoutStartsWithTheInterfaceLanguage) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> selection;
+    };
+    const Case cases[] = {{"French", {"4"}}, {"Chinese", {}}, {"English", {"1001"}}};
+    for (const Case& c : cases) {
+        WriteStoredLanguage(dir.path(), c.language);
+        const auto window = OpenWindow("968390000117");
+        EXPECT_EQ(window->languageSelection(), c.selection) << c.language;
+        EXPECT_EQ(window->CurrentVariant().languageSelection, c.selection) << c.language;
+    }
+
+    WriteStoredLanguage(dir.path(), "Chinese");
+    const auto window = OpenWindow("978190000001");
+    ClickBox(window->languageCheckBox(1001));
+    ClickBox(window->languageCheckBox(1));
+    EXPECT_EQ(window->languageSelection(), (std::vector<std::string>{"1001", "1"}));
+    ClickBox(window->languageCheckBox(1001));
+    EXPECT_EQ(window->languageSelection(), std::vector<std::string>{"1"});
+}
+
+TEST_F(MainWindow, EnterAndSpaceAreDiscardedAndEscapeQuits) {
+    const auto window = OpenWindow("968390000105");
+    window->downloadButton()->setFocus();
+    QTest::keyClick(window->downloadButton(), Qt::Key_Return);
+    QTest::keyClick(window->downloadButton(), Qt::Key_Space);
+    EXPECT_EQ(downloads, 0);
+    QTest::keyClick(window->radio(VariantRadio::NoObd), Qt::Key_Space);
+    EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isChecked());
+    EXPECT_EQ(exitStatus, -1);
+
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(downloads, 1) << "the mouse still works";
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(exitStatus, 1);
+}
+
+TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
+    const auto window = OpenWindow("968390000101");
+    window->SetControlsEnabled(false);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             window->downloadButton(), window->quitButton(), window->radio(VariantRadio::Smart),
+             window->languageCheckBox(4), window->combinationBox(), window->list()}) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(window->progressBar()->isEnabled());
+    window->close();
+    EXPECT_EQ(exitStatus, -1) << "no close while a run goes on";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(exitStatus, -1);
+
+    window->SetControlsEnabled(true);
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->list()->isEnabled());
+    EXPECT_FALSE(window->serialBox()->isEnabled());
+    window->close();
+    EXPECT_EQ(exitStatus, 1);
+}
+
+TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
+    const auto window = OpenWindow("968390000105");
+    EXPECT_TRUE(window->deviceLine()->text().isEmpty()) << "card mode shows no device state";
+    window->SetControlsEnabled(false);
+    window->deviceChanged();
+    window->deviceChanged();
+    QTest::qWait(400);
+    EXPECT_TRUE(window->deviceLine()->text().isEmpty()) << "a run keeps the link to itself";
+    window->SetControlsEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->deviceLine()->text().toStdString() == Text("DeviceExitInfo"); },
+        2000));
+    EXPECT_TRUE(messages.texts.empty()) << "no port known: no message";
+}
+
+TEST_F(MainWindow, DeviceModeWithoutAKnownPortListsTheAccountsScanners) {
+    context.session.deviceConnected = true;
+    service.registeredSerials = {"968390000113", "968390000105", "968390000101"};
+    const auto window = OpenWindow("968390000105");
+    EXPECT_EQ(Items(window->serialBox()),
+              (std::vector<std::string>{"968390000101", "968390000105", "968390000113"}));
+    EXPECT_EQ(window->serialBox()->currentText(), "968390000105");
+    EXPECT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceExitInfo"));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(window->list()->rowCount(), 4);
+}
+
+TEST_F(MainWindow, MissingWorkingFolderStopsTheOpening) {
+    dir.write("DownLoadSoft", "a file in the way");
+    const auto window = OpenWindow("968390000105");
+    EXPECT_EQ(messages.texts, std::vector<std::string>{Text("CreateFileFailed")});
+    EXPECT_EQ(window->list()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace updatedeck

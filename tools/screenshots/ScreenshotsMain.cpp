@@ -1,0 +1,204 @@
+// Renders every window of the desktop program in one language, against the services simulator
+// named by the program folder's settings, and saves each as a PNG file.
+// Usage: updatedeck-screenshots --app-dir DIR --out DIR --language NAME
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "WindowShots.h"
+#include "app/AppContext.h"
+#include "app/Texts.h"
+#include "gui/CAboutDlg.h"
+#include "gui/CComboListCtrl.h"
+#include "gui/CDlgUserPassword.h"
+#include "gui/CDloginDlg.h"
+#include "gui/CInPlaceCombo.h"
+#include "gui/CRegisterDlg.h"
+#include "gui/CUpdateDeckDlg.h"
+#include "gui/CUsbSelectDiskDlg.h"
+#include "net/AccountApi.h"
+#include "net/CurlHttpTransport.h"
+#include "net/EndpointDiscovery.h"
+#include "net/HttpOptions.h"
+#include "net/UrlTable.h"
+
+namespace updatedeck::shots {
+namespace {
+
+struct Options {
+    std::string appDir;
+    std::string outDir;
+    std::string language = "English";
+    std::string user = "demo";
+    std::string password = "demo1234";
+};
+
+// One main window per variant layout: the Benz family, OBDII only, the language check boxes,
+// and OBDII with NoOBDII.
+struct Layout {
+    const char* name;
+    const char* serial;
+};
+constexpr Layout kLayouts[] = {{"benz", "968390000101"},
+                               {"obd-only", "968390000113"},
+                               {"checkboxes", "968390000117"},
+                               {"obd-noobd", "968390000105"}};
+
+class StderrMessages : public MessageSink {
+  public:
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+};
+
+// Two drives, so that the chooser shows a choice.
+class ShotDrives : public DriveList {
+  public:
+    DriveListResult FindRemovableDrives() const override {
+        return {true, "", {"/media/technician/TF CARD", "/media/technician/USB STICK"}};
+    }
+};
+
+QString OutFile(const Options& options, const std::string& name) {
+    return QString::fromStdString(options.outDir + "/" + name + "-" + options.language + ".png");
+}
+
+bool SignIn(AppContext& context, const Options& options) {
+    CurlHttpTransport transport(HttpOptionsFor(context));
+    const AppSettings::Network& network = context.settings.network;
+    EndpointDiscovery discovery(
+        transport, context.session.appDir,
+        {network.geoHost, network.configHostChina, network.configHostGlobal});
+    discovery.DiscoverEndpoints(ProcessUrlTable());
+    context.session.userName = options.user;
+    context.session.loginPassword = options.password;
+    StderrMessages messages;
+    AccountApi account(transport, ProcessUrlTable(), context.session, messages);
+    const std::string result = account.AccountLogin();
+    if (result != "0") {
+        std::fprintf(stderr, "sign-in failed: %s\n", result.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ShootLogin(AppContext& context, const Options& options) {
+    StderrMessages messages;
+    ShotDrives drives;
+    CDloginDlg::Seams seams;
+    seams.messages = &messages;
+    seams.drives = &drives;
+    seams.watchDevices = false;
+    CDloginDlg login(context, seams);
+    login.Open();
+    // The login window starts in the locale's language; pick the one being shown.
+    const int entry = login.languageBox()->findText(QString::fromStdString(options.language));
+    if (entry >= 0) {
+        login.languageBox()->setCurrentIndex(entry);
+    }
+    SaveWindowShot(&login, OutFile(options, "login"));
+}
+
+void ShootSignInDialogs(AppContext& context, const Options& options) {
+    StderrMessages messages;
+    context.session.userName = options.user;
+    CDlgUserPassword prompt(context.session, messages);
+    SaveWindowShot(&prompt, OutFile(options, "password-prompt"));
+    CurlHttpTransport transport(HttpOptionsFor(context));
+    AccountApi accounts(transport, ProcessUrlTable(), context.session, messages);
+    CRegisterDlg account(context.session, accounts, messages);
+    SaveWindowShot(&account, OutFile(options, "account-creation"));
+}
+
+void ShootCardChooser(AppContext& context, const Options& options) {
+    ShotDrives drives;
+    StderrMessages messages;
+    CUsbSelectDiskDlg chooser(context.session, drives, &messages);
+    chooser.Open();
+    SaveWindowShot(&chooser, OutFile(options, "card-chooser"));
+}
+
+void ShootAbout(const Options& options) {
+    CAboutDlg about;
+    SaveWindowShot(&about, OutFile(options, "about"));
+}
+
+void ShootMainWindow(AppContext& context, const Options& options, const Layout& layout) {
+    context.session.serialNo = layout.serial;
+    context.session.serialText = layout.serial;
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    CUpdateDeckDlg window(context, parts);
+    window.Open();
+    ShowSettled(&window);
+    CComboListCtrl* list = window.list();
+    QWidget* popup = nullptr;
+    if (list->rowCount() > 1) {
+        list->selectRow(1);
+        list->OpenCell(1, 1);
+        if (CInPlaceCombo* editor = list->choiceEditor(); editor && editor->isEditing()) {
+            editor->showPopup();
+            popup = editor->view()->window();
+        }
+    }
+    SaveWindowShot(&window, OutFile(options, std::string("main-") + layout.name), popup);
+    if (list->choiceEditor()) {
+        list->choiceEditor()->hidePopup();
+    }
+    Settle(100);
+}
+
+bool Parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        std::string* target = name == "--app-dir"    ? &options.appDir
+                              : name == "--out"      ? &options.outDir
+                              : name == "--language" ? &options.language
+                              : name == "--user"     ? &options.user
+                              : name == "--password" ? &options.password
+                                                     : nullptr;
+        if (!target) {
+            return false;
+        }
+        *target = argv[i + 1];
+    }
+    return !options.appDir.empty() && !options.outDir.empty() && argc % 2 == 1;
+}
+
+}  // namespace
+}  // namespace updatedeck::shots
+
+int main(int argc, char** argv) {
+    using namespace updatedeck;
+    using namespace updatedeck::shots;
+    Options options;
+    if (!Parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "Usage: updatedeck-screenshots --app-dir DIR --out DIR --language NAME "
+                     "[--user NAME --password P]\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    AppContext context;
+    context.session.appDir = options.appDir;
+    context.settings = LoadAppSettings(options.appDir);
+    WriteStoredLanguage(options.appDir, options.language);
+    context.session.languageName = options.language;
+
+    ShootLogin(context, options);
+    WriteStoredLanguage(options.appDir, options.language);
+    ShootSignInDialogs(context, options);
+    ShootCardChooser(context, options);
+    ShootAbout(options);
+    if (!SignIn(context, options)) {
+        return 1;
+    }
+    for (const Layout& layout : kLayouts) {
+        ShootMainWindow(context, options, layout);
+    }
+    return 0;
+}
