@@ -88,17 +88,48 @@ std::vector<std::string> CombinationItems(std::string_view productCode, bool obd
     return items;
 }
 
+namespace {
+
+std::string ReadCombinationValue(const std::string& appDir, std::string_view languageName,
+                                 std::string_view productCode, bool obdMode) {
+    constexpr std::size_t kCombinationMaxChars = 260;
+    return ReadProfileString(LanguageFile(appDir, languageName), "UpdateDeckDlg",
+                             CombinationKey(productCode, obdMode), "", kCombinationMaxChars);
+}
+
+}  // namespace
+
 std::vector<std::string> ReadCombinationItems(const std::string& appDir,
                                               std::string_view languageName,
                                               std::string_view productCode, bool obdMode) {
-    constexpr std::size_t kCombinationMaxChars = 260;
     if (productCode.empty()) {
         return {};
     }
-    const std::string value =
-        ReadProfileString(LanguageFile(appDir, languageName), "UpdateDeckDlg",
-                          CombinationKey(productCode, obdMode), "", kCombinationMaxChars);
-    return CombinationItems(productCode, obdMode, value);
+    return CombinationItems(productCode, obdMode,
+                            ReadCombinationValue(appDir, languageName, productCode, obdMode));
+}
+
+CombinationBox MakeCombinationBox(std::string_view productCode, bool obdMode,
+                                  std::string_view value) {
+    CombinationBox box;
+    box.items = CombinationItems(productCode, obdMode, value);
+    if (box.items.empty()) {
+        return box;
+    }
+    const std::string first =
+        (obdMode ? "OBDII+" : "") + std::string(value.substr(0, value.find(',')));
+    const auto found = std::find(box.items.begin(), box.items.end(), first);
+    box.selected = found == box.items.end() ? 0 : static_cast<int>(found - box.items.begin());
+    return box;
+}
+
+CombinationBox ReadCombinationBox(const std::string& appDir, std::string_view languageName,
+                                  std::string_view productCode, bool obdMode) {
+    if (productCode.empty()) {
+        return {};
+    }
+    return MakeCombinationBox(productCode, obdMode,
+                              ReadCombinationValue(appDir, languageName, productCode, obdMode));
 }
 
 }  // namespace updatedeck

@@ -48,8 +48,8 @@ VariantRadio RadioForCaption(const VariantLayout& layout, std::string_view capti
 std::string CombinationKey(std::string_view productCode, bool obdMode);
 
 // The items of the combination box from the key's value: one per comma-separated piece (empty
-// pieces too), "OBDII+" before each in OBDII mode, sorted as the box keeps them. The first item
-// is the one selected. An empty product code gives no items.
+// pieces too), "OBDII+" before each in OBDII mode, sorted as the box keeps them. An empty product
+// code gives no items.
 std::vector<std::string> CombinationItems(std::string_view productCode, bool obdMode,
                                           std::string_view value);
 
@@ -58,5 +58,22 @@ std::vector<std::string> CombinationItems(std::string_view productCode, bool obd
 std::vector<std::string> ReadCombinationItems(const std::string& appDir,
                                               std::string_view languageName,
                                               std::string_view productCode, bool obdMode);
+
+// The combination box as the window shows it: its sorted items and the one selected at first.
+struct CombinationBox {
+    std::vector<std::string> items;
+    int selected = -1;  // -1 when the box is empty
+};
+
+// Every language file lists its combinations in the same order, its own names for them (English
+// first), but sorting those names puts a different combination first in each language ("Allemand"
+// in French, "Deutsch" in German). Selecting the item made from the first listed piece gives every
+// language the same preselected combination.
+CombinationBox MakeCombinationBox(std::string_view productCode, bool obdMode,
+                                  std::string_view value);
+
+// MakeCombinationBox on the value that ReadCombinationItems reads.
+CombinationBox ReadCombinationBox(const std::string& appDir, std::string_view languageName,
+                                  std::string_view productCode, bool obdMode);
 
 }  // namespace updatedeck

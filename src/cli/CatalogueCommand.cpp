@@ -72,10 +72,10 @@ void PrintLayout(const VariantLayout& layout) {
     std::printf("\n");
 }
 
-void PrintCombination(const std::vector<std::string>& items) {
+void PrintCombination(const CombinationBox& box) {
     std::printf("combination");
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        std::printf("\t%s%s", i == 0 ? "*" : "", items[i].c_str());
+    for (std::size_t i = 0; i < box.items.size(); ++i) {
+        std::printf("\t%s%s", static_cast<int>(i) == box.selected ? "*" : "", box.items[i].c_str());
     }
     std::printf("\n");
 }
@@ -117,7 +117,7 @@ int RunCatalogueCommand(CliRun& run) {
     const std::string code = ProductCode(session.serialNo);
     const bool obdMode = IsObdRadio(*radio);
     PrintLayout(layout);
-    PrintCombination(ReadCombinationItems(session.appDir, session.languageName, code, obdMode));
+    PrintCombination(ReadCombinationBox(session.appDir, session.languageName, code, obdMode));
 
     CatalogueModel model;
     model.SetObdMode(obdMode);

@@ -321,11 +321,12 @@ void CUpdateDeckDlg::FillCombinationBox() {
     const std::string language = session.languageName.empty()
                                      ? ReadStoredLanguage(session.appDir, "")
                                      : session.languageName;
-    for (const std::string& item : ReadCombinationItems(
-             session.appDir, language, ProductCode(session.serialNo), model_.obdMode())) {
+    const CombinationBox box = ReadCombinationBox(session.appDir, language,
+                                                  ProductCode(session.serialNo), model_.obdMode());
+    for (const std::string& item : box.items) {
         combinationBox_->addItem(ToQString(item));
     }
-    combinationBox_->setCurrentIndex(combinationBox_->count() > 0 ? 0 : -1);
+    combinationBox_->setCurrentIndex(box.selected);
 }
 
 void CUpdateDeckDlg::variantClicked(QAbstractButton* button) {

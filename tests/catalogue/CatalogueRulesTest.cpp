@@ -194,6 +194,37 @@ TEST(VariantLayoutTest, CombinationFromTheSessionLanguageFile) {
               std::vector<std::string>{"OBDII+"});
 }
 
+// The shipped files name the combinations in their own language; sorted, a different one would
+// come first in each. The preselected item is the same combination (English) in every language.
+TEST(VariantLayoutTest, ShippedLanguagesPreselectTheSameCombination) {
+    struct Case {
+        const char* language;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"English", "English"},
+        {"Chinese", "English"},
+        {"French", "Anglais"},
+        {"German", "Englisch"},
+        {"Italian", "Inglese"},
+        {"Portuguese", "Ingl\xc3\xaas"},
+        {"Spanish", "Ingl\xc3\xa9s"},
+        {"Russian",
+         "\xd0\x90\xd0\xbd\xd0\xb3\xd0\xbb\xd0\xb8\xd0\xb9\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9"},
+    };
+    for (const Case& c : cases) {
+        for (const bool obd : {true, false}) {
+            const CombinationBox box =
+                ReadCombinationBox(UPDATEDECK_DATA_DIR, c.language, "01", obd);
+            ASSERT_GE(box.selected, 0) << c.language;
+            EXPECT_EQ(box.items[box.selected], std::string(obd ? "OBDII+" : "") + c.english)
+                << c.language;
+        }
+    }
+    EXPECT_EQ(MakeCombinationBox("05", false, "").selected, 0);
+    EXPECT_EQ(MakeCombinationBox("", false, "English").selected, -1);
+}
+
 TEST(SerialBoxTest, OpeningSerialByMode) {
     struct Case {
         const char* what;
