@@ -105,6 +105,9 @@ bool ServicesSimulator::Start(std::string& error) {
         }
         return false;
     }
+    if (!StartDownloads(error)) {
+        return false;
+    }
     MountAll();
     const std::vector<httplib::Server*> servers = {geo_.get(), china_.get(), global_.get(),
                                                    services_.get()};
@@ -116,6 +119,21 @@ bool ServicesSimulator::Start(std::string& error) {
     while (!AllRunning(servers) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
+}
+
+bool ServicesSimulator::StartDownloads(std::string& error) {
+    downloads_ = std::make_unique<DownloadService>(state_, state_.options.dataDir);
+    DownloadService* service = downloads_.get();
+    downloadServer_ = std::make_unique<PlainHttpServer>(
+        [service](const PlainRequest& request, PlainReply& reply) {
+            service->Handle(request, reply);
+        });
+    if (!downloadServer_->Start(state_.options.host, state_.options.downloadPort, error)) {
+        return false;
+    }
+    ports_.download = downloadServer_->Port();
+    state_.downloadBase = "http://" + HostPort(ports_.download);
     return true;
 }
 
@@ -173,6 +191,9 @@ void ServicesSimulator::Stop() {
         thread.join();
     }
     threads_.clear();
+    if (downloadServer_) {
+        downloadServer_->Stop();
+    }
 }
 
 std::string ServicesSimulator::CaPem() const {

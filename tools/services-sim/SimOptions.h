@@ -22,6 +22,7 @@ struct SimOptions {
     int chinaPort = 18441;     // HTTPS: configuration, China base, and the services
     int globalPort = 18442;    // HTTPS: configuration, global base, and the services
     int servicesPort = 18443;  // plain HTTP: the services (the fixed SOAP hosts)
+    int downloadPort = 18444;  // plain HTTP: the package download service
     std::string country = "France";
     bool countryMissing = false;
     std::string configVersion = "1.0.1";

@@ -57,7 +57,7 @@ LanId=1001
 VersionNo=V2.10
 UpdateTime=2026-10-01 09:00:00
 FileSize=120
-Package=PUBLIC_V2.10.zip
+Package=PUBLIC_V2_10_EN.zip
 
 [Version.1101]
 SoftId=11
@@ -65,7 +65,7 @@ LanId=1001
 VersionNo=V10.10
 UpdateTime=2026-06-01 10:00:00
 FileSize=110
-Package=BENZ_V10.10.zip
+Package=BENZ_V10_10_EN.zip
 
 [Version.1102]
 SoftId=11
@@ -73,7 +73,7 @@ LanId=1001
 VersionNo=V10.20
 UpdateTime=2026-09-15 10:00:00
 FileSize=112
-Package=BENZ_V10.20.zip
+Package=BENZ_V10_20_EN.zip
 
 [Version.1103]
 SoftId=11
@@ -81,7 +81,7 @@ LanId=1
 VersionNo=V10.20
 UpdateTime=2026-09-15 10:00:00
 FileSize=112
-Package=BENZ_V10.20_DE.zip
+Package=BENZ_V10_20_DE.zip
 
 [Version.1201]
 SoftId=12
@@ -89,7 +89,7 @@ LanId=1001
 VersionNo=V11.20
 UpdateTime=2026-08-20 08:30:00
 FileSize=98
-Package=TOYOTA_V11.20.zip
+Package=TOYOTA_V11_20_EN.zip
 
 [Version.1301]
 SoftId=13
@@ -97,7 +97,7 @@ LanId=1001
 VersionNo=V9.05
 UpdateTime=2026-07-11 14:00:00
 FileSize=87
-Package=FORD_V9.05.zip
+Package=FORD_V9_05_EN.zip
 )";
 
 }  // namespace
