@@ -1,3 +1,4 @@
+#include "CatalogueCommand.h"
 #include "CliCommand.h"
 #include "DeviceCommand.h"
 #include "DiscoverCommand.h"
@@ -9,6 +10,13 @@ namespace updatedeck {
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
+        {"catalogue",
+         "catalogue --serial S [--password P] [--variant CAPTION]\n"
+         "                       sign in and list the software of S as the main window shows it\n"
+         "                       for the variant radio CAPTION (default: the one checked at\n"
+         "                       opening): layout, combination box, rows with their version\n"
+         "                       choices and the count label, tab-separated",
+         RunCatalogueCommand},
         {"device",
          "device info          print the identity and versions of the connected scanner\n"
          "  device upgrade --folder DIR\n"

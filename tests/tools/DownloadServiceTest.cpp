@@ -68,11 +68,11 @@ class DownloadService : public ::testing::Test {
 TEST_F(DownloadService, ServesRealPackagesNamedInContentDisposition) {
     const FetchedPackage benz = Fetch("1102");
     ASSERT_TRUE(benz.ok) << benz.failure;
-    EXPECT_EQ(benz.name.fileName, "BENZ_V10_20_EN.zip");
+    EXPECT_EQ(benz.name.fileName, "BENZ_V11_20.zip");
     EXPECT_EQ(benz.name.packageName, "BENZ");
-    EXPECT_EQ(benz.name.version.value_or(""), "V10.20");
+    EXPECT_EQ(benz.name.version.value_or(""), "V11.20");
     ASSERT_TRUE(Unpack(benz).ok);
-    EXPECT_TRUE(work.exists("DownLoadSoft/TQ_CORE/VEHICLES/BENZ/V10.20/BENZ.BIN"));
+    EXPECT_TRUE(work.exists("DownLoadSoft/TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN"));
 
     const FetchedPackage publicPackage = Fetch("101");
     ASSERT_TRUE(publicPackage.ok) << publicPackage.failure;

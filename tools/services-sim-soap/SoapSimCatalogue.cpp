@@ -57,7 +57,8 @@ void LoadSoftware(const IniDocument& ini, SoapSimCatalogue& catalogue) {
                 std::atoi(id->c_str()), EqualsNoCase(Get(ini, section, "Kind"), "public"),
                 Get(ini, section, "Name"), Get(ini, section, "VehicleType"),
                 Get(ini, section, "Area"), Get(ini, section, "Explain"),
-                Get(ini, section, "PackageId"), List(Get(ini, section, "Serials"))});
+                Get(ini, section, "PackageId"), List(Get(ini, section, "Serials")),
+                EqualsNoCase(Get(ini, section, "History"), "none")});
         } else if (auto version = SectionId(section, "Version.")) {
             catalogue.versions.push_back(
                 SoapSimVersion{std::atoi(version->c_str()), GetInt(ini, section, "SoftId"),
@@ -148,7 +149,7 @@ std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> SoapSimCatalog
     const std::string& serialNo, int softId, int lanId, int defaultLanId) const {
     std::vector<std::pair<const SoapSimSoft*, const SoapSimVersion*>> history;
     for (const SoapSimSoft& soft : softs) {
-        if (soft.softId == softId && Offered(soft, serialNo)) {
+        if (soft.softId == softId && Offered(soft, serialNo) && !soft.noHistory) {
             for (const SoapSimVersion* version : VersionsIn(softId, lanId, defaultLanId)) {
                 history.emplace_back(&soft, version);
             }

@@ -28,6 +28,7 @@ struct SoapSimSoft {
     std::string explain;
     std::string packageId;
     std::vector<std::string> serials;  // empty: offered to every serial number
+    bool noHistory = false;            // the history query finds no version of it
 };
 
 struct SoapSimVersion {

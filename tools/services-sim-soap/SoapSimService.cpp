@@ -45,6 +45,16 @@ void SoapSimService::SetFaultPlan(SoapSimFaultPlan plan) {
     plan_ = std::move(plan);
 }
 
+void SoapSimService::SetLatency(std::chrono::milliseconds latency) {
+    std::lock_guard lock(mutex_);
+    latency_ = latency;
+}
+
+void SoapSimService::SetReplyCode(const std::string& operation, int code) {
+    std::lock_guard lock(mutex_);
+    replyCodes_[operation] = code;
+}
+
 void SoapSimService::Stop() {
     {
         std::lock_guard lock(mutex_);
@@ -61,9 +71,16 @@ bool SoapSimService::WaitDelay(std::chrono::milliseconds delay) {
 SoapSimReply SoapSimService::Handle(const std::string& requestBody) {
     ++requestCount_;
     SoapSimFaultPlan plan;
+    std::chrono::milliseconds latency{0};
+    std::map<std::string, int> replyCodes;
     {
         std::lock_guard lock(mutex_);
         plan = plan_;
+        latency = latency_;
+        replyCodes = replyCodes_;
+    }
+    if (latency.count() > 0 && !WaitDelay(latency)) {
+        return SoapSimReply{503, "text/plain", "stopping"};
     }
     if (plan.fault == SoapSimFault::Delay && !WaitDelay(plan.delay)) {
         return SoapSimReply{503, "text/plain", "stopping"};
@@ -80,7 +97,13 @@ SoapSimReply SoapSimService::Handle(const std::string& requestBody) {
             break;
     }
     const std::string operation = BodyOperation(requestBody);
-    const auto result = AnswerOperation(catalogue_, tokenOf_, operation, requestBody);
+    const auto code = replyCodes.find(operation);
+    const auto result =
+        code != replyCodes.end()
+            ? std::optional<std::string>("<return><code>" + std::to_string(code->second) +
+                                         "</code><message>simulated code"
+                                         "</message></return>")
+            : AnswerOperation(catalogue_, tokenOf_, operation, requestBody);
     if (!result) {
         return FaultReply(namespaceUri_, "soap:Client", "unknown operation " + operation);
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ class SoapSimService {
     // out tokens of its own at login; then it says here where they are. Call before serving.
     void SetTokenLookup(TokenLookup lookup) { tokenOf_ = std::move(lookup); }
     void SetFaultPlan(SoapSimFaultPlan plan);
+    // Every answer waits this long first, as a distant service would.
+    void SetLatency(std::chrono::milliseconds latency);
+    // The operation answers only a result with this code (e.g. queryLatestPublicSofts 405).
+    void SetReplyCode(const std::string& operation, int code);
     // Answers one request body; waits first when the plan says so.
     SoapSimReply Handle(const std::string& requestBody);
     // Ends every wait at once, so a server can stop without waiting out the delays.
@@ -68,6 +73,8 @@ class SoapSimService {
     std::condition_variable stopped_;
     bool stopping_ = false;
     SoapSimFaultPlan plan_;
+    std::chrono::milliseconds latency_{0};
+    std::map<std::string, int> replyCodes_;
     std::atomic<int> requestCount_{0};
 };
 

@@ -65,11 +65,27 @@ std::string FillerBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// The folders a package unpacks into: the name before "_V" and the version as V11.20.
+// A diagnostic package unpacks into TQ_CORE/VEHICLES/<name>/<version>, named the way the
+// program reads them from the file name: BENZ_V11_20_EN.zip holds TQ_CORE/VEHICLES/BENZ/V11.20.
+std::pair<std::string, std::string> NameAndVersion(const std::string& fileName,
+                                                   const std::string& versionNo) {
+    const std::string upper = Upper(fileName);
+    const std::size_t mark = upper.find("_V", 1);
+    if (mark == std::string::npos) {
+        return {upper.substr(0, upper.rfind('.')), versionNo};
+    }
+    std::string rest = upper.substr(mark + 1);
+    rest = rest.substr(0, rest.rfind('.'));
+    const std::size_t first = rest.find('_');
+    const std::string minor = first == std::string::npos
+                                  ? ""
+                                  : rest.substr(first + 1, rest.find('_', first + 1) - first - 1);
+    return {upper.substr(0, mark), rest.substr(0, first) + "." + minor};
+}
+
 std::vector<ZipEntry> PackageEntries(const SoapSimSoft& soft, const SoapSimVersion& version,
                                      const std::string& fileName) {
-    const std::string upper = Upper(fileName);
-    const std::string packageName = upper.substr(0, std::max<std::size_t>(upper.find("_V", 1), 1));
+    const auto [packageName, packageVersion] = NameAndVersion(fileName, version.versionNo);
     const std::size_t size = static_cast<std::size_t>(std::max(version.fileSize, 1)) * 1024;
     const std::string info = "[Info]\r\nName=" + soft.name + "\r\nVersion=" + version.versionNo +
                              "\r\nLanId=" + std::to_string(version.lanId) + "\r\n";
@@ -79,7 +95,7 @@ std::vector<ZipEntry> PackageEntries(const SoapSimSoft& soft, const SoapSimVersi
                 {"HB2/PUBLIC.INI", info, 0100644, true, true},
                 {"UpradePackage/SCANNER.BIN", body, 0100644, true, true}};
     }
-    const std::string leaf = "TQ_CORE/VEHICLES/" + packageName + "/" + version.versionNo + "/";
+    const std::string leaf = "TQ_CORE/VEHICLES/" + packageName + "/" + packageVersion + "/";
     return {{leaf + packageName + ".BIN", body, 0100644, true, true},
             {leaf + "VERSION.INI", info, 0100644, true, true}};
 }

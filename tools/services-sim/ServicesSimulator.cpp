@@ -78,6 +78,10 @@ bool ServicesSimulator::OpenSoapServices(std::string& error) {
         return account ? std::optional<std::string>(account->token) : std::nullopt;
     });
     state_.soap->SetFaultPlan(state_.options.soapFault);
+    state_.soap->SetLatency(std::chrono::milliseconds(state_.options.soapLatencyMs));
+    for (const auto& [operation, code] : state_.options.soapCodes) {
+        state_.soap->SetReplyCode(operation, code);
+    }
     return true;
 }
 

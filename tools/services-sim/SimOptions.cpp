@@ -59,6 +59,12 @@ bool ParseSoapFault(const std::string& text, SoapSimFaultPlan& plan) {
     return false;
 }
 
+bool ParseCount(const std::string& text, int& count) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, count);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && count >= 0;
+}
+
 bool ParseUrl(const std::string& text, std::pair<std::string, std::string>& entry) {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) {
@@ -124,6 +130,18 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          }},
         {"--soap-fault", [](SimOptions& o, const std::string& v,
                             std::string&) { return ParseSoapFault(v, o.soapFault); }},
+        {"--soap-latency", [](SimOptions& o, const std::string& v,
+                              std::string&) { return ParseCount(v, o.soapLatencyMs); }},
+        {"--soap-code",
+         [](SimOptions& o, const std::string& v, std::string&) {
+             std::pair<std::string, std::string> entry;
+             int code = 0;
+             if (!ParseUrl(v, entry) || !ParseCount(entry.second, code)) {
+                 return false;
+             }
+             o.soapCodes.emplace_back(entry.first, code);
+             return true;
+         }},
         {"--url",
          [](SimOptions& o, const std::string& v, std::string&) {
              std::pair<std::string, std::string> entry;
@@ -238,6 +256,9 @@ SOAP services (user, product, diagnostic and public software, version history):
   --soap-fault KIND[:MS] every SOAP answer misbehaves: delay:MS (answer after MS ms), fault,
                          errorcode (fault code errorcode:000000, prefix undeclared),
                          errorcode-ns (the same, prefix declared), noreturn, soap12, header
+  --soap-latency MS      every SOAP answer waits MS milliseconds first, like a distant service
+  --soap-code OP=CODE    operation OP answers only result code CODE (repeatable), e.g.
+                         queryLatestPublicSofts=405 or =500, getRegisteredProductsForSlate=662
 
 Faults (repeatable; kinds of one service combine):
   --fault SERVICE:KIND[=VALUE][,KIND...]

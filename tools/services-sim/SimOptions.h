@@ -35,6 +35,8 @@ struct SimOptions {
     std::string readyFile;
     std::string namespaceUri = "http://services.updatedeck.invalid/";
     SoapSimFaultPlan soapFault;
+    int soapLatencyMs = 0;
+    std::vector<std::pair<std::string, int>> soapCodes;  // operation, result code
     bool help = false;
 };
 

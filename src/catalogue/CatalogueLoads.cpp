@@ -1,0 +1,178 @@
+// The two list loads of CatalogueQueries: the public package and the diagnostic software.
+#include <algorithm>
+#include <cstdio>
+
+#include "CatalogueQueries.h"
+#include "OrderedCalls.h"
+#include "RowPlacement.h"
+#include "VersionHistory.h"
+#include "storage/InstalledVersions.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr int kDefaultLanId = 1001;
+constexpr int kChineseLanId = 1002;
+constexpr int kServerErrorCode = 500;
+constexpr int kNoPublicSoftCode = 405;
+
+std::string WithoutQuestionMarks(std::string name) {
+    std::erase(name, '?');
+    return name;
+}
+
+std::string UpToFirstSpace(const std::string& text) {
+    return text.substr(0, text.find(' '));
+}
+
+std::string DateText(const LocalDate& date) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%d-%d-%d", date.year, date.month, date.day);
+    return text;
+}
+
+// "NoOBD" at the very start does not count: such a name belongs to the OBDII group.
+bool IsObdGroup(const std::string& name) {
+    const std::size_t found = name.find("NoOBD", 1);
+    return found == std::string::npos;
+}
+
+// Inserts the row and keeps the row-to-position table in step with the list.
+int InsertListRow(CatalogueModel& model, CatalogueListView& list, int index, int position) {
+    const int at = list.InsertRow(index);
+    model.Locked([at, position](CatalogueState& state) {
+        auto& positions = state.rowPositions;
+        const std::size_t where =
+            std::min<std::size_t>(static_cast<std::size_t>(at), positions.size());
+        positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(where), position);
+    });
+    return at;
+}
+
+void SetRow(CatalogueListView& list, int row, const std::array<std::string, 4>& cells) {
+    for (int column = 0; column < kListColumnCount; ++column) {
+        list.SetCell(row, column, cells[column]);
+    }
+}
+
+}  // namespace
+
+void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanId,
+                                           CatalogueOutput output) {
+    const LatestPublicSoftsRequest request{
+        serial, uiLanId == kChineseLanId ? kChineseLanId : kDefaultLanId, kDefaultLanId};
+    const auto reply = services_.soap.QueryLatestPublicSofts(LatestPublicSoftsTarget(session_.urls),
+                                                             session_.account, request);
+    if (!reply.outcome.succeeded) {
+        ReportFailedCall(reply.outcome, session_, services_.messages);
+        return;
+    }
+    if (reply.value.code == kServerErrorCode) {
+        services_.messages.ShowMessage(session_.texts.serverError, session_.texts.messageBoxHint);
+        return;
+    }
+    if (reply.value.code == kNoPublicSoftCode) {
+        InsertListRow(model_, output.list, 0, 0);
+        return;
+    }
+    if (reply.value.code != 0) {
+        return;
+    }
+    model_.Locked([](CatalogueState& state) { state.nameToSoftId.clear(); });
+    const bool obdMode = model_.obdMode();
+    const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const SlateSoft& entry = entries[k];
+        const std::string name = WithoutQuestionMarks(entry.softName.value_or(""));
+        if (IsObdGroup(name) == obdMode) {
+            const std::string date = entry.softUpdateTime ? UpToFirstSpace(*entry.softUpdateTime)
+                                                          : DateText(session_.today());
+            InsertListRow(model_, output.list, static_cast<int>(k), 0);
+            // Every shown entry writes row 0: the service sends one entry per group.
+            SetRow(output.list, 0,
+                   {name, entry.versionNo.value_or(""), InstalledVersion(session_.appDir, name),
+                    date});
+            model_.Locked([&](CatalogueState& state) {
+                InsertFirst(state.nameToSoftId, name, std::to_string(entry.softId));
+                InsertFirst(state.detailIdToName, std::to_string(entry.versionDetailId), name);
+            });
+        }
+        output.count.SetText(CountLabelText(session_.texts, 1));
+    }
+}
+
+void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
+                                         const VariantState& variant, CatalogueOutput output) {
+    model_.Locked([](CatalogueState& state) {
+        state.sprinterShown.clear();
+        state.smartShown.clear();
+    });
+    const LatestDiagSoftsRequest request{session_.account.userId, serial, uiLanId, kDefaultLanId};
+    const auto reply = services_.soap.QueryLatestDiagSofts(LatestDiagSoftsTarget(session_.urls),
+                                                           session_.account, request);
+    if (!reply.outcome.succeeded) {
+        ReportFailedCall(reply.outcome, session_, services_.messages);
+        return;
+    }
+    if (reply.value.code != 0) {
+        return;
+    }
+    const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
+    const int count = std::min<int>(static_cast<int>(entries.size()), kLastPosition);
+    const VersionHistory history(model_, session_, services_);
+    int listed = 0;
+    RunInOrder(
+        count, session_.historiesInFlight,
+        [&](int i) { return history.Fetch(entries[i].softId, entries[i].lanId); },
+        [&](int i, const SoftListReply& historyReply) {
+            const SlateSoft& entry = entries[i];
+            const int position = i + 1;
+            const std::string list =
+                history.Apply(entry.softId, entry.lanId, variant.checkedRadio, historyReply);
+            PlacementInput in;
+            in.sessionSerial = session_.serialNo;
+            in.checkedRadio = variant.checkedRadio;
+            in.position = position;
+            const bool listedEntry = model_.Locked([&](CatalogueState& state) {
+                state.versionLists[position] = list;
+                if (list.empty()) {
+                    return false;
+                }
+                state.softIds[position] = entry.softId;
+                in.firstAtSmartPlace = FirstVersion(state.versionLists[2]);
+                in.firstAtSprinterPlace = FirstVersion(state.versionLists[3]);
+                return true;
+            });
+            if (!listedEntry) {
+                return true;
+            }
+            in.listedCount = ++listed;
+            in.name = ShownSoftwareName(entry.softName.value_or(""));
+            in.firstVersion = FirstVersion(list);
+            in.versionNo = entry.versionNo.value_or("");
+            const auto placement = PlaceDiagEntry(in);
+            if (!placement) {
+                return true;
+            }
+            const int row = InsertListRow(model_, output.list, placement->rowIndex, position);
+            SetRow(output.list, row,
+                   {in.name, placement->column1, InstalledVersion(session_.appDir, in.name),
+                    UpToFirstSpace(entry.softUpdateTime.value_or(""))});
+            model_.Locked([&](CatalogueState& state) {
+                state.lastVersion = in.versionNo;
+                InsertFirst(state.nameToSoftId, in.name, std::to_string(entry.softId));
+                InsertFirst(state.softIdToDetailId, std::to_string(entry.softId),
+                            std::to_string(entry.versionDetailId));
+                if (placement->sprinterShown) {
+                    state.sprinterShown = in.name;
+                }
+                if (placement->smartShown) {
+                    state.smartShown = in.name;
+                }
+            });
+            output.count.SetText(CountLabelText(session_.texts, placement->countNumber));
+            return true;
+        });
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,112 @@
+#include "CatalogueQueries.h"
+
+#include <optional>
+
+#include "SerialParts.h"
+#include "VersionHistory.h"
+#include "soap/ProductType.h"
+#include "storage/InstalledVersions.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr int kServerErrorCode = 500;
+constexpr int kNoProductCode = 662;
+
+std::vector<std::string> SplitAfterCommas(const std::string& list) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos;
+         start = comma + 1) {
+        pieces.push_back(list.substr(start, comma - start));
+    }
+    pieces.push_back(list.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
+std::string InstalledVersion(const std::string& appDir, const std::string& shownName) {
+    return ReadInstalledVersion(appDir, shownName);
+}
+
+const std::vector<int>& PrefetchLanguages() {
+    static const std::vector<int> languages = {1001, 4, 5, 1, 9, 6, 3, 1003};
+    return languages;
+}
+
+CatalogueQueries::CatalogueQueries(CatalogueModel& model, CatalogueSession session,
+                                   CatalogueServices services)
+    : model_(model), session_(std::move(session)), services_(services) {}
+
+std::vector<std::string> CatalogueQueries::LoadProductList() {
+    const RegisteredProductsRequest request{session_.account.userId,
+                                            ProductTypeForSerial(session_.serialNo)};
+    const auto reply = services_.soap.GetRegisteredProductsForSlate(
+        RegisteredProductsTarget(session_.urls), session_.account, request);
+    if (!reply.outcome.succeeded) {
+        ReportFailedCall(reply.outcome, session_, services_.messages);
+        return {};
+    }
+    const CatalogueTexts& texts = session_.texts;
+    switch (reply.value.code) {
+        case 0: {
+            std::vector<std::string> serials;
+            for (const ProductDto& product : reply.value.productDTOs) {
+                serials.push_back(product.serialNo.value_or(""));
+            }
+            return serials;
+        }
+        case kServerErrorCode:
+            services_.messages.ShowMessage(texts.serverError, texts.messageBoxHint);
+            return {};
+        case kNoProductCode:
+            services_.messages.ShowMessage(texts.userUnRegisterProduct, texts.messageBoxHint);
+            return {};
+        default:
+            services_.messages.ShowMessage("Error Code: " + std::to_string(reply.value.code) + "," +
+                                               reply.value.message.value_or(""),
+                                           texts.messageBoxHint);
+            return {};
+    }
+}
+
+void CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
+                                   const VariantState& variant, CatalogueOutput output) {
+    output.list.ClearRows();
+    model_.Locked([](CatalogueState& state) { state.rowPositions.clear(); });
+    LoadPublicCatalogue(serial, uiLanId, output);
+    if (output.list.RowCount() == 0) {
+        output.list.InsertRow(0);
+        model_.Locked([](CatalogueState& state) { state.rowPositions.assign(1, 0); });
+    }
+    LoadDiagCatalogue(serial, uiLanId, variant, output);
+}
+
+std::string CatalogueQueries::QueryVersionHistory(int softId, int lanId,
+                                                  const VariantState& variant) {
+    const VersionHistory history(model_, session_, services_);
+    return history.Apply(softId, lanId, variant.checkedRadio, history.Fetch(softId, lanId));
+}
+
+std::vector<std::string> CatalogueQueries::VersionChoices(int row) const {
+    const bool benzFamily = IsBenzFamily(session_.serialNo);
+    const auto list = model_.Locked([&](const CatalogueState& state) -> std::optional<std::string> {
+        const auto& positions = state.rowPositions;
+        const int position =
+            row >= 0 && row < static_cast<int>(positions.size()) ? positions[row] : row;
+        if (position <= 0 || position >= kVersionSlots) {
+            return std::nullopt;  // the public row and empty rows offer nothing
+        }
+        if (benzFamily && state.sprinterShown == "SPRINTER") {
+            return state.versionLists[3];
+        }
+        if (benzFamily && state.smartShown == "SMART") {
+            return state.versionLists[2];
+        }
+        return state.versionLists[position];
+    });
+    return list ? SplitAfterCommas(*list) : std::vector<std::string>{};
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "CatalogueListView.h"
+#include "CatalogueModel.h"
+#include "CatalogueSession.h"
+#include "VariantState.h"
+
+namespace updatedeck {
+
+// The list and the count label a load fills.
+struct CatalogueOutput {
+    CatalogueListView& list;
+    CountLabel& count;
+};
+
+// The catalogue queries of the main window over its model. Each operation may run on any
+// thread; the model's lock is held for single steps only, never across a service call. The
+// history queries of one operation run concurrently (CatalogueSession::historiesInFlight) and
+// their results are applied strictly in reply order, so rows, slots, maps and cache files end
+// as the one-by-one order leaves them.
+class CatalogueQueries {
+  public:
+    CatalogueQueries(CatalogueModel& model, CatalogueSession session, CatalogueServices services);
+
+    // The serial numbers registered to the account, in reply order, for the serial box; the
+    // product type follows the session serial number's prefix. Failures are shown; nothing is
+    // returned then.
+    std::vector<std::string> LoadProductList();
+
+    // A list load: empty the list, the public load, then the diagnostic load. When the public
+    // load leaves no row, an empty row 0 stands in for it, so diagnostic rows never take the
+    // public package's place.
+    void RunListLoad(const std::string& serial, int uiLanId, const VariantState& variant,
+                     CatalogueOutput output);
+    void LoadPublicCatalogue(const std::string& serial, int uiLanId, CatalogueOutput output);
+    void LoadDiagCatalogue(const std::string& serial, int uiLanId, const VariantState& variant,
+                           CatalogueOutput output);
+
+    // The version list text of one software in one language ("V11.20,V11.10,"), empty when
+    // the query failed or found nothing; writes the language cache file.
+    std::string QueryVersionHistory(int softId, int lanId, const VariantState& variant);
+
+    // The download run's refresh for one language: slots, maps and cache files, no list change.
+    void RefreshLanguageCatalogue(const std::string& serial, int lanId,
+                                  const VariantState& variant);
+
+    // Fills the cache files of eight languages for every listed software; ends at the first
+    // empty history, when every position is done, or when `stop` is requested.
+    void PrefetchHistories(VariantSource& variant, std::stop_token stop = {});
+
+    // The choices of a row's version cell: the pieces of its version list between commas,
+    // including the empty piece after the last comma.
+    std::vector<std::string> VersionChoices(int row) const;
+
+    const CatalogueSession& session() const { return session_; }
+
+  private:
+    CatalogueModel& model_;
+    CatalogueSession session_;
+    CatalogueServices services_;
+};
+
+// The installed version of a shown name from "Version.ini" of `appDir`.
+std::string InstalledVersion(const std::string& appDir, const std::string& shownName);
+
+// The prefetch's languages in order: English, French, Spanish, German, Dutch, Portuguese,
+// Russian, Italian. Chinese is not prefetched.
+const std::vector<int>& PrefetchLanguages();
+
+}  // namespace updatedeck

@@ -1,0 +1,80 @@
+// The two worker-side paths of CatalogueQueries: the download run's per-language refresh and
+// the history prefetch.
+#include "CatalogueQueries.h"
+#include "OrderedCalls.h"
+#include "VersionHistory.h"
+#include "app/ProfileFile.h"
+#include "storage/StorageLayout.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr int kDefaultLanId = 1001;
+
+struct HistoryJob {
+    int softId = 0;
+    int lanId = 0;
+};
+
+}  // namespace
+
+void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int lanId,
+                                                const VariantState& variant) {
+    const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kDefaultLanId};
+    const auto reply = services_.soap.QueryLatestDiagSofts(
+        RefreshDiagSoftsTarget(session_.soapSettings), session_.account, request);
+    if (!reply.outcome.succeeded) {
+        ReportFailedCall(reply.outcome, session_, services_.messages);
+        return;
+    }
+    if (reply.value.code != 0) {
+        return;
+    }
+    const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
+    const int count = std::min<int>(static_cast<int>(entries.size()), kLastPosition);
+    const VersionHistory history(model_, session_, services_);
+    const std::string cacheFile = LanguageCacheFile(session_.appDir, lanId);
+    RunInOrder(
+        count, session_.historiesInFlight,
+        [&](int i) { return history.Fetch(entries[i].softId, entries[i].lanId); },
+        [&](int i, const SoftListReply& historyReply) {
+            const SlateSoft& entry = entries[i];
+            const std::string list =
+                history.Apply(entry.softId, entry.lanId, variant.checkedRadio, historyReply);
+            const std::string softId = std::to_string(entry.softId);
+            const std::string detailId = std::to_string(entry.versionDetailId);
+            const std::string name = entry.softName.value_or("");
+            model_.Locked([&](CatalogueState& state) {
+                state.versionLists[i + 1] = list;
+                state.softIds[i + 1] = entry.softId;
+                InsertFirst(state.detailIdToName, detailId, name);
+                WriteProfileString(cacheFile, softId, entry.versionNo.value_or(""), detailId);
+                InsertFirst(state.nameToSoftId, name, softId);
+                InsertFirst(state.softIdToDetailId, softId, detailId);
+            });
+            return true;
+        });
+}
+
+void CatalogueQueries::PrefetchHistories(VariantSource& variant, std::stop_token stop) {
+    std::vector<HistoryJob> jobs;
+    model_.Locked([&jobs](const CatalogueState& state) {
+        for (int position = 1; position <= kVersionSlots && state.softIds[position] != 0;
+             ++position) {
+            for (int lanId : PrefetchLanguages()) {
+                jobs.push_back({state.softIds[position], lanId});
+            }
+        }
+    });
+    const VersionHistory history(model_, session_, services_);
+    RunInOrder(
+        static_cast<int>(jobs.size()), session_.historiesInFlight,
+        [&](int i) { return history.Fetch(jobs[i].softId, jobs[i].lanId); },
+        [&](int i, const SoftListReply& reply) {
+            const VariantRadio radio = variant.CurrentVariant().checkedRadio;
+            return !history.Apply(jobs[i].softId, jobs[i].lanId, radio, reply).empty();
+        },
+        stop);
+}
+
+}  // namespace updatedeck

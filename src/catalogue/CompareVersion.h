@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace updatedeck {
+
+// Whether version text `a` ("V11.20") is newer than `b`: the major number is read from the
+// second and third character, the minor number from the fifth and sixth; a part that is not
+// a number reads as 0.
+bool CompareVersion(std::string_view a, std::string_view b);
+
+}  // namespace updatedeck

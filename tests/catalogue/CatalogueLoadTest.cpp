@@ -1,0 +1,353 @@
+// List loads against the fake services: which rows appear where, with which texts, choices,
+// messages and cache files.
+#include <gtest/gtest.h>
+
+#include "CatalogueFixture.h"
+
+namespace updatedeck::testing {
+namespace {
+
+using Histories = std::map<std::pair<int, int>, SoapResult<SlateSoftListResult>>;
+
+constexpr const char* kBenzFamily = "968390000101";
+constexpr const char* kBenzFamily97819 = "978190000001";
+constexpr const char* kOtherCode = "968390000105";
+
+SlateSoft WithoutDate(SlateSoft soft) {
+    soft.softUpdateTime.reset();
+    return soft;
+}
+
+SoapResult<SlateSoftListResult> PublicScanner() {
+    return SoftList({Soft(1, "Scanner OBDII", "V2.10", 101, "2026-10-01 09:00:00")});
+}
+
+// BENZ, SMART and SPRINTER at positions 1 to 3, then AUDI.
+std::vector<SlateSoft> BenzFamilyEntries() {
+    return {Soft(11, "BENZ", "V11.30", 1103, "2026-06-01 10:00:00", "BENZ"),
+            Soft(12, "SMART", "V3.00", 1203, "2026-06-02 10:00:00"),
+            Soft(13, "SPRINTER", "V5.00", 1305, "2026-06-03 10:00:00"),
+            Soft(14, "AUDI", "V7.00", 1407, "2026-06-04 10:00:00")};
+}
+
+Histories BenzFamilyHistories() {
+    return {{{11, 1001},
+             History(11, "BENZ", {{"V11.30", 1103}, {"V11.20", 1102}, {"V11.10", 1101}}, "BENZ")},
+            {{12, 1001}, History(12, "SMART", {{"V3.00", 1203}, {"V2.00", 1202}})},
+            {{13, 1001}, History(13, "SPRINTER", {{"V5.00", 1305}})},
+            {{14, 1001}, History(14, "AUDI", {{"V7.00", 1407}, {"V6.00", 1406}})}};
+}
+
+struct LoadCase {
+    const char* what;
+    const char* serial;
+    VariantRadio radio;
+    SoapResult<SlateSoftListResult> publicSofts;
+    std::vector<SlateSoft> diag;
+    Histories histories;
+    std::vector<std::string> rows;
+    std::string count;
+    std::vector<std::string> messages;
+};
+
+std::vector<LoadCase> LoadCases() {
+    return {
+        {"other code: rows at their positions, count up to 4",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         PublicScanner(),
+         {Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208),
+          Soft(23, "USA FORD", "V9.00", 2309)},
+         {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})},
+          {{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})},
+          {{23, 1001}, History(23, "USA FORD", {{"V9.00", 2309}})}},
+         {"Scanner OBDII|V2.10||2026-10-01", "AUDI|V7.00||2026-05-01", "BMW|V8.00||2026-05-01",
+          "FORD|V9.00||2026-05-01"},
+         "Total: 4 item(s)",
+         {}},
+        {"an empty history is skipped; the next entry keeps its position (appended)",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         PublicScanner(),
+         {Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208),
+          Soft(23, "CITROEN", "V9.00", 2309)},
+         {{{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})},
+          {{23, 1001}, History(23, "CITROEN", {{"V9.00", 2309}})}},
+         {"Scanner OBDII|V2.10||2026-10-01", "BMW|V8.00||2026-05-01", "CITROEN|V9.00||2026-05-01"},
+         "Total: 4 item(s)",
+         {}},
+        {"Sprinter+OBDII: only SPRINTER, version from position 3",
+         kBenzFamily,
+         VariantRadio::Sprinter,
+         PublicScanner(),
+         BenzFamilyEntries(),
+         BenzFamilyHistories(),
+         {"Scanner OBDII|V2.10||2026-10-01", "SPRINTER|V5.00||2026-06-03"},
+         "Total: 2 item(s)",
+         {}},
+        {"Smart+OBDII: only SMART, version from position 2",
+         kBenzFamily,
+         VariantRadio::Smart,
+         PublicScanner(),
+         BenzFamilyEntries(),
+         BenzFamilyHistories(),
+         {"Scanner OBDII|V2.10||2026-10-01", "SMART|V3.00||2026-06-02"},
+         "Total: 2 item(s)",
+         {}},
+        {"Benz+OBDII: BENZ with the newest version it may offer",
+         kBenzFamily,
+         VariantRadio::BenzObd,
+         PublicScanner(),
+         BenzFamilyEntries(),
+         BenzFamilyHistories(),
+         {"Scanner OBDII|V2.10||2026-10-01", "BENZ|V11.20||2026-06-01"},
+         "Total: 2 item(s)",
+         {}},
+        {"BENZ+NoOBDII: BENZ with the catalogue's version, no public row of the OBDII group",
+         kBenzFamily,
+         VariantRadio::BenzNoObd,
+         PublicScanner(),
+         BenzFamilyEntries(),
+         BenzFamilyHistories(),
+         {"|||", "BENZ|V11.30||2026-06-01"},
+         "Total: 2 item(s)",
+         {}},
+        {"NoOBDII in the Benz family lists every entry at its count",
+         kBenzFamily,
+         VariantRadio::NoObd,
+         SoftList({Soft(2, "Scanner NoOBD", "V2.20", 102, "2026-10-02 09:00:00")}),
+         BenzFamilyEntries(),
+         BenzFamilyHistories(),
+         {"Scanner NoOBD|V2.20||2026-10-02", "BENZ|V11.20||2026-06-01", "SMART|V3.00||2026-06-02",
+          "SPRINTER|V5.00||2026-06-03", "AUDI|V7.00||2026-06-04"},
+         "Total: 5 item(s)",
+         {}},
+        {"prefix 97819 in the Benz family: every entry at its count, BENZ unfiltered",
+         kBenzFamily97819,
+         VariantRadio::BenzObd,
+         PublicScanner(),
+         BenzFamilyEntries(),
+         BenzFamilyHistories(),
+         {"Scanner OBDII|V2.10||2026-10-01", "BENZ|V11.30||2026-06-01", "SMART|V3.00||2026-06-02",
+          "SPRINTER|V5.00||2026-06-03", "AUDI|V7.00||2026-06-04"},
+         "Total: 5 item(s)",
+         {}},
+        {"public code 405: an empty row 0, diagnostic rows from row 1",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         SoftList({}, 405),
+         {Soft(21, "AUDI", "V7.00", 2107)},
+         {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}},
+         {"|||", "AUDI|V7.00||2026-05-01"},
+         "Total: 2 item(s)",
+         {}},
+        {"public code 500: server error shown, an empty row 0 stands in",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         SoftList({}, 500),
+         {Soft(21, "AUDI", "V7.00", 2107)},
+         {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}},
+         {"|||", "AUDI|V7.00||2026-05-01"},
+         "Total: 2 item(s)",
+         {"Hint|Server error"}},
+        {"public group by NoOBD after the first character; question marks removed; no date "
+         "gives today",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         SoftList({Soft(2, "Scanner NoOBD", "V2.20", 102),
+                   WithoutDate(Soft(3, "NoOBD Tool?", "V1.00", 103))}),
+         {},
+         {},
+         {"NoOBD Tool|V1.00||2026-3-7"},
+         "Total: 1 item(s)",
+         {}},
+        {"failed public and history calls are reported; the entry is skipped",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         FailedCall(),
+         {Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208)},
+         {{{21, 1001}, FailedCall()}, {{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})}},
+         {"|||", "BMW|V8.00||2026-05-01"},
+         "Total: 3 item(s)",
+         {"Hint|Timed out", "Hint|Timed out"}},
+        {"diagnostic code other than 0: no rows, no message",
+         kOtherCode,
+         VariantRadio::BenzObd,
+         PublicScanner(),
+         {},
+         {},
+         {"Scanner OBDII|V2.10||2026-10-01"},
+         "Total: 1 item(s)",
+         {}},
+    };
+}
+
+TEST(CatalogueLoadTest, RowsCountAndMessages) {
+    for (const LoadCase& c : LoadCases()) {
+        CatalogueFixture fixture;
+        fixture.soap.publicSofts = c.publicSofts;
+        fixture.soap.diagSofts = SoftList(c.diag, c.diag.empty() ? 1 : 0);
+        fixture.soap.histories = c.histories;
+        fixture.Load(c.serial, c.radio);
+        EXPECT_EQ(fixture.Rows(), c.rows) << c.what;
+        EXPECT_EQ(fixture.list.countText(), c.count) << c.what;
+        EXPECT_EQ(fixture.messages.lines(), c.messages) << c.what;
+    }
+}
+
+TEST(CatalogueLoadTest, ChoicesOfARowComeFromItsOwnEntry) {
+    struct Case {
+        const char* what;
+        const char* serial;
+        VariantRadio radio;
+        std::vector<std::vector<std::string>> choices;  // per row
+    };
+    const Case cases[] = {
+        {"Sprinter row offers position 3",
+         kBenzFamily,
+         VariantRadio::Sprinter,
+         {{}, {"V5.00", ""}}},
+        {"Smart row offers position 2",
+         kBenzFamily,
+         VariantRadio::Smart,
+         {{}, {"V3.00", "V2.00", ""}}},
+        {"BENZ row leaves the newer versions out",
+         kBenzFamily,
+         VariantRadio::BenzObd,
+         {{}, {"V11.20", "V11.10", ""}}},
+        {"rows at the listed count still offer their own versions",
+         kBenzFamily,
+         VariantRadio::NoObd,
+         {{},
+          {"V11.20", "V11.10", ""},
+          {"V3.00", "V2.00", ""},
+          {"V5.00", ""},
+          {"V7.00", "V6.00", ""}}},
+    };
+    for (const Case& c : cases) {
+        CatalogueFixture fixture;
+        fixture.soap.publicSofts = SoftList({});
+        fixture.soap.diagSofts = SoftList(BenzFamilyEntries());
+        fixture.soap.histories = BenzFamilyHistories();
+        fixture.Load(c.serial, c.radio);
+        const CatalogueQueries queries = fixture.Queries(c.serial);
+        for (std::size_t row = 0; row < c.choices.size(); ++row) {
+            EXPECT_EQ(queries.VersionChoices(static_cast<int>(row)), c.choices[row])
+                << c.what << ", row " << row;
+        }
+    }
+}
+
+TEST(CatalogueLoadTest, SkippedEntryDoesNotShiftTheChoicesOfLaterRows) {
+    CatalogueFixture fixture;
+    fixture.soap.publicSofts = PublicScanner();
+    fixture.soap.diagSofts =
+        SoftList({Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V2.10", 2210)});
+    fixture.soap.histories = {{{22, 1001}, History(22, "BMW", {{"V2.10", 2210}, {"V2.00", 2200}})}};
+    fixture.Load(kOtherCode, VariantRadio::BenzObd);
+    ASSERT_EQ(fixture.Rows().size(), 2u);
+    const std::vector<std::string> expected = {"V2.10", "V2.00", ""};
+    EXPECT_EQ(fixture.Queries(kOtherCode).VersionChoices(1), expected);
+}
+
+TEST(CatalogueLoadTest, HistoriesFillMapsAndCacheFiles) {
+    for (const char* serial : {kBenzFamily, kBenzFamily97819}) {
+        CatalogueFixture fixture;
+        fixture.soap.publicSofts = PublicScanner();
+        fixture.soap.diagSofts = SoftList({BenzFamilyEntries()[0]});
+        fixture.soap.histories = BenzFamilyHistories();
+        fixture.Load(serial, VariantRadio::BenzObd);
+        const std::string cache = fixture.CacheFile(1001);
+        // Every version goes to the cache file, whatever the list offers.
+        for (const char* line : {"[11]", "V11.30=1103", "V11.20=1102", "V11.10=1101"}) {
+            EXPECT_NE(cache.find(line), std::string::npos) << serial << ": " << line;
+        }
+        const std::string list =
+            serial == std::string(kBenzFamily) ? "11=V11.20,V11.10," : "11=V11.30,V11.20,V11.10,";
+        EXPECT_NE(cache.find(list), std::string::npos) << serial << "\n" << cache;
+        const CatalogueState state = fixture.model.Snapshot();
+        EXPECT_EQ(state.softIds[1], 11);
+        EXPECT_EQ(state.softIds[2], 0);
+        EXPECT_EQ(state.nameToSoftId.at("Scanner OBDII"), "1");
+        EXPECT_EQ(state.nameToSoftId.at("BENZ"), "11");
+        EXPECT_EQ(state.detailIdToName.at("101"), "Scanner OBDII");
+        EXPECT_EQ(state.detailIdToName.at("1101"), "BENZ");
+        EXPECT_EQ(state.softIdToDetailId.at("11"), "1103");
+        EXPECT_EQ(state.lastVersion, "V11.30");
+    }
+}
+
+TEST(CatalogueLoadTest, InstalledVersionByShownName) {
+    CatalogueFixture fixture;
+    fixture.dir.write("Version.ini", "[SoftVersion]\nTOYOTA/LEXUS=V1.00\nScanner OBDII=V2.00\n");
+    fixture.soap.publicSofts = PublicScanner();
+    fixture.soap.diagSofts = SoftList({Soft(31, "TOYOTA", "V1.10", 3110)});
+    fixture.soap.histories = {{{31, 1001}, History(31, "TOYOTA", {{"V1.10", 3110}})}};
+    fixture.Load(kOtherCode, VariantRadio::BenzObd);
+    const std::vector<std::string> rows = {"Scanner OBDII|V2.10|V2.00|2026-10-01",
+                                           "TOYOTA/LEXUS|V1.10|V1.00|2026-05-01"};
+    EXPECT_EQ(fixture.Rows(), rows);
+    EXPECT_EQ(fixture.model.SoftIdOfName("TOYOTA/LEXUS"), "31");
+}
+
+TEST(CatalogueLoadTest, MapsKeepTheirFirstInsertAcrossLoads) {
+    CatalogueFixture fixture;
+    fixture.soap.publicSofts = PublicScanner();
+    fixture.soap.diagSofts = SoftList({Soft(21, "AUDI", "V7.00", 2107)});
+    fixture.soap.histories = {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}};
+    fixture.Load(kOtherCode, VariantRadio::BenzObd);
+    fixture.soap.diagSofts = SoftList({Soft(21, "AUDI", "V7.10", 2117)});
+    fixture.soap.histories = {
+        {{21, 1001}, History(21, "AUDI-NEW", {{"V7.10", 2117}, {"V7.00", 2107}})}};
+    fixture.Load(kOtherCode, VariantRadio::BenzObd);
+    const CatalogueState state = fixture.model.Snapshot();
+    EXPECT_EQ(state.softIdToDetailId.at("21"), "2107");
+    EXPECT_EQ(state.detailIdToName.at("2107"), "AUDI");
+    EXPECT_EQ(state.detailIdToName.at("2117"), "AUDI-NEW");
+    EXPECT_EQ(state.lastVersion, "V7.10");
+}
+
+TEST(CatalogueLoadTest, ProductListByReplyCode) {
+    struct Case {
+        const char* serial;
+        int code;
+        std::vector<std::string> serials;
+        std::vector<std::string> messages;
+        const char* productType;
+    };
+    const Case cases[] = {
+        {kOtherCode, 0, {"968390000105", "968390000101"}, {}, "Multi-system Scanner"},
+        {kBenzFamily97819, 0, {"968390000105", "968390000101"}, {}, "HB1TF"},
+        {kOtherCode, 500, {}, {"Hint|Server error"}, "Multi-system Scanner"},
+        {kOtherCode, 662, {}, {"Hint|No product"}, "Multi-system Scanner"},
+        {kOtherCode, 7, {}, {"Hint|Error Code: 7,odd"}, "Multi-system Scanner"},
+    };
+    for (const Case& c : cases) {
+        CatalogueFixture fixture;
+        fixture.soap.products.outcome.succeeded = true;
+        fixture.soap.products.value.code = c.code;
+        fixture.soap.products.value.message = "odd";
+        for (const char* serial : {"968390000105", "968390000101"}) {
+            ProductDto product;
+            product.serialNo = serial;
+            fixture.soap.products.value.productDTOs.push_back(product);
+        }
+        EXPECT_EQ(fixture.Queries(c.serial).LoadProductList(), c.serials) << c.code;
+        EXPECT_EQ(fixture.messages.lines(), c.messages) << c.code;
+        EXPECT_EQ(fixture.soap.productType(), c.productType) << c.serial;
+    }
+}
+
+TEST(CatalogueLoadTest, PublicLanguageIsChineseOrEnglish) {
+    for (const auto& [uiLanId, sent] : {std::pair{1002, 1002}, {1, 1001}, {1001, 1001}}) {
+        CatalogueFixture fixture;
+        RecordedList list;
+        fixture.Queries(kOtherCode).LoadPublicCatalogue(kOtherCode, uiLanId, {list, list});
+        ASSERT_EQ(fixture.soap.publicRequests().size(), 1u);
+        EXPECT_EQ(fixture.soap.publicRequests()[0].lanId, sent);
+        EXPECT_EQ(fixture.soap.publicRequests()[0].defaultLanId, 1001);
+    }
+}
+
+}  // namespace
+}  // namespace updatedeck::testing

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# `updatedeck-cli catalogue` against the services simulator and its demo catalogue: the sign-in
+# of login, then the main window's list for each variant layout.
+# Usage: catalogue-cli-test.sh SIMULATOR CLI DIST_DIR
+set -euo pipefail
+simulator="$1" cli="$2" dist="$3"
+work="$(mktemp -d)"
+sim_pid=""
+stop_simulator() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  sim_pid=""
+}
+trap 'stop_simulator; rm -rf "$work"' EXIT
+mkdir -p "$work/app"
+cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
+printf '[Language]\nAppLanguageName=English\n' > "$work/app/SysConfig.ini"
+
+start_simulator() {
+  rm -f "$work/ready"
+  "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --country France \
+    --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" "$@" \
+    >"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$work/ready" ] && return 0
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "simulator did not start"; cat "$work/sim.log"; exit 1
+}
+
+# Runs the command; its output goes to $work/out.txt and its status to $status.
+catalogue() {
+  status=0
+  "$cli" --app-dir "$work/app" catalogue "$@" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+}
+
+expect() {  # expect STATUS EXPECTED_OUTPUT
+  if [ "$status" != "$1" ] || [ "$(cat "$work/out.txt")" != "$2" ]; then
+    echo "status $status (wanted $1); output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"
+    echo "wanted:"; echo "$2"; exit 1
+  fi
+}
+
+T=$'\t'
+combination="combination${T}*OBDII+English${T}OBDII+English+French${T}OBDII+English+German${T}OBDII+English+Italian${T}OBDII+English+Portuguese${T}OBDII+English+Russian${T}OBDII+English+Spanish${T}OBDII+French${T}OBDII+German${T}OBDII+Italian${T}OBDII+Portuguese${T}OBDII+Russian${T}OBDII+Spanish"
+no_obd_combination="combination${T}*English${T}English+French${T}English+German${T}English+Italian${T}English+Portuguese${T}English+Russian${T}English+Spanish${T}French${T}German${T}Italian${T}Portuguese${T}Russian${T}Spanish"
+public="row${T}0${T}Scanner OBDII${T}V02.10${T}${T}2026-10-01${T}"
+benz_layout="layout${T}Benz+OBDII${T}NoOBDII${T}Sprinter+OBDII${T}Smart+OBDII${T}BENZ+NoOBDII"
+
+start_simulator
+
+echo "== Benz family, the variant checked at opening: BENZ without the versions above V11.20"
+catalogue --serial 968390000101 --password demo1234
+expect 0 "$benz_layout
+$combination
+$public
+row${T}1${T}BENZ${T}V11.20${T}${T}2026-09-15${T}V11.20|V11.10|
+count${T}Total: 2 item(s)"
+
+echo "== Benz family, Sprinter+OBDII: the SPRINTER row from position 3"
+catalogue --serial 968390000101 --password demo1234 --variant Sprinter+OBDII
+expect 0 "$benz_layout
+$combination
+$public
+row${T}1${T}SPRINTER${T}V05.20${T}${T}2026-08-03${T}V05.20|V05.00|
+count${T}Total: 2 item(s)"
+
+echo "== Benz family, NoOBDII: every make with a history, VOLVO (none) left out"
+catalogue --serial 968390000101 --password demo1234 --variant NoOBDII
+expect 0 "$benz_layout
+$no_obd_combination
+row${T}0${T}Scanner NoOBD${T}V02.05${T}${T}2026-09-20${T}
+row${T}1${T}BENZ${T}V11.20${T}${T}2026-09-15${T}V11.20|V11.10|
+row${T}2${T}SMART${T}V03.10${T}${T}2026-08-02${T}V03.10|V03.00|
+row${T}3${T}SPRINTER${T}V05.20${T}${T}2026-08-03${T}V05.20|V05.00|
+row${T}4${T}TOYOTA/LEXUS${T}V11.20${T}${T}2026-08-20${T}V11.20|
+row${T}5${T}FORD${T}V09.05${T}${T}2026-07-11${T}V09.05|
+row${T}6${T}AUDI${T}V07.10${T}${T}2026-07-01${T}V07.10|V07.00|
+count${T}Total: 7 item(s)"
+
+echo "== Other code: rows at their positions, the skipped VOLVO leaves AUDI appended"
+catalogue --serial 968390000105 --password demo1234
+expect 0 "layout${T}OBDII${T}NoOBDII
+$combination
+$public
+row${T}1${T}BENZ${T}V11.30${T}${T}2026-09-15${T}V11.30|V11.20|V11.10|
+row${T}2${T}TOYOTA/LEXUS${T}V11.20${T}${T}2026-08-20${T}V11.20|
+row${T}3${T}FORD${T}V09.05${T}${T}2026-07-11${T}V09.05|
+row${T}4${T}AUDI${T}V07.10${T}${T}2026-07-01${T}V07.10|V07.00|
+count${T}Total: 6 item(s)"
+
+echo "== OBDII only, check boxes, prefix 97819"
+catalogue --serial 968390000113 --password demo1234
+head -1 "$work/out.txt" | grep -qx "layout${T}OBDII" || { cat "$work/out.txt"; exit 1; }
+catalogue --serial 968390000117 --password demo1234
+head -2 "$work/out.txt" | tr '\n' ' ' | grep -qx "layout${T}checkboxes combination${T}\*OBDII+English " ||
+  { cat "$work/out.txt"; exit 1; }
+catalogue --serial 978190000001 --password demo1234
+grep -qx "row${T}1${T}BENZ${T}V11.30${T}${T}2026-09-15${T}V11.30|V11.20|V11.10|" "$work/out.txt" ||
+  { cat "$work/out.txt"; exit 1; }
+
+echo "== Usage errors and a refused sign-in"
+catalogue --serial 968390000117 --password demo1234 --variant OBDII
+[ "$status" = 2 ] || { echo "a caption the layout does not show: status $status"; exit 1; }
+catalogue --serial 968390000105 --password demo1234 --variant Smart+OBDII
+[ "$status" = 2 ] || { echo "Smart+OBDII outside the Benz family: status $status"; exit 1; }
+catalogue --password demo1234
+[ "$status" = 2 ] || { echo "no serial: status $status"; exit 1; }
+catalogue --serial 968390000105 --password wrong
+[ "$status" = 1 ] || { echo "wrong password: status $status"; exit 1; }
+
+echo "== Public package answered with code 405: an empty row 0"
+stop_simulator
+start_simulator --soap-code queryLatestPublicSofts=405
+catalogue --serial 968390000105 --password demo1234
+sed -n 3p "$work/out.txt" | grep -qx "row${T}0${T}${T}${T}${T}${T}" || { cat "$work/out.txt"; exit 1; }
+echo "ok"
