@@ -4,6 +4,7 @@
 #include "DiscoverCommand.h"
 #include "DrivesCommand.h"
 #include "LanguagesCommand.h"
+#include "LoginCommand.h"
 #include "OwnerCommand.h"
 
 namespace updatedeck {
@@ -18,7 +19,10 @@ const std::vector<CliCommand>& CliCommands() {
          "                       choices and the count label, tab-separated",
          RunCatalogueCommand},
         {"device",
-         "device info          print the identity and versions of the connected scanner\n"
+         "device info [--show-secrets]\n"
+         "                       print the identity and versions of the connected scanner\n"
+         "                       (the ID, which holds the account password, masked unless\n"
+         "                       --show-secrets)\n"
          "  device upgrade --folder DIR\n"
          "                       send the package folder DIR to the scanner",
          RunDeviceCommand},
@@ -32,6 +36,15 @@ const std::vector<CliCommand>& CliCommands() {
          RunDrivesCommand},
         {"languages", "languages            list the language files; * marks the stored choice",
          RunLanguagesCommand},
+        {"login",
+         "login [--serial TEXT] [--password P] [--email E]\n"
+         "                       sign in as the login window's Check does: TEXT as the serial\n"
+         "                       box holds it (\"968390000101\", or \"SERIAL(MOUNTPOINT)\" of\n"
+         "                       a card); without it the connected scanner's serial number.\n"
+         "                       P answers the password prompt (else it is read from the\n"
+         "                       terminal) and, with E, the account creation window. Prints\n"
+         "                       userName= and userId=; exit status 1 when not signed in",
+         RunLoginCommand},
         {"owner",
          "owner --serial S [--endpoint URL]\n"
          "                       the account that owns serial number S (code=, cc=,\n"

@@ -5,6 +5,7 @@
 #include "CliProgressSink.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
+#include "app/Utf8.h"
 #include "device/CCom.h"
 #include "device/CComComm.h"
 #include "device/DeviceCommands.h"
@@ -51,7 +52,12 @@ struct DeviceSetup {
     DeviceLink link;
 };
 
-int RunInfo(CliRun& run) {
+// The first 12 characters of the ID are the owner's account password: shown only on request.
+std::string ShownId(const std::string& id, bool showSecrets) {
+    return showSecrets ? id : std::string(Utf8CountChars(id), '*');
+}
+
+int RunInfo(CliRun& run, bool showSecrets) {
     DeviceSetup setup(run);
     if (!setup.Open(run)) {
         return 1;
@@ -63,9 +69,9 @@ int RunInfo(CliRun& run) {
         setup.ui.ShowPortMessage();
         return 1;
     }
-    std::printf("ID=%s\nSN=%s\nPCB=%s\nDate=%s\nType=%s\n", identity->id.c_str(),
-                identity->sn.c_str(), identity->pcb.c_str(), identity->date.c_str(),
-                identity->type.c_str());
+    std::printf("ID=%s\nSN=%s\nPCB=%s\nDate=%s\nType=%s\n",
+                ShownId(identity->id, showSecrets).c_str(), identity->sn.c_str(),
+                identity->pcb.c_str(), identity->date.c_str(), identity->type.c_str());
     std::printf("Boot=%s\nDownload=%s\nSoftware=%s\nProduct=%s\n", versions->boot.c_str(),
                 versions->download.c_str(), versions->software.c_str(), versions->product.c_str());
     return 0;
@@ -95,7 +101,10 @@ int RunUpgrade(CliRun& run) {
 int RunDeviceCommand(CliRun& run) {
     const std::string what = run.args.empty() ? std::string() : run.args.front();
     if (what == "info" && run.args.size() == 1) {
-        return RunInfo(run);
+        return RunInfo(run, false);
+    }
+    if (what == "info" && run.args.size() == 2 && run.args[1] == "--show-secrets") {
+        return RunInfo(run, true);
     }
     if (what == "upgrade") {
         return RunUpgrade(run);

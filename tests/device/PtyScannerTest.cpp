@@ -213,6 +213,13 @@ TEST_F(PtyScannerTest, CommandLineDeviceInfoAndUpgrade) {
     EXPECT_EQ(RunCli(dir, config, "device info", output), 0);
     EXPECT_NE(output.find("SN=" + config.identity[1] + "\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Product=" + config.versions[3] + "\n"), std::string::npos);
+    // The ID holds the owner's account password: masked unless asked for.
+    const std::string& id = config.identity[0];
+    EXPECT_NE(output.find("ID=" + std::string(id.size(), '*') + "\n"), std::string::npos);
+    EXPECT_EQ(output.find(id), std::string::npos) << output;
+    output.clear();
+    EXPECT_EQ(RunCli(dir, config, "device info --show-secrets", output), 0);
+    EXPECT_NE(output.find("ID=" + id + "\n"), std::string::npos) << output;
 
     const std::string folder = MakePackage();
     EXPECT_EQ(RunCli(dir, config, "device upgrade --folder " + folder, output), 0)

@@ -57,7 +57,9 @@ TEST(SimOptions, ParsesEveryOption) {
                        "--app-dir",
                        "a",
                        "--ready-file",
-                       "r"},
+                       "r",
+                       "--taken",
+                       "Qinu97819000065?"},
                       options, error))
         << error;
     EXPECT_EQ(options.chinaPort, 1);
@@ -73,6 +75,7 @@ TEST(SimOptions, ParsesEveryOption) {
     EXPECT_TRUE(options.faults[1].second.notJson);
     EXPECT_EQ(options.faults[2].second.status, 503);
     EXPECT_EQ(options.faults[2].second.code, 9);
+    EXPECT_EQ(options.takenNames, std::vector<std::string>{"Qinu97819000065?"});
 }
 
 TEST(SimOptions, RefusesMalformedValues) {

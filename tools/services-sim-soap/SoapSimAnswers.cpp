@@ -95,9 +95,12 @@ std::string UserInfo(const SoapSimCatalogue& catalogue, const std::string& body)
     if (!owner) {
         return Result(catalogue.UnownedSerialCode(serialNo), "serial number not registered");
     }
+    // An account without an e-mail address is answered without the member, as the service
+    // does for accounts made before the address was required.
+    const std::string email = owner->email.empty() ? "" : Element("email", owner->email);
     return Result(0, "success",
-                  Element("cc", owner->userId) + Element("email", owner->email) +
-                      Element("mobile", owner->mobile) + Element("userName", owner->userName));
+                  Element("cc", owner->userId) + email + Element("mobile", owner->mobile) +
+                      Element("userName", owner->userName));
 }
 
 std::string Products(const Incoming& in) {

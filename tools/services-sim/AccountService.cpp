@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "ServicePaths.h"
+#include "TakenNames.h"
 
 namespace updatedeck::sim {
 namespace {
@@ -58,7 +59,8 @@ std::string CreateAnswer(SimState& state, const httplib::Request& request) {
         return Refusal(kBadRequest, "A login name, a password and an e-mail address are needed.");
     }
     SimAccount account;
-    if (state.accounts.Create(name, password, account) == SimAccounts::CreateResult::NameTaken) {
+    if (IsTakenName(state.options, name) ||
+        state.accounts.Create(name, password, account) == SimAccounts::CreateResult::NameTaken) {
         return Refusal(kNameTaken, "The login name is already taken.");
     }
     Json::Value answer(Json::objectValue);

@@ -160,6 +160,11 @@ const std::map<std::string, ValueOption>& ValueOptions() {
              o.accounts.push_back(extra);
              return true;
          }},
+        {"--taken",
+         [](SimOptions& o, const std::string& v, std::string&) {
+             o.takenNames.push_back(v);
+             return !v.empty();
+         }},
         {"--fault",
          [](SimOptions& o, const std::string& v, std::string& error) {
              std::string service;
@@ -238,6 +243,10 @@ Answers:
   --account NAME:PASSWORD[:USERID]
                          add an account (repeatable); the demo account demo/demo1234 exists
                          when the data folder has no accounts file yet
+  --taken PATTERN        account creation answers "name taken" for every login name that
+                         matches PATTERN (* any run, ? one character; repeatable), e.g.
+                         Qinu978190000653 and 'Qinu978190000653?' for the base name and the
+                         26 one-letter names, 'Qinu978190000653*' for all 703
 
 Folders:
   --data-dir DIR         the simulator's data folder: accounts.json, and the catalogue of

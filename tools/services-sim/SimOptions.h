@@ -29,6 +29,7 @@ struct SimOptions {
     std::vector<std::pair<std::string, std::string>> extraUrls;
     std::vector<std::pair<std::string, Fault>> faults;
     std::vector<SimAccountOption> accounts;
+    std::vector<std::string> takenNames;  // login name patterns account creation refuses
     std::string dataDir = "services-sim-data";
     std::string appDir;
     std::string keyPassword;  // of client.pem; from the program folder's settings when empty

@@ -1,0 +1,85 @@
+#include "TerminalSignInUi.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "signin/AccountCreation.h"
+
+namespace updatedeck {
+namespace {
+
+// Echo off on the terminal for as long as this lives.
+class EchoOff {
+  public:
+    EchoOff() : active_(isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (active_) {
+            termios quiet = saved_;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    ~EchoOff() {
+        if (active_) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+            std::fputc('\n', stderr);
+        }
+    }
+    bool Active() const { return active_; }
+
+  private:
+    termios saved_{};
+    bool active_;
+};
+
+// The stored language of the prompt and the account window, as they read it when they open.
+LanguageTexts WindowTexts(const std::string& appDir, const char* fallback) {
+    return LanguageTexts(LanguageFile(appDir, ReadStoredLanguage(appDir, fallback)));
+}
+
+}  // namespace
+
+TerminalSignInUi::TerminalSignInUi(SessionState& session, const std::string& appDir,
+                                   Answers answers, CliMessageSink& messages)
+    : session_(session), appDir_(appDir), answers_(std::move(answers)), messages_(messages) {}
+
+void TerminalSignInUi::ShowMessage(const std::string& text, const std::string& title) {
+    messages_.ShowMessage(text, title);
+}
+
+std::string TerminalSignInUi::ReadPasswordLine(const LanguageTexts& texts) const {
+    const EchoOff echoOff;
+    if (echoOff.Active()) {
+        std::fprintf(stderr, "%s %s\n%s ", texts.Get("DlgUserPassword", "Username").c_str(),
+                     session_.userName.c_str(),
+                     texts.Get("DlgUserPassword", "InputUserPwd").c_str());
+        std::fflush(stderr);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool TerminalSignInUi::AskPassword() {
+    const LanguageTexts texts = WindowTexts(appDir_, "English");
+    const std::string typed = answers_.password ? *answers_.password : ReadPasswordLine(texts);
+    // An empty entry keeps the window open for another try; the terminal asks only once.
+    return AcceptPromptPassword(typed, session_, texts, *this);
+}
+
+bool TerminalSignInUi::RunAccountCreation() {
+    const LanguageTexts texts = WindowTexts(appDir_, "");
+    const std::string email = answers_.email.value_or("");
+    const RegistrationForm form{email, email, answers_.password.value_or("")};
+    if (!accounts_ || !CheckRegistrationForm(form, session_, texts, *this).ok) {
+        return false;
+    }
+    return CreateRegisteredAccount(*accounts_, form, session_, texts, *this);
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,20 @@
+#include "ProcessEndpoints.h"
+
+#include "CurlHttpTransport.h"
+#include "EndpointDiscovery.h"
+#include "HttpOptions.h"
+
+namespace updatedeck {
+
+UrlTable& DiscoverProcessEndpoints(const AppContext& context) {
+    const AppSettings::Network& network = context.settings.network;
+    CurlHttpTransport transport(HttpOptionsFor(context));
+    EndpointDiscovery discovery(
+        transport, context.session.appDir,
+        {network.geoHost, network.configHostChina, network.configHostGlobal});
+    UrlTable& table = ProcessUrlTable();
+    discovery.DiscoverEndpoints(table);
+    return table;
+}
+
+}  // namespace updatedeck

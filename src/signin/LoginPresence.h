@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "CardList.h"
+#include "app/SessionState.h"
+
+namespace updatedeck {
+
+class CComComm;
+class DeviceLink;
+class DriveList;
+
+// What a presence check asks of the login window's controls.
+struct PresenceEffects {
+    bool any = true;                     // false: the check changed nothing at all
+    std::optional<std::string> boxText;  // new text of the serial box's edit field
+    bool addCardEntries = false;         // put the card list's entries in, select the first
+    std::optional<bool> boxEnabled;
+    std::optional<bool> checkEnabled = true;
+    bool portMessage = false;  // "InitUsbInfo" CR LF "InitUsbHint", caption "MessageBoxTitle"
+};
+
+// The login window's side of the device presence watch: the scanner on the cable, or else the
+// cards in the removable drives. Runs the blocking port and card work (call it off the window's
+// thread) and fills the session's device fields; the window applies the effects afterwards.
+class LoginPresence {
+  public:
+    using FindPort = std::function<std::string()>;
+
+    LoginPresence(SessionState& session, CardList& cards, const DriveList& drives, CComComm& comm,
+                  DeviceLink& link, FindPort findPort);
+
+    // The first check, half a second after the window opened.
+    PresenceEffects FirstCheck();
+    // Every device-change notification after that.
+    PresenceEffects DeviceChanged();
+
+  private:
+    bool ReadIdentity();
+    PresenceEffects IdentityRead() const;
+    void ForgetDevice();
+
+    SessionState& session_;
+    CardList& cards_;
+    const DriveList& drives_;
+    CComComm& comm_;
+    DeviceLink& link_;
+    FindPort findPort_;
+};
+
+// The first 12 characters of the scanner's ID: the owner's account password.
+std::string DevicePasswordOf(const std::string& id);
+
+}  // namespace updatedeck

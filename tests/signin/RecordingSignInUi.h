@@ -1,0 +1,49 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/SessionState.h"
+#include "signin/SignInUi.h"
+
+namespace updatedeck::testing {
+
+// A person at the sign-in who answers from a script and remembers what was asked.
+class RecordingSignInUi : public SignInUi {
+  public:
+    explicit RecordingSignInUi(SessionState& session) : session_(session) {}
+
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        messages.push_back(title + ": " + text);
+    }
+    bool AskPassword() override {
+        ++prompts;
+        if (passwordAnswers.empty() || !passwordAnswers.front()) {
+            return false;
+        }
+        session_.loginPassword = *passwordAnswers.front();
+        passwordAnswers.pop_front();
+        return true;
+    }
+    bool RunAccountCreation() override {
+        ++accountWindows;
+        return accountWindow ? accountWindow() : false;
+    }
+    void FinishLogin() override { ++finished; }
+
+    // nullopt: the prompt is cancelled.
+    std::deque<std::optional<std::string>> passwordAnswers;
+    std::function<bool()> accountWindow;
+    std::vector<std::string> messages;
+    int prompts = 0;
+    int accountWindows = 0;
+    int finished = 0;
+
+  private:
+    SessionState& session_;
+};
+
+}  // namespace updatedeck::testing
