@@ -110,20 +110,17 @@ void PrintRows(const RecordedList& list, const CatalogueQueries& queries) {
 
 }  // namespace
 
-int RunCatalogueCommand(CliRun& run) {
-    CatalogueOptions options;
-    if (!ParseCatalogueOptions(run, options)) {
-        return 2;
-    }
-    const VariantLayout layout = LayoutForSerial(options.serial);
-    const auto radio = ChosenRadio(layout, options.variant);
+int OpenCliCatalogue(CliRun& run, const std::string& serial, const std::string& password,
+                     const std::optional<std::string>& variantCaption, CliCatalogue& out) {
+    out.layout = LayoutForSerial(serial);
+    const auto radio = ChosenRadio(out.layout, variantCaption);
     if (!radio) {
-        Fail(run, "UnknownOption", "--variant " + *options.variant);
+        Fail(run, "UnknownOption", "--variant " + *variantCaption);
         return 2;
     }
     SessionState& session = run.context.session;
     session.languageName = MessageLanguage(session.appDir);
-    if (!SignInForCatalogue(run, options.serial, options.password)) {
+    if (!SignInForCatalogue(run, serial, password)) {
         return 1;
     }
     const auto& device = run.context.settings.device;
@@ -131,25 +128,39 @@ int RunCatalogueCommand(CliRun& run) {
 
     const std::string code = ProductCode(session.serialNo);
     const bool obdMode = IsObdRadio(*radio);
-    PrintLayout(layout);
-    PrintCombination(ReadCombinationItems(session.appDir, session.languageName, code, obdMode));
-
-    CatalogueModel model;
-    model.SetObdMode(obdMode);
-    GsoapServiceClient soap(MakeSoapSettings(run.context.settings, session.appDir));
-    CatalogueQueries queries(model, MakeCatalogueSession(run, ProcessUrlTable()),
-                             {soap, run.messages});
+    out.combinationItems =
+        ReadCombinationItems(session.appDir, session.languageName, code, obdMode);
+    out.model.SetObdMode(obdMode);
+    out.soap = std::make_unique<GsoapServiceClient>(
+        MakeSoapSettings(run.context.settings, session.appDir));
+    out.queries =
+        std::make_unique<CatalogueQueries>(out.model, MakeCatalogueSession(run, ProcessUrlTable()),
+                                           CatalogueServices{*out.soap, run.messages});
     const std::vector<std::string> products =
-        session.deviceConnected ? queries.LoadProductList() : std::vector<std::string>{};
+        session.deviceConnected ? out.queries->LoadProductList() : std::vector<std::string>{};
     const SerialBoxChoice serialBox = ChooseOpeningSerial(session.deviceConnected, products,
                                                           session.serialNo, session.serialText);
-    VariantState variant;
-    variant.layout = layout.kind;
-    variant.checkedRadio = *radio;
-    RecordedList list;
-    queries.RunListLoad(serialBox.loadSerial, LanguageIdFor(session.appDir, session.languageName),
-                        variant, {list, list});
-    PrintRows(list, queries);
+    out.loadSerial = serialBox.loadSerial;
+    out.variant.layout = out.layout.kind;
+    out.variant.checkedRadio = *radio;
+    out.uiLanId = LanguageIdFor(session.appDir, session.languageName);
+    out.queries->RunListLoad(out.loadSerial, out.uiLanId, out.variant, {out.list, out.list});
+    return 0;
+}
+
+int RunCatalogueCommand(CliRun& run) {
+    CatalogueOptions options;
+    if (!ParseCatalogueOptions(run, options)) {
+        return 2;
+    }
+    CliCatalogue catalogue;
+    if (const int status =
+            OpenCliCatalogue(run, options.serial, options.password, options.variant, catalogue)) {
+        return status;
+    }
+    PrintLayout(catalogue.layout);
+    PrintCombination(catalogue.combinationItems);
+    PrintRows(catalogue.list, *catalogue.queries);
     return 0;
 }
 

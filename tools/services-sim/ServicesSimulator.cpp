@@ -133,7 +133,11 @@ bool ServicesSimulator::StartDownloads(std::string& error) {
         [service](const PlainRequest& request, PlainReply& reply) {
             service->Handle(request, reply);
         });
-    if (!downloadServer_->Start(state_.options.host, state_.options.downloadPort, error)) {
+    const SimOptions& o = state_.options;
+    const int port = o.downloadPort >= 0 ? o.downloadPort
+                     : o.servicesPort == 0 ? 0
+                                           : o.servicesPort + 1;
+    if (!downloadServer_->Start(o.host, port, error)) {
         return false;
     }
     ports_.download = downloadServer_->Port();

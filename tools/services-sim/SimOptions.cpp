@@ -231,7 +231,8 @@ Servers (port 0 lets the system choose a free port):
   --china-port N         configuration China base, HTTPS, and the services (default 18441)
   --global-port N        configuration global base, HTTPS, and the services (default 18442)
   --services-port N      the services over plain HTTP (default 18443)
-  --download-port N      the package download service over plain HTTP (default 18444)
+  --download-port N      the package download service over plain HTTP (default: the
+                         services port + 1, 18444; any free port when that one is 0)
 
 Answers:
   --country NAME         country of the geolocation answer (default France; China picks the
