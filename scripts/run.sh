@@ -85,6 +85,14 @@ if start_services_simulator; then
   echo
   echo "\$ updatedeck-cli owner --serial 968390000101"
   timeout 120 "$dist/updatedeck-cli" owner --serial 968390000101 || echo "owner failed"
+  echo
+  echo "\$ updatedeck-cli login --serial 968390000101 --password ********"
+  timeout 120 "$dist/updatedeck-cli" login --serial 968390000101 --password demo1234 </dev/null \
+    || echo "login failed"
+  echo
+  echo "\$ updatedeck-cli catalogue --serial 968390000101 --password ******** --variant Sprinter+OBDII"
+  timeout 120 "$dist/updatedeck-cli" catalogue --serial 968390000101 --password demo1234 \
+    --variant Sprinter+OBDII </dev/null || echo "catalogue failed"
 fi
 echo
 

@@ -120,6 +120,7 @@ void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
     const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
     const int count = std::min<int>(static_cast<int>(entries.size()), kLastPosition);
     const VersionHistory history(model_, session_, services_);
+    CacheWrites writes;
     int listed = 0;
     RunInOrder(
         count, session_.historiesInFlight,
@@ -127,8 +128,8 @@ void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
         [&](int i, const SoftListReply& historyReply) {
             const SlateSoft& entry = entries[i];
             const int position = i + 1;
-            const std::string list =
-                history.Apply(entry.softId, entry.lanId, variant.checkedRadio, historyReply);
+            const std::string list = history.Apply(entry.softId, entry.lanId, variant.checkedRadio,
+                                                   historyReply, &writes);
             PlacementInput in;
             in.sessionSerial = session_.serialNo;
             in.checkedRadio = variant.checkedRadio;
@@ -173,6 +174,7 @@ void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
             output.count.SetText(CountLabelText(session_.texts, placement->countNumber));
             return true;
         });
+    model_.Locked([&writes](CatalogueState&) { writes.Flush(); });
 }
 
 }  // namespace updatedeck

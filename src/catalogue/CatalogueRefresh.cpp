@@ -34,13 +34,14 @@ void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int l
     const int count = std::min<int>(static_cast<int>(entries.size()), kLastPosition);
     const VersionHistory history(model_, session_, services_);
     const std::string cacheFile = LanguageCacheFile(session_.appDir, lanId);
+    CacheWrites writes;
     RunInOrder(
         count, session_.historiesInFlight,
         [&](int i) { return history.Fetch(entries[i].softId, entries[i].lanId); },
         [&](int i, const SoftListReply& historyReply) {
             const SlateSoft& entry = entries[i];
-            const std::string list =
-                history.Apply(entry.softId, entry.lanId, variant.checkedRadio, historyReply);
+            const std::string list = history.Apply(entry.softId, entry.lanId, variant.checkedRadio,
+                                                   historyReply, &writes);
             const std::string softId = std::to_string(entry.softId);
             const std::string detailId = std::to_string(entry.versionDetailId);
             const std::string name = entry.softName.value_or("");
@@ -48,12 +49,13 @@ void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int l
                 state.versionLists[i + 1] = list;
                 state.softIds[i + 1] = entry.softId;
                 InsertFirst(state.detailIdToName, detailId, name);
-                WriteProfileString(cacheFile, softId, entry.versionNo.value_or(""), detailId);
+                writes.Add(cacheFile, {{softId, entry.versionNo.value_or(""), detailId}});
                 InsertFirst(state.nameToSoftId, name, softId);
                 InsertFirst(state.softIdToDetailId, softId, detailId);
             });
             return true;
         });
+    model_.Locked([&writes](CatalogueState&) { writes.Flush(); });
 }
 
 void CatalogueQueries::PrefetchHistories(VariantSource& variant, std::stop_token stop) {
@@ -67,14 +69,25 @@ void CatalogueQueries::PrefetchHistories(VariantSource& variant, std::stop_token
         }
     });
     const VersionHistory history(model_, session_, services_);
+    CacheWrites writes;
+    const auto flush = [&] { model_.Locked([&writes](CatalogueState&) { writes.Flush(); }); };
+    const int languages = static_cast<int>(PrefetchLanguages().size());
     RunInOrder(
         static_cast<int>(jobs.size()), session_.historiesInFlight,
         [&](int i) { return history.Fetch(jobs[i].softId, jobs[i].lanId); },
         [&](int i, const SoftListReply& reply) {
             const VariantRadio radio = variant.CurrentVariant().checkedRadio;
-            return !history.Apply(jobs[i].softId, jobs[i].lanId, radio, reply).empty();
+            const bool found =
+                !history.Apply(jobs[i].softId, jobs[i].lanId, radio, reply, &writes).empty();
+            // A software's languages are written together, so a prefetch cut short by the end
+            // of the program loses at most one software's.
+            if ((i + 1) % languages == 0) {
+                flush();
+            }
+            return found;
         },
         stop);
+    flush();
 }
 
 }  // namespace updatedeck

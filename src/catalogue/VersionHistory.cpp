@@ -47,7 +47,7 @@ SoftListReply VersionHistory::Fetch(int softId, int lanId) const {
 }
 
 std::string VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRadio,
-                                  const SoftListReply& reply) const {
+                                  const SoftListReply& reply, CacheWrites* writes) const {
     if (!reply.outcome.succeeded) {
         ReportFailedCall(reply.outcome, session_, services_.messages);
         return {};
@@ -65,7 +65,10 @@ std::string VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRad
             list += versionNo + ",";
         }
     }
-    const std::string cacheFile = LanguageCacheFile(session_.appDir, lanId);
+    CacheWrites now;
+    CacheWrites& gathered = writes ? *writes : now;
+    gathered.Add(LanguageCacheFile(session_.appDir, lanId),
+                 VersionHistoryEntries(softId, versions, list));
     model_.Locked([&](CatalogueState& state) {
         for (const SlateSoft& entry : entries) {
             InsertFirst(state.detailIdToName, std::to_string(entry.versionDetailId),
@@ -73,7 +76,7 @@ std::string VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRad
         }
         // A cache file that cannot be written costs the download its version ids, not the
         // list; the run falls back to the newest version then.
-        WriteVersionHistory(cacheFile, softId, versions, list);
+        now.Flush();
     });
     return list;
 }

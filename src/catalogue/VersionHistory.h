@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CacheWrites.h"
 #include "CatalogueModel.h"
 #include "CatalogueSession.h"
 #include "VariantState.h"
@@ -25,9 +26,10 @@ class VersionHistory {
     // The service call; touches nothing else. Safe from several threads at once.
     SoftListReply Fetch(int softId, int lanId) const;
     // Reports a failure, records the versions in the map and the cache file, and gives the
-    // version list text (empty when the query failed or found nothing).
-    std::string Apply(int softId, int lanId, VariantRadio checkedRadio,
-                      const SoftListReply& reply) const;
+    // version list text (empty when the query failed or found nothing). With `writes`, the
+    // cache entries are gathered there instead of written at once.
+    std::string Apply(int softId, int lanId, VariantRadio checkedRadio, const SoftListReply& reply,
+                      CacheWrites* writes = nullptr) const;
 
   private:
     CatalogueModel& model_;

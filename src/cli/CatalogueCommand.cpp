@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "CatalogueSignIn.h"
+#include "CliSignIn.h"
 #include "app/CliTexts.h"
 #include "app/LanguageList.h"
 #include "app/Texts.h"
@@ -11,44 +11,30 @@
 #include "catalogue/RecordedList.h"
 #include "catalogue/SerialBox.h"
 #include "catalogue/SerialParts.h"
-#include "device/DevicePortFinder.h"
 #include "net/UrlTable.h"
 #include "soap/GsoapServiceClient.h"
 
 namespace updatedeck {
 namespace {
 
-struct CatalogueOptions {
-    std::string serial;
-    std::string password;
-    std::optional<std::string> variant;  // a radio caption
-};
-
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
     std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
     return false;
 }
 
-bool ParseCatalogueOptions(const CliRun& run, CatalogueOptions& options) {
+// The options left after the sign-in's: --variant CAPTION only.
+bool ParseVariantOption(const CliRun& run, std::optional<std::string>& variant) {
     const std::vector<std::string>& args = run.args;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word != "--serial" && word != "--password" && word != "--variant") {
-            return Fail(run, "UnknownOption", word);
+        if (args[i] != "--variant") {
+            return Fail(run, "UnknownOption", args[i]);
         }
         if (i + 1 >= args.size()) {
-            return Fail(run, "MissingValue", word);
+            return Fail(run, "MissingValue", args[i]);
         }
-        const std::string& value = args[++i];
-        if (word == "--serial") {
-            options.serial = value;
-        } else if (word == "--password") {
-            options.password = value;
-        } else {
-            options.variant = value;
-        }
+        variant = args[++i];
     }
-    return !options.serial.empty() || Fail(run, "MissingValue", "--serial");
+    return true;
 }
 
 // The radio checked at the opening, or the one whose caption was asked for; nothing when the
@@ -110,22 +96,20 @@ void PrintRows(const RecordedList& list, const CatalogueQueries& queries) {
 
 }  // namespace
 
-int OpenCliCatalogue(CliRun& run, const std::string& serial, const std::string& password,
-                     const std::optional<std::string>& variantCaption, CliCatalogue& out) {
-    out.layout = LayoutForSerial(serial);
-    const auto radio = ChosenRadio(out.layout, variantCaption);
-    if (!radio) {
-        Fail(run, "UnknownOption", "--variant " + *variantCaption);
-        return 2;
+int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
+                     const std::optional<std::string>& caption, CliCatalogue& out) {
+    if (const int status = CliSignIn(run, signIn); status != 0) {
+        return status;
     }
     SessionState& session = run.context.session;
     session.languageName = MessageLanguage(session.appDir);
-    if (!SignInForCatalogue(run, serial, password)) {
-        return 1;
+    // The layout follows the signed-in serial number, as the window lays itself out.
+    out.layout = LayoutForSerial(session.serialNo);
+    const auto radio = ChosenRadio(out.layout, caption);
+    if (!radio) {
+        Fail(run, "UnknownOption", "--variant " + *caption);
+        return 2;
     }
-    const auto& device = run.context.settings.device;
-    session.deviceConnected = !FindDevicePort(device.sysRoot, device.devRoot).empty();
-
     const std::string code = ProductCode(session.serialNo);
     const bool obdMode = IsObdRadio(*radio);
     out.combinationItems =
@@ -149,13 +133,13 @@ int OpenCliCatalogue(CliRun& run, const std::string& serial, const std::string& 
 }
 
 int RunCatalogueCommand(CliRun& run) {
-    CatalogueOptions options;
-    if (!ParseCatalogueOptions(run, options)) {
+    CliSignInOptions signIn;
+    std::optional<std::string> caption;
+    if (!TakeSignInOptions(run, signIn) || !ParseVariantOption(run, caption)) {
         return 2;
     }
     CliCatalogue catalogue;
-    if (const int status =
-            OpenCliCatalogue(run, options.serial, options.password, options.variant, catalogue)) {
+    if (const int status = OpenCliCatalogue(run, signIn, caption, catalogue); status != 0) {
         return status;
     }
     PrintLayout(catalogue.layout);

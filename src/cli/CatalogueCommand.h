@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "CliSignIn.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordedList.h"
 #include "catalogue/VariantLayout.h"
@@ -28,8 +29,8 @@ struct CliCatalogue {
 };
 
 // 0 when the catalogue is open; otherwise the exit status, with the reason shown.
-int OpenCliCatalogue(CliRun& run, const std::string& serial, const std::string& password,
-                     const std::optional<std::string>& variantCaption, CliCatalogue& out);
+int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
+                     const std::optional<std::string>& caption, CliCatalogue& out);
 
 // catalogue --serial TEXT [--password P] [--variant CAPTION]: signs in, runs the main window's
 // opening load for one variant and prints the layout, the combination box, the rows with their

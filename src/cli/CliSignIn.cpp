@@ -64,17 +64,18 @@ std::optional<std::string> SerialBoxText(CliRun& run, const CliSignInOptions& op
 
 }  // namespace
 
-bool ParseSignInOptions(const CliRun& run, CliSignInOptions& options) {
-    const std::string& appDir = run.context.session.appDir;
+bool TakeSignInOptions(CliRun& run, CliSignInOptions& options) {
+    std::vector<std::string> rest;
     const std::vector<std::string>& args = run.args;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (word != "--serial" && word != "--password" && word != "--email") {
-            std::fprintf(stderr, "%s\n", CliText(appDir, "UnknownOption", word).c_str());
-            return false;
+            rest.push_back(word);
+            continue;
         }
         if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "%s\n", CliText(appDir, "MissingValue", word).c_str());
+            std::fprintf(stderr, "%s\n",
+                         CliText(run.context.session.appDir, "MissingValue", word).c_str());
             return false;
         }
         const std::string& value = args[++i];
@@ -85,6 +86,20 @@ bool ParseSignInOptions(const CliRun& run, CliSignInOptions& options) {
         } else {
             options.email = value;
         }
+    }
+    run.args = std::move(rest);
+    return true;
+}
+
+bool ParseSignInOptions(const CliRun& run, CliSignInOptions& options) {
+    CliRun copy = run;
+    if (!TakeSignInOptions(copy, options)) {
+        return false;
+    }
+    if (!copy.args.empty()) {
+        const std::string& appDir = run.context.session.appDir;
+        std::fprintf(stderr, "%s\n", CliText(appDir, "UnknownOption", copy.args[0]).c_str());
+        return false;
     }
     return true;
 }

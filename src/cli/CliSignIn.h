@@ -21,8 +21,12 @@ struct CliSignInOptions {
 // serial given and no scanner on the cable).
 int CliSignIn(CliRun& run, const CliSignInOptions& options);
 
-// Reads --serial, --password and --email from `args` (any order, each once at most). False
-// after printing the reason when an option is unknown or lacks its value.
+// Reads --serial, --password and --email from `args` (any order). False after printing the
+// reason when an option is unknown or lacks its value.
 bool ParseSignInOptions(const CliRun& run, CliSignInOptions& options);
+
+// For commands with options of their own: takes the sign-in options out of `run.args` and
+// leaves the rest there, in order. False after printing the reason when one lacks its value.
+bool TakeSignInOptions(CliRun& run, CliSignInOptions& options);
 
 }  // namespace updatedeck

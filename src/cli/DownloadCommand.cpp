@@ -22,8 +22,7 @@ namespace updatedeck {
 namespace {
 
 struct DownloadOptions {
-    std::string serial;
-    std::string password;
+    CliSignInOptions signIn;
     std::optional<std::string> variant;
     std::optional<std::string> combination;
     std::optional<std::string> languages;
@@ -35,14 +34,15 @@ bool Fail(const CliRun& run, const char* key, const std::string& detail) {
     return false;
 }
 
-bool ParseDownloadOptions(const CliRun& run, DownloadOptions& options) {
+// The sign-in's options first, then the download's own.
+bool ParseDownloadOptions(CliRun& run, DownloadOptions& options) {
+    if (!TakeSignInOptions(run, options.signIn)) {
+        return false;
+    }
     const std::vector<std::string>& args = run.args;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        std::string* target = word == "--serial"     ? &options.serial
-                              : word == "--password" ? &options.password
-                              : word == "--card"     ? &options.card
-                                                     : nullptr;
+        std::string* target = word == "--card" ? &options.card : nullptr;
         std::optional<std::string>* optional = word == "--variant"       ? &options.variant
                                                : word == "--combination" ? &options.combination
                                                : word == "--languages"   ? &options.languages
@@ -59,7 +59,7 @@ bool ParseDownloadOptions(const CliRun& run, DownloadOptions& options) {
             *optional = args[++i];
         }
     }
-    if (options.serial.empty()) {
+    if (options.signIn.serialText.empty()) {
         return Fail(run, "MissingValue", "--serial");
     }
     return !options.card.empty() || Fail(run, "MissingValue", "--card");
@@ -161,8 +161,7 @@ int RunDownloadCommand(CliRun& run) {
     // language cache files into one of them.
     EnsureWorkingFolders(run.context.session.appDir);
     CliCatalogue catalogue;
-    if (const int status =
-            OpenCliCatalogue(run, options.serial, options.password, options.variant, catalogue)) {
+    if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
     }
     if (options.combination) {

@@ -2,29 +2,53 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "AppIcon.h"
+#include "BlockingWork.h"
+#include "DeviceChangeWatch.h"
+#include "GuiSignInUi.h"
 #include "InitCover.h"
+#include "QtMessageSink.h"
 #include "QtText.h"
+#include "app/InitDoneEvent.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
-#include "app/Texts.h"
+#include "device/DevicePortFinder.h"
+#include "device/DeviceTexts.h"
+#include "device/ResetScript.h"
+#include "signin/CheckSerial.h"
+#include "storage/RemovableDrives.h"
 
 namespace updatedeck {
 namespace {
 
-constexpr int kDeviceCheckDelayMs = 500;
+bool IsEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 }  // namespace
 
-CDloginDlg::CDloginDlg(AppContext& context, std::function<void()> discoverEndpoints,
-                       QWidget* parent)
-    : QDialog(parent), context_(context), discoverEndpoints_(std::move(discoverEndpoints)) {
+CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
+    : QDialog(parent),
+      context_(context),
+      seams_(std::move(seams)),
+      ownMessages_(seams_.messages ? nullptr : std::make_unique<QtMessageSink>(this)),
+      messages_(seams_.messages ? seams_.messages : ownMessages_.get()),
+      ownDrives_(seams_.drives ? nullptr
+                               : std::make_unique<SystemDriveList>(context.settings.device)),
+      comm_(port_, SystemClock::Instance(), ResetScriptRunner(context.session.appDir)),
+      link_(comm_, SystemClock::Instance(), nullptr, seams_.deviceTimings),
+      presence_(context.session, cards_, seams_.drives ? *seams_.drives : *ownDrives_, comm_, link_,
+                [roots = context.settings.device] {
+                    return FindDevicePort(roots.sysRoot, roots.devRoot);
+                }) {
     setObjectName("CDloginDlg");
     setWindowIcon(AppIcon());
     setFixedSize(389, 294);
@@ -57,10 +81,29 @@ CDloginDlg::CDloginDlg(AppContext& context, std::function<void()> discoverEndpoi
     layout->addWidget(serialBox_, 2, 1);
     layout->addWidget(checkButton_, 3, 1, Qt::AlignRight);
 
+    for (QWidget* control :
+         {static_cast<QWidget*>(languageBox_), static_cast<QWidget*>(serialBox_),
+          static_cast<QWidget*>(serialBox_->lineEdit()), static_cast<QWidget*>(checkButton_)}) {
+        control->installEventFilter(this);
+    }
+
     deviceTimer_ = new QTimer(this);
-    deviceTimer_->setInterval(kDeviceCheckDelayMs);
+    deviceTimer_->setInterval(seams_.deviceCheckDelayMs);
     connect(deviceTimer_, &QTimer::timeout, this, &CDloginDlg::firstDeviceCheck);
     connect(languageBox_, &QComboBox::currentIndexChanged, this, &CDloginDlg::languageChanged);
+    connect(checkButton_, &QPushButton::clicked, this, &CDloginDlg::checkSerial);
+    // Only the user's typing: a serial number typed over the scanner's is never signed in
+    // with the scanner's password.
+    connect(serialBox_->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { context_.session.devicePassword.clear(); });
+    if (!seams_.worker) {
+        seams_.worker = [this](const std::string& serial, const LanguageTexts& texts,
+                               GuiSignInUi& ui) { RunLoginWorker(context_, serial, texts, ui); };
+    }
+}
+
+CDloginDlg::~CDloginDlg() {
+    comm_.ClosePort();
 }
 
 void CDloginDlg::Open() {
@@ -68,8 +111,12 @@ void CDloginDlg::Open() {
     DefaultLanguageFromLocale(appDir, SystemLocaleName());
     BuildLanguageBox();
     checkButton_->setEnabled(false);
-    RunCovered(this, appDir, discoverEndpoints_);
+    RunCovered(this, appDir, seams_.discoverEndpoints);
     deviceTimer_->start();
+    if (seams_.watchDevices) {
+        watch_ = new DeviceChangeWatch(context_.settings.device, this);
+        connect(watch_, &DeviceChangeWatch::changed, this, &CDloginDlg::deviceChanged);
+    }
 }
 
 void CDloginDlg::BuildLanguageBox() {
@@ -92,11 +139,11 @@ void CDloginDlg::BuildLanguageBox() {
 }
 
 void CDloginDlg::ApplyTexts(const std::string& languageName) {
-    const LanguageTexts texts(LanguageFile(context_.session.appDir, languageName));
-    setWindowTitle(ToQString(texts.Get("LoginDlg", "Title") + kVersionSuffix));
-    languageLabel_->setText(ToQString(texts.Get("LoginDlg", "SelectLang")));
-    serialLabel_->setText(ToQString(texts.Get("LoginDlg", "SerialNo")));
-    checkButton_->setText(ToQString(texts.Get("LoginDlg", "Check")));
+    texts_ = LanguageTexts(LanguageFile(context_.session.appDir, languageName));
+    setWindowTitle(ToQString(texts_.Get("LoginDlg", "Title") + kVersionSuffix));
+    languageLabel_->setText(ToQString(texts_.Get("LoginDlg", "SelectLang")));
+    serialLabel_->setText(ToQString(texts_.Get("LoginDlg", "SerialNo")));
+    checkButton_->setText(ToQString(texts_.Get("LoginDlg", "Check")));
 }
 
 void CDloginDlg::languageChanged(int index) {
@@ -109,7 +156,120 @@ void CDloginDlg::languageChanged(int index) {
 
 void CDloginDlg::firstDeviceCheck() {
     deviceTimer_->stop();
-    checkButton_->setEnabled(true);
+    RunPresence(&LoginPresence::FirstCheck);
+    firstCheckDone_ = true;
+}
+
+void CDloginDlg::deviceChanged() {
+    // Before the first check there is nothing to update; that check sees the new state anyway.
+    if (!firstCheckDone_) {
+        return;
+    }
+    if (busy_) {
+        changePending_ = true;
+        return;
+    }
+    RunPresence(&LoginPresence::DeviceChanged);
+}
+
+void CDloginDlg::RunPresence(PresenceEffects (LoginPresence::*check)()) {
+    busy_ = true;
+    PresenceEffects effects;
+    RunWithoutInput(this, [&] { effects = (presence_.*check)(); });
+    busy_ = false;
+    ApplyPresence(effects);
+    if (changePending_) {
+        changePending_ = false;
+        deviceChanged();
+    }
+}
+
+void CDloginDlg::ApplyPresence(const PresenceEffects& effects) {
+    if (!effects.any) {
+        return;
+    }
+    if (effects.addCardEntries) {
+        std::vector<QString> entries;
+        for (const CardEntry& card : cards_.Entries()) {
+            if (!card.serial.empty()) {
+                entries.push_back(ToQString(CardBoxEntry(card)));
+            }
+        }
+        // The box keeps its entries sorted.
+        std::sort(entries.begin(), entries.end());
+        for (const QString& entry : entries) {
+            serialBox_->addItem(entry);
+        }
+        serialBox_->setCurrentIndex(entries.empty() ? -1 : 0);
+    }
+    if (effects.boxText) {
+        serialBox_->setEditText(ToQString(*effects.boxText));
+    }
+    if (effects.boxEnabled) {
+        serialBox_->setEnabled(*effects.boxEnabled);
+    }
+    if (effects.checkEnabled) {
+        checkButton_->setEnabled(*effects.checkEnabled);
+    }
+    if (effects.portMessage) {
+        messages_->ShowMessage(DeviceTexts::From(texts_).PortMessage(),
+                               texts_.Get("LoginDlg", "MessageBoxTitle"));
+    }
+}
+
+void CDloginDlg::checkSerial() {
+    if (busy_) {
+        return;
+    }
+    const auto serial = PrepareCheck(ToStdString(serialBox_->currentText()),
+                                     ToStdString(languageBox_->currentText()), context_.session,
+                                     cards_, texts_, *messages_);
+    if (!serial) {
+        serialBox_->setFocus();
+        return;
+    }
+    GuiSignInUi ui(this, context_.session, *messages_, [this] { FinishLogin(); });
+    ui.onDialogOpening = onDialogOpening;
+    const LanguageTexts texts = texts_;
+    busy_ = true;
+    RunWithoutInput(this, [&] { seams_.worker(*serial, texts, ui); });
+    busy_ = false;
+    if (changePending_ && result() != QDialog::Accepted) {
+        changePending_ = false;
+        deviceChanged();
+    }
+}
+
+void CDloginDlg::FinishLogin() {
+    // The phase the main window's initial load ends: it shows the initialising window again
+    // until its load has signalled this.
+    InitDoneEvent::BeginPhase();
+    accept();
+}
+
+// Enter runs Check only from the Check button; the Space bar does nothing anywhere.
+bool CDloginDlg::eventFilter(QObject* target, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space) {
+            return true;
+        }
+        if (IsEnterKey(key)) {
+            if (event->type() == QEvent::KeyPress && target == checkButton_ &&
+                checkButton_->isEnabled()) {
+                checkSerial();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(target, event);
+}
+
+void CDloginDlg::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterKey(event->key()) || event->key() == Qt::Key_Space) {
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape ends the window with Cancel
 }
 
 }  // namespace updatedeck

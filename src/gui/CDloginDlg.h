@@ -2,8 +2,15 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 #include "app/AppContext.h"
+#include "app/Texts.h"
+#include "device/CCom.h"
+#include "device/CComComm.h"
+#include "device/DeviceLink.h"
+#include "signin/CardList.h"
+#include "signin/LoginPresence.h"
 
 class QComboBox;
 class QLabel;
@@ -12,22 +19,59 @@ class QTimer;
 
 namespace updatedeck {
 
-// The login window: the language of the user interface and the scanner's serial number.
+class DeviceChangeWatch;
+class DriveList;
+class GuiSignInUi;
+
+// What runs the login worker for a serial number, with the login window's texts; the default
+// reaches the services of the URL table.
+using LoginWindowWorker =
+    std::function<void(const std::string& serial, const LanguageTexts& texts, GuiSignInUi& ui)>;
+
+// What the login window works with besides the session; tests replace parts of it.
+struct LoginWindowSeams {
+    std::function<void()> discoverEndpoints;  // runs under the initialising window
+    LoginWindowWorker worker;
+    MessageSink* messages = nullptr;    // default: message boxes owned by the window
+    const DriveList* drives = nullptr;  // default: the removable drives of the settings' roots
+    DeviceTimings deviceTimings;
+    int deviceCheckDelayMs = 500;
+    bool watchDevices = true;
+};
+
+// The login window: the language of the user interface and the scanner's serial number. Check
+// runs the login worker; the window ends with OK when the sign-in succeeds, with Cancel by its
+// close box or Escape.
 class CDloginDlg : public QDialog {
     Q_OBJECT
   public:
     static constexpr const char* kVersionSuffix = "(V1.02.003)";
 
-    // `discoverEndpoints` runs under the initialising window while the window opens.
-    CDloginDlg(AppContext& context, std::function<void()> discoverEndpoints = {},
-               QWidget* parent = nullptr);
+    using Worker = LoginWindowWorker;
+    using Seams = LoginWindowSeams;
+
+    CDloginDlg(AppContext& context, Seams seams = {}, QWidget* parent = nullptr);
+    ~CDloginDlg() override;
 
     // Everything that happens before the window is shown; call before exec().
     void Open();
 
+    // Called with each prompt or account window the worker opens, before it runs.
+    std::function<void(QDialog*)> onDialogOpening;
+
     QComboBox* languageBox() const { return languageBox_; }
     QComboBox* serialBox() const { return serialBox_; }
     QPushButton* checkButton() const { return checkButton_; }
+    const CardList& cards() const { return cards_; }
+    DeviceChangeWatch* deviceWatch() const { return watch_; }
+
+  public slots:
+    void checkSerial();
+    void deviceChanged();
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private slots:
     void languageChanged(int index);
@@ -36,15 +80,35 @@ class CDloginDlg : public QDialog {
   private:
     void BuildLanguageBox();
     void ApplyTexts(const std::string& languageName);
+    void RunPresence(PresenceEffects (LoginPresence::*check)());
+    void ApplyPresence(const PresenceEffects& effects);
+    void FinishLogin();
 
     AppContext& context_;
-    std::function<void()> discoverEndpoints_;
+    Seams seams_;
+    std::unique_ptr<MessageSink> ownMessages_;
+    MessageSink* messages_;
+    std::unique_ptr<DriveList> ownDrives_;
+    LanguageTexts texts_;
+    CardList cards_;
+    CCom port_;
+    CComComm comm_;
+    DeviceLink link_;
+    LoginPresence presence_;
     QLabel* languageLabel_;
     QComboBox* languageBox_;
     QLabel* serialLabel_;
     QComboBox* serialBox_;
     QPushButton* checkButton_;
     QTimer* deviceTimer_;
+    DeviceChangeWatch* watch_ = nullptr;
+    bool firstCheckDone_ = false;
+    bool busy_ = false;
+    bool changePending_ = false;
 };
+
+// The login worker over the services of the process's URL table.
+void RunLoginWorker(AppContext& context, const std::string& serial, const LanguageTexts& texts,
+                    GuiSignInUi& ui);
 
 }  // namespace updatedeck

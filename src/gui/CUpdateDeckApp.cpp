@@ -9,6 +9,7 @@
 #include "CUpdateDeckDlg.h"
 #include "QtText.h"
 #include "app/ScriptLauncher.h"
+#include "net/ProcessEndpoints.h"
 
 namespace updatedeck {
 
@@ -54,7 +55,9 @@ void CUpdateDeckApp::RunSetupScript(const std::string& scriptPath) {
 }
 
 bool CUpdateDeckApp::RunLoginWindow(AppContext& context) {
-    CDloginDlg login(context);
+    CDloginDlg::Seams seams;
+    seams.discoverEndpoints = [&context] { DiscoverProcessEndpoints(context); };
+    CDloginDlg login(context, std::move(seams));
     login.Open();
     if (onWindowOpening) {
         onWindowOpening(&login);

@@ -18,16 +18,22 @@ std::string ReadValue(const std::string& cacheFile, std::string_view section,
 
 }  // namespace
 
-FileResult WriteVersionHistory(const std::string& cacheFile, int softId,
-                               const std::vector<CachedVersion>& versions,
-                               std::string_view versionList) {
+std::vector<ProfileEntry> VersionHistoryEntries(int softId,
+                                                const std::vector<CachedVersion>& versions,
+                                                std::string_view versionList) {
     const std::string section = std::to_string(softId);
     std::vector<ProfileEntry> entries;
     for (const CachedVersion& version : versions) {
         entries.push_back({section, version.versionNo, std::to_string(version.versionDetailId)});
     }
     entries.push_back({section, section, std::string(versionList)});
-    return WriteProfileStrings(cacheFile, entries);
+    return entries;
+}
+
+FileResult WriteVersionHistory(const std::string& cacheFile, int softId,
+                               const std::vector<CachedVersion>& versions,
+                               std::string_view versionList) {
+    return WriteProfileStrings(cacheFile, VersionHistoryEntries(softId, versions, versionList));
 }
 
 std::string ReadCachedDetailId(const std::string& cacheFile, std::string_view softId,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AtomicFile.h"
+#include "app/ProfileFile.h"
 
 namespace updatedeck {
 
@@ -16,6 +17,11 @@ struct CachedVersion {
     std::string versionNo;
     int versionDetailId = 0;
 };
+
+// The entries of one software's history: each version to its detail id, then the id to the list.
+std::vector<ProfileEntry> VersionHistoryEntries(int softId,
+                                                const std::vector<CachedVersion>& versions,
+                                                std::string_view versionList);
 
 // Writes one software's history as one replacement of the file; other sections and keys stay.
 // Refused, writing nothing, when a version text would change the file's layout.

@@ -349,5 +349,21 @@ TEST(CatalogueLoadTest, PublicLanguageIsChineseOrEnglish) {
     }
 }
 
+TEST(CatalogueLoadTest, AVersionTextThatWouldBreakTheCacheFileLeavesOutOnlyItsHistory) {
+    CatalogueFixture fixture;
+    fixture.soap.diagSofts =
+        SoftList({Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208),
+                  Soft(23, "SEAT", "V9.00", 2309)});
+    fixture.soap.histories = {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})},
+                              {{22, 1001}, History(22, "BMW", {{"V8.00\n[21]", 2208}})},
+                              {{23, 1001}, History(23, "SEAT", {{"V9.00", 2309}})}};
+    fixture.Load(kOtherCode, VariantRadio::BenzObd);
+    const std::string cache = fixture.CacheFile(1001);
+    EXPECT_NE(cache.find("V7.00=2107"), std::string::npos) << cache;
+    EXPECT_NE(cache.find("V9.00=2309"), std::string::npos) << cache;
+    EXPECT_EQ(cache.find("[22]"), std::string::npos) << cache;
+    EXPECT_EQ(fixture.Rows().size(), 4u);
+}
+
 }  // namespace
 }  // namespace updatedeck::testing

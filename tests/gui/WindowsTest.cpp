@@ -27,7 +27,9 @@ TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
     context.session.loginPassword = "old";
     context.session.cardDrive = "/media/card";
     bool discovered = false;
-    CDloginDlg login(context, [&] { discovered = true; });
+    CDloginDlg::Seams seams;
+    seams.discoverEndpoints = [&] { discovered = true; };
+    CDloginDlg login(context, std::move(seams));
     EXPECT_TRUE(context.session.loginPassword.empty());
     EXPECT_TRUE(context.session.cardDrive.empty());
     login.Open();

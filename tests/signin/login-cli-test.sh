@@ -2,13 +2,14 @@
 # updatedeck-cli login end to end against the services simulator: a linked scanner's serial with
 # the password prompt answered, a card whose identity file holds the password, refusals, the
 # account creation walking taken names, and usage errors. No password may appear in the output.
-# Usage: login-cli-test.sh SIMULATOR CLI VIRTUAL_CARD DIST_DIR
+# Usage: login-cli-test.sh SIMULATOR CLI VIRTUAL_CARD VIRTUAL_SCANNER DIST_DIR
 set -euo pipefail
-simulator="$1" cli="$2" card_tool="$3" dist="$4"
+simulator="$1" cli="$2" card_tool="$3" scanner="$4" dist="$5"
 work="$(mktemp -d)"
 sim_pid=""
+scanner_pid=""
 cleanup() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  for pid in $scanner_pid $sim_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -18,9 +19,10 @@ app="$work/app"
 mkdir -p "$app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$app/"
 printf '[Language]\nAppLanguageName=English\n' >"$app/SysConfig.ini"
-# No scanner: empty roots of our own.
-printf '[Device]\nSysRoot=%s\nDevRoot=%s\nMountInfo=%s\n' "$work/sys" "$work/dev" "$work/none" \
-  >>"$app/Settings.ini"
+# No scanner and no card yet: empty roots of our own.
+sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^MountInfo=.*|MountInfo=$work/none|" \
+  "$app/Settings.ini"
+grep -qx "DevRoot=$work/dev" "$app/Settings.ini"
 
 "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 \
   --data-dir "$work/data" --app-dir "$app" --ready-file "$work/ready" \
@@ -88,8 +90,19 @@ login --serial
 login --bogus x
 [ "$status" = 2 ] || fail "unknown option: status $status"
 
+# A scanner on the cable and no --serial: its serial number is signed in. The service knows no
+# account for it, so one is made without a window, with the scanner's password.
+"$scanner" --sys-root "$work/card/sys" --dev-root "$work/dev" --store "$work/store" \
+  --identity "A1B2C3D4E5F60789,968390000102" >"$work/scanner.log" 2>&1 &
+scanner_pid=$!
+for _ in $(seq 200); do [ -e "$work/dev/ttyACM0" ] && break; sleep 0.05; done
+login
+[ "$status" = 0 ] || fail "scanner: status $status"
+grep -qx 'userName=Qinu968390000102' "$work/out" || fail "account made for the scanner"
+kill "$scanner_pid"; wait "$scanner_pid" 2>/dev/null || true; scanner_pid=""
+
 # Nothing printed ever held a password.
-if grep -qE 'demo1234|new-pass|wrong-password' "$work/all"; then fail "a password was printed"; fi
+if grep -qE 'demo1234|new-pass|wrong-password|A1B2C3D4E5F6' "$work/all"; then fail "a password was printed"; fi
 # Nor a token the account service handed out.
 for token in $(sed -n 's/.*"token" *: *"\([0-9a-f]*\)".*/\1/p' "$work/data/accounts.json"); do
   if grep -qF "$token" "$work/all"; then fail "a token was printed"; fi

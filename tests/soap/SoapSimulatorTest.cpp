@@ -84,5 +84,23 @@ TEST(SoapSimulator, SignaturesAreCheckedAgainstTheAccountToken) {
     }
 }
 
+TEST(SoapSimulator, ReplyCodeOnRequestAnswersOnlyThatOperation) {
+    SimFixture sim;
+    sim.service().SetReplyCode("queryLatestPublicSofts", 405);
+    sim.service().SetReplyCode("getRegisteredProductsForSlate", 662);
+    GsoapServiceClient client(TestSoapSettings());
+    const auto publicSoft =
+        client.QueryLatestPublicSofts(sim.Target(), kAlice, {"978190000001", 1001, 1001});
+    EXPECT_EQ(publicSoft.value.code, 405);
+    EXPECT_TRUE(publicSoft.value.z593SlateSoft.empty());
+    EXPECT_EQ(
+        client.GetRegisteredProductsForSlate(sim.Target(), kAlice, {"10001", "HB1TF"}).value.code,
+        662);
+    EXPECT_EQ(
+        client.QueryLatestDiagSofts(sim.Target(), kAlice, {"10001", "978190000001", 1001, 1001})
+            .value.code,
+        0);
+}
+
 }  // namespace
 }  // namespace updatedeck

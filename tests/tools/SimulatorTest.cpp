@@ -58,10 +58,18 @@ TEST(SimOptions, ParsesEveryOption) {
                        "a",
                        "--ready-file",
                        "r",
+                       "--soap-latency",
+                       "50",
+                       "--soap-code",
+                       "queryLatestPublicSofts=405",
                        "--taken",
                        "Qinu97819000065?"},
                       options, error))
         << error;
+    EXPECT_EQ(options.soapLatencyMs, 50);
+    ASSERT_EQ(options.soapCodes.size(), 1u);
+    EXPECT_EQ(options.soapCodes[0].first, "queryLatestPublicSofts");
+    EXPECT_EQ(options.soapCodes[0].second, 405);
     EXPECT_EQ(options.chinaPort, 1);
     EXPECT_EQ(options.servicesPort, 3);
     EXPECT_TRUE(options.countryMissing);
@@ -89,6 +97,8 @@ TEST(SimOptions, RefusesMalformedValues) {
         {"--fault", "geo"},
         {"--account", "nopassword"},
         {"--url", "=x"},
+        {"--soap-latency", "-5"},
+        {"--soap-code", "queryLatestPublicSofts"},
         {"--bogus"},
     };
     for (const auto& words : cases) {

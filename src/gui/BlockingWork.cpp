@@ -1,0 +1,68 @@
+#include "BlockingWork.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+#include <thread>
+
+namespace updatedeck {
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Drops user input aimed at one window and its controls.
+class InputDrop : public QObject {
+  public:
+    explicit InputDrop(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~InputDrop() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(target);
+        return widget && window_ && widget->window() == window_ && IsUserInput(event->type());
+    }
+
+  private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+void RunWithoutInput(QWidget* window, const std::function<void()>& work) {
+    const InputDrop drop(window);
+    QEventLoop loop;
+    std::jthread worker([&work, &loop] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+}
+
+void RunOnThreadOf(QObject* context, const std::function<void()>& call) {
+    if (QThread::currentThread() == context->thread()) {
+        call();
+    } else {
+        QMetaObject::invokeMethod(context, call, Qt::BlockingQueuedConnection);
+    }
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,167 @@
+#include "CRegisterDlg.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BlockingWork.h"
+#include "QtText.h"
+#include "signin/AccountCreation.h"
+
+namespace updatedeck {
+namespace {
+
+void EndProgramNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+bool IsEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+CRegisterDlg::CRegisterDlg(SessionState& session, AccountApi& accounts, MessageSink& messages,
+                           QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      quitProgram(EndProgramNow),
+      session_(session),
+      accounts_(accounts),
+      messages_(messages),
+      texts_(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, ""))) {
+    setObjectName("CRegisterDlg");
+    email_ = new QLineEdit(this);
+    email_->setObjectName("1015");
+    confirm_ = new QLineEdit(this);
+    confirm_->setObjectName("1053");
+    password_ = new QLineEdit(this);
+    password_->setObjectName("1017");
+    password_->setEchoMode(QLineEdit::Password);
+    return_ = new QPushButton(this);
+    return_->setObjectName("1018");
+    submit_ = new QPushButton(this);
+    submit_->setObjectName("1");
+    quit_ = new QPushButton(this);
+    quit_->setObjectName("2");
+
+    auto* layout = new QGridLayout(this);
+    const std::pair<const char*, QLineEdit*> rows[] = {
+        {"Mail", email_}, {"ConfirmMailText", confirm_}, {"RegPwd", password_}};
+    const char* labelIds[] = {"1042", "1052", "1043"};
+    int row = 0;
+    for (const auto& [key, field] : rows) {
+        auto* label = new QLabel(ToQString(texts_.Get("RegisterDlg", key)), this);
+        label->setObjectName(labelIds[row / 2]);
+        layout->addWidget(label, row++, 0, 1, 3);
+        layout->addWidget(field, row++, 0, 1, 3);
+    }
+    layout->addWidget(return_, row, 0);
+    layout->addWidget(submit_, row, 1);
+    layout->addWidget(quit_, row, 2);
+    setMinimumWidth(440);
+    ApplyTexts();
+
+    for (QPushButton* button : {return_, submit_, quit_}) {
+        button->setAutoDefault(false);
+        button->installEventFilter(this);
+    }
+    for (QLineEdit* field : {email_, confirm_, password_}) {
+        field->installEventFilter(this);
+    }
+    connect(return_, &QPushButton::clicked, this, &CRegisterDlg::goBack);
+    connect(submit_, &QPushButton::clicked, this, &CRegisterDlg::submit);
+    connect(quit_, &QPushButton::clicked, this, &CRegisterDlg::quit);
+    email_->setFocus();
+}
+
+void CRegisterDlg::ApplyTexts() {
+    setWindowTitle(ToQString(texts_.Get("RegisterDlg", "RegCenter")));
+    return_->setText(ToQString(texts_.Get("RegisterDlg", "Return")));
+    submit_->setText(ToQString(texts_.Get("RegisterDlg", "Submit")));
+    quit_->setText(ToQString(texts_.Get("RegisterDlg", "Quit")));
+}
+
+void CRegisterDlg::goBack() {
+    session_.cardDrive.clear();
+    session_.loginPassword.clear();
+    reject();
+}
+
+void CRegisterDlg::submit() {
+    const RegistrationForm form{ToStdString(email_->text()), ToStdString(confirm_->text()),
+                                ToStdString(password_->text())};
+    const RegistrationCheck check = CheckRegistrationForm(form, session_, texts_, messages_);
+    if (!check.ok) {
+        QLineEdit* focus = check.focus == RegistrationField::Email          ? email_
+                           : check.focus == RegistrationField::ConfirmEmail ? confirm_
+                           : check.focus == RegistrationField::Password     ? password_
+                                                                            : nullptr;
+        if (focus) {
+            focus->setFocus();
+        }
+        return;
+    }
+    bool created = false;
+    RunWithoutInput(this, [&] {
+        created = CreateRegisteredAccount(accounts_, form, session_, texts_, messages_);
+    });
+    if (created) {
+        accept();
+    }
+}
+
+void CRegisterDlg::quit() {
+    quitProgram();
+}
+
+// Enter acts on the button that has the focus (Quit only closes the window) and nowhere else;
+// the Space bar does nothing anywhere.
+bool CRegisterDlg::HandleKey(QObject* target, int key) {
+    if (key == Qt::Key_Space) {
+        return true;
+    }
+    if (!IsEnterKey(key)) {
+        return false;
+    }
+    if (target == return_) {
+        goBack();
+    } else if (target == submit_) {
+        submit();
+    } else if (target == quit_) {
+        reject();
+    }
+    return true;
+}
+
+bool CRegisterDlg::eventFilter(QObject* target, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || IsEnterKey(key)) {
+            return event->type() == QEvent::KeyRelease || HandleKey(target, key);
+        }
+    }
+    return QDialog::eventFilter(target, event);
+}
+
+void CRegisterDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        quit();
+        return;
+    }
+    if (!HandleKey(this, event->key())) {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CRegisterDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    quit();
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,54 @@
+#include "GuiSignInUi.h"
+
+#include <QDialog>
+
+#include "BlockingWork.h"
+#include "CDlgUserPassword.h"
+#include "CRegisterDlg.h"
+
+namespace updatedeck {
+
+GuiSignInUi::GuiSignInUi(QDialog* loginWindow, SessionState& session, MessageSink& messages,
+                         std::function<void()> finish)
+    : loginWindow_(loginWindow),
+      session_(session),
+      messages_(messages),
+      finish_(std::move(finish)) {}
+
+void GuiSignInUi::ShowMessage(const std::string& text, const std::string& title) {
+    RunOnThreadOf(loginWindow_, [&] { messages_.ShowMessage(text, title); });
+}
+
+bool GuiSignInUi::RunDialog(QDialog& dialog) {
+    if (onDialogOpening) {
+        onDialogOpening(&dialog);
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool GuiSignInUi::AskPassword() {
+    bool confirmed = false;
+    RunOnThreadOf(loginWindow_, [&] {
+        CDlgUserPassword prompt(session_, messages_, loginWindow_);
+        confirmed = RunDialog(prompt);
+    });
+    return confirmed;
+}
+
+bool GuiSignInUi::RunAccountCreation() {
+    bool created = false;
+    RunOnThreadOf(loginWindow_, [&] {
+        if (!accounts_) {
+            return;
+        }
+        CRegisterDlg window(session_, *accounts_, *this, loginWindow_);
+        created = RunDialog(window);
+    });
+    return created;
+}
+
+void GuiSignInUi::FinishLogin() {
+    RunOnThreadOf(loginWindow_, finish_);
+}
+
+}  // namespace updatedeck

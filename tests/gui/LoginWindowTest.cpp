@@ -1,0 +1,281 @@
+// The login window as only a window can get it wrong: its keyboard rules, the focus after a
+// message, the cover while the endpoints are discovered, the serial box as the scanner and the
+// cards fill it, and the password prompt the worker opens from its own thread.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "GuiFixture.h"
+#include "ScannerRunner.h"
+#include "app/Texts.h"
+#include "gui/CDlgUserPassword.h"
+#include "gui/CDloginDlg.h"
+#include "gui/GuiSignInUi.h"
+
+namespace updatedeck {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::GuiFixture;
+using testing::ScannerRunner;
+
+// Messages as they would appear, with the widget that had the focus when they did.
+class RecordingMessages : public MessageSink {
+  public:
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        std::lock_guard lock(mutex);
+        shown.push_back(title + ": " + text);
+    }
+    std::vector<std::string> Shown() {
+        std::lock_guard lock(mutex);
+        return shown;
+    }
+    std::mutex mutex;
+    std::vector<std::string> shown;
+};
+
+class LoginWindow : public GuiFixture {
+  protected:
+    LoginWindow() {
+        context.session.appDir = dir.path();
+        context.settings.device = {dir.file("sys"), dir.file("dev"), dir.file("card/mountinfo")};
+        seams.messages = &messages;
+        seams.deviceCheckDelayMs = 50;
+        seams.deviceTimings = DeviceTimings::Uniform(300ms, 10ms);
+        seams.worker = [this](const std::string& serial, const LanguageTexts&, GuiSignInUi& ui) {
+            serials.push_back(serial);
+            if (workerStep) {
+                workerStep(ui);
+            }
+        };
+    }
+
+    // Opens the window and waits for its first device check.
+    void Open(CDloginDlg& login) {
+        login.Open();
+        login.show();
+        login.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+        QTest::qWait(seams.deviceCheckDelayMs * 3);
+    }
+    std::string Text(const char* section, const char* key) const {
+        return LoadText(LanguageFile(dir.path(), "German"), section, key);
+    }
+    std::string Message(const char* section, const char* key) const {
+        return Text("LoginDlg", "MessageBoxTitle") + ": " + Text(section, key);
+    }
+    scanner::ScannerConfig Scanner() const {
+        scanner::ScannerConfig config;
+        config.sysRoot = dir.file("sys");
+        config.devRoot = dir.file("dev");
+        config.storeDir = dir.file("store");
+        return config;
+    }
+
+    AppContext context;
+    RecordingMessages messages;
+    CDloginDlg::Seams seams;
+    std::vector<std::string> serials;
+    std::function<void(GuiSignInUi&)> workerStep;
+};
+
+TEST_F(LoginWindow, EnterRunsCheckOnlyFromTheCheckButtonAndSpaceDoesNothing) {
+    CDloginDlg login(context, seams);
+    Open(login);
+    QLineEdit* edit = login.serialBox()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "968390000101");
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "968390000101");
+    EXPECT_TRUE(serials.empty()) << "Enter in the serial box";
+
+    login.checkButton()->setFocus();
+    QTest::keyClick(login.checkButton(), Qt::Key_Space);
+    EXPECT_TRUE(serials.empty()) << "Space on the Check button";
+    QTest::keyClick(login.checkButton(), Qt::Key_Return);
+    EXPECT_EQ(serials, std::vector<std::string>{"968390000101"});
+    EXPECT_TRUE(login.isVisible()) << "the worker gave up";
+
+    QTest::keyClick(login.checkButton(), Qt::Key_Escape);
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(login.result(), QDialog::Rejected);
+    // The close box ends it with Cancel as well.
+    login.show();
+    login.setResult(QDialog::Accepted);
+    login.close();
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(login.result(), QDialog::Rejected);
+}
+
+TEST_F(LoginWindow, RefusedSerialPutsTheFocusIntoTheSerialBox) {
+    CDloginDlg login(context, seams);
+    Open(login);
+    const std::pair<const char*, const char*> cases[] = {{"", "SerialNoEmpty"},
+                                                         {"12345678901", "SerlNoLenError"},
+                                                         {"1234567890123", "SerlNoLenError"}};
+    for (const auto& [text, key] : cases) {
+        login.serialBox()->setEditText(text);
+        login.checkButton()->setFocus();
+        QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+        EXPECT_EQ(messages.Shown().back(), Message("LoginDlg", key)) << text;
+        // The editable box keeps the focus itself and hands keys to its edit field.
+        QWidget* focus = login.focusWidget();
+        EXPECT_TRUE(focus == login.serialBox() || focus == login.serialBox()->lineEdit()) << text;
+    }
+    EXPECT_TRUE(serials.empty());
+}
+
+TEST_F(LoginWindow, DiscoveryRunsUnderTheCoverAndFinishLoginEndsWithOk) {
+    QString modalDuringDiscovery;
+    bool checkEnabledDuringDiscovery = true;
+    std::atomic<bool> discovering = false;
+    seams.discoverEndpoints = [&] {
+        discovering = true;
+        std::this_thread::sleep_for(300ms);
+        discovering = false;
+    };
+    CDloginDlg login(context, seams);
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (discovering) {
+            if (auto* modal = QApplication::activeModalWidget()) {
+                modalDuringDiscovery = modal->objectName();
+            }
+            checkEnabledDuringDiscovery = login.checkButton()->isEnabled();
+        }
+    });
+    probe.start(20);
+    Open(login);
+    probe.stop();
+    EXPECT_EQ(modalDuringDiscovery, "CInitMsgDlg");
+    EXPECT_FALSE(checkEnabledDuringDiscovery);
+    EXPECT_TRUE(login.checkButton()->isEnabled());
+
+    // While the worker runs the window keeps painting but takes no click.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    });
+    workerStep = [&](GuiSignInUi& ui) {
+        std::this_thread::sleep_for(300ms);
+        ui.FinishLogin();
+    };
+    ticker.start(20);
+    login.serialBox()->setEditText("968390000101");
+    QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    ticker.stop();
+    EXPECT_GT(ticks, 3);
+    EXPECT_EQ(serials.size(), 1u) << "a click during the sign-in ran Check again";
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(context.session.serialNo, "968390000101");
+}
+
+TEST_F(LoginWindow, ScannerFillsTheSerialBoxAndPullingItEmptiesIt) {
+    auto scanner = std::make_unique<ScannerRunner>(Scanner());
+    ASSERT_TRUE(scanner->Started()) << scanner->Error();
+    CDloginDlg login(context, seams);
+    Open(login);
+    const std::string id = Scanner().identity[0];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !login.serialBox()->isEnabled(); }, 5000));
+    EXPECT_EQ(login.serialBox()->currentText().toStdString(), Scanner().identity[1]);
+    EXPECT_TRUE(login.checkButton()->isEnabled());
+    EXPECT_TRUE(context.session.deviceConnected);
+    EXPECT_EQ(context.session.devicePassword, id.substr(0, 12));
+
+    scanner.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login.serialBox()->isEnabled(); }, 5000));
+    EXPECT_TRUE(login.serialBox()->currentText().isEmpty());
+    EXPECT_FALSE(context.session.deviceConnected);
+    EXPECT_TRUE(context.session.devicePassword.empty());
+    EXPECT_TRUE(messages.Shown().empty());
+
+    // Typing a serial number forgets a scanner's password, not the scanner.
+    context.session.devicePassword = "scanner-pass";
+    context.session.deviceConnected = true;
+    login.serialBox()->lineEdit()->setFocus();
+    QTest::keyClicks(login.serialBox()->lineEdit(), "9");
+    EXPECT_TRUE(context.session.devicePassword.empty());
+    EXPECT_TRUE(context.session.deviceConnected);
+}
+
+TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
+    scanner::ScannerConfig config = Scanner();
+    config.silentAfter = 0;
+    ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    CDloginDlg login(context, seams);
+    Open(login);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 5000));
+    EXPECT_EQ(messages.Shown().front(), Text("LoginDlg", "MessageBoxTitle") + ": " +
+                                            Text("UpdateDeckDlg", "InitUsbInfo") + "\r\n" +
+                                            Text("UpdateDeckDlg", "InitUsbHint"));
+    EXPECT_FALSE(login.checkButton()->isEnabled());
+    EXPECT_TRUE(login.serialBox()->isEnabled());
+}
+
+TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
+    const std::string command = std::string("'") + UPDATEDECK_VIRTUAL_CARD + "' '" +
+                                dir.file("card") +
+                                "' --serial 978190000001 --password card-pass >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    context.settings.device.sysRoot = dir.file("card/sys");
+    CDloginDlg login(context, seams);
+    Open(login);
+    const std::string mountPoint = dir.file("card") + "/TF CARD";
+    ASSERT_EQ(login.serialBox()->count(), 1);
+    EXPECT_EQ(login.serialBox()->currentText().toStdString(), "978190000001(" + mountPoint + ")");
+    EXPECT_TRUE(login.checkButton()->isEnabled());
+
+    QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    EXPECT_EQ(serials, std::vector<std::string>{"978190000001"});
+    EXPECT_EQ(context.session.loginPassword, "card-pass");
+    EXPECT_EQ(context.session.cardDrive, mountPoint);
+}
+
+TEST_F(LoginWindow, PasswordPromptRefusesAnEmptyEntryAndCancelKeepsThePassword) {
+    CDloginDlg login(context, seams);
+    Open(login);
+    std::vector<bool> answers;
+    workerStep = [&](GuiSignInUi& ui) {
+        answers.push_back(ui.AskPassword());
+        answers.push_back(ui.AskPassword());
+    };
+    int opened = 0;
+    login.onDialogOpening = [&](QDialog* dialog) {
+        auto* prompt = static_cast<CDlgUserPassword*>(dialog);
+        const bool first = opened++ == 0;
+        QTimer::singleShot(0, [prompt, first] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(prompt));
+            if (first) {
+                QTest::mouseClick(prompt->okButton(), Qt::LeftButton);  // empty: refused
+                EXPECT_TRUE(prompt->isVisible());
+                EXPECT_EQ(prompt->focusWidget(), prompt->passwordField());
+                QTest::keyClicks(prompt->passwordField(), "typed");
+                QTest::mouseClick(prompt->okButton(), Qt::LeftButton);
+            } else {
+                QTest::keyClicks(prompt->passwordField(), "not taken");
+                QTest::keyClick(prompt, Qt::Key_Escape);
+            }
+        });
+    };
+    context.session.userName = "demo";
+    login.serialBox()->setEditText("968390000101");
+    QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    EXPECT_EQ(context.session.loginPassword, "typed");
+    const std::string promptFile = LanguageFile(dir.path(), "German");
+    EXPECT_EQ(messages.Shown(),
+              std::vector<std::string>{LoadText(promptFile, "DlgUserPassword", "Message") + ": " +
+                                       LoadText(promptFile, "DlgUserPassword", "InputUserPwd")});
+}
+
+}  // namespace
+}  // namespace updatedeck

@@ -1,0 +1,150 @@
+// The account creation window: its messages and the focus after each, Submit, Return, Quit,
+// Escape and the close box, Enter on each button and the Space bar.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "FakeTransport.h"
+#include "GuiFixture.h"
+#include "app/Texts.h"
+#include "gui/CRegisterDlg.h"
+#include "net/AccountApi.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::FakeTransport;
+using testing::GuiFixture;
+
+class RecordingMessages : public MessageSink {
+  public:
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        shown.push_back(title + ": " + text);
+    }
+    std::vector<std::string> shown;
+};
+
+class RegisterWindow : public GuiFixture {
+  protected:
+    static SessionState SessionIn(const std::string& appDir) {
+        SessionState session;
+        session.appDir = appDir;
+        return session;
+    }
+    RegisterWindow() {
+        session.serialNo = "978190000653";
+        session.cardDrive = "/media/card";
+        session.loginPassword = "kept";
+        urls.Load(dir.write("UrlXiaFa.ini", "[url]\nreg_user=http://127.0.0.1:9/register\n"));
+        window.quitProgram = [this] {
+            ++quits;
+            window.done(QDialog::Rejected);
+        };
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void Fill(const char* email, const char* confirm, const char* password) {
+        window.emailField()->setText(email);
+        window.confirmField()->setText(confirm);
+        window.passwordField()->setText(password);
+    }
+    std::string Message(const char* key, const char* captionSection = "RegisterDlg",
+                        const char* captionKey = "MessageBoxTitle") const {
+        const std::string file = LanguageFile(dir.path(), "English");
+        return LoadText(file, captionSection, captionKey) + ": " +
+               LoadText(file, "RegisterDlg", key);
+    }
+
+    // The window reads the stored language when it is made.
+    bool languageStored = WriteStoredLanguage(dir.path(), "English");
+    SessionState session = SessionIn(dir.path());
+    UrlTable urls;
+    // The service takes the second name tried.
+    FakeTransport transport{[this](const FormRequest&) {
+        return testing::OkReply(++creations == 1
+                                    ? R"({"code":1024})"
+                                    : R"({"code":0,"data":{"uname":"Qinu978190000653A",)"
+                                      R"("user_id":"7","token":"t"}})");
+    }};
+    RecordingMessages messages;
+    AccountApi accounts{transport, urls, session, messages};
+    CRegisterDlg window{session, accounts, messages};
+    int creations = 0;
+    int quits = 0;
+};
+
+TEST_F(RegisterWindow, EachMissingOrMismatchedFieldHasItsMessageAndFocus) {
+    struct Case {
+        const char* email;
+        const char* confirm;
+        const char* password;
+        std::string message;
+        QWidget* focus;
+    };
+    const Case cases[] = {
+        {"", "a@b.c", "pw", Message("RegExistEmptyInfo"), window.emailField()},
+        {"a@b.c", "", "pw", Message("ConfirmMailNull"), window.submitButton()},  // stays
+        {"a@b.c", "A@b.c", "pw", Message("ConfirmMail"), window.confirmField()},
+        {"a@b.c", "a@b.c", "", Message("SerialNoNull", "LoginDlg", "Message"),
+         window.passwordField()},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        Fill(c.email, c.confirm, c.password);
+        QTest::mouseClick(window.submitButton(), Qt::LeftButton);
+        EXPECT_EQ(messages.shown, std::vector<std::string>{c.message}) << c.message;
+        EXPECT_EQ(window.focusWidget(), c.focus) << c.message;
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(creations, 0);
+}
+
+TEST_F(RegisterWindow, SubmitCreatesTheAccountUnderTheFirstFreeName) {
+    Fill("new@example.invalid", "new@example.invalid", "pw");
+    window.submitButton()->setFocus();
+    QTest::keyClick(window.submitButton(), Qt::Key_Space);
+    EXPECT_EQ(creations, 0) << "the Space bar does nothing";
+    QTest::keyClick(window.submitButton(), Qt::Key_Return);
+    EXPECT_EQ(creations, 2);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(session.userName, "Qinu978190000653A");
+    EXPECT_EQ(session.loginPassword, "pw");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(RegisterWindow, ReturnEmptiesCardAndPasswordAndGoesBack) {
+    window.returnButton()->setFocus();
+    QTest::keyClick(window.returnButton(), Qt::Key_Enter);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(session.cardDrive.empty());
+    EXPECT_TRUE(session.loginPassword.empty());
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(RegisterWindow, EnterOnQuitOnlyClosesTheWindow) {
+    window.emailField()->setFocus();
+    QTest::keyClick(window.emailField(), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible()) << "Enter in a field does nothing";
+    window.quitButton()->setFocus();
+    QTest::keyClick(window.quitButton(), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(session.cardDrive, "/media/card");
+    EXPECT_EQ(session.loginPassword, "kept");
+}
+
+TEST_F(RegisterWindow, QuitEscapeAndTheCloseBoxEndTheProgram) {
+    QTest::mouseClick(window.quitButton(), Qt::LeftButton);
+    EXPECT_EQ(quits, 1);
+    window.show();
+    QTest::keyClick(window.emailField(), Qt::Key_Escape);
+    EXPECT_EQ(quits, 2);
+    window.show();
+    window.close();
+    EXPECT_EQ(quits, 3);
+}
+
+}  // namespace
+}  // namespace updatedeck
