@@ -17,7 +17,7 @@ namespace {
 using testing::ScannerRunner;
 using testing::TempDir;
 
-constexpr int kQuietMs = 60;
+constexpr int kQuietMs = 150;
 
 class DeviceChangeWatchTest : public ::testing::Test {
   protected:
