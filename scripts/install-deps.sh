@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev
   libssl-dev openssl libcurl4-openssl-dev libjsoncpp-dev
   gsoap libgsoap-dev
-  libarchive-dev libudev-dev libcpp-httplib-dev
+  libarchive-dev libudev-dev libcpp-httplib-dev libsystemd-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei
 )

@@ -96,45 +96,54 @@ void PrintRows(const RecordedList& list, const CatalogueQueries& queries) {
 
 }  // namespace
 
-int RunCatalogueCommand(CliRun& run) {
-    CliSignInOptions signIn;
-    std::optional<std::string> caption;
-    if (!TakeSignInOptions(run, signIn) || !ParseVariantOption(run, caption)) {
-        return 2;
-    }
+int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
+                     const std::optional<std::string>& caption, CliCatalogue& out) {
     if (const int status = CliSignIn(run, signIn); status != 0) {
         return status;
     }
     SessionState& session = run.context.session;
     session.languageName = MessageLanguage(session.appDir);
     // The layout follows the signed-in serial number, as the window lays itself out.
-    const VariantLayout layout = LayoutForSerial(session.serialNo);
-    const auto radio = ChosenRadio(layout, caption);
+    out.layout = LayoutForSerial(session.serialNo);
+    const auto radio = ChosenRadio(out.layout, caption);
     if (!radio) {
         Fail(run, "UnknownOption", "--variant " + *caption);
         return 2;
     }
     const std::string code = ProductCode(session.serialNo);
     const bool obdMode = IsObdRadio(*radio);
-    PrintLayout(layout);
-    PrintCombination(ReadCombinationBox(session.appDir, session.languageName, code, obdMode));
-
-    CatalogueModel model;
-    model.SetObdMode(obdMode);
-    GsoapServiceClient soap(MakeSoapSettings(run.context.settings, session.appDir));
-    CatalogueQueries queries(model, MakeCatalogueSession(run, ProcessUrlTable()),
-                             {soap, run.messages});
+    out.combination = ReadCombinationBox(session.appDir, session.languageName, code, obdMode);
+    out.model.SetObdMode(obdMode);
+    out.soap = std::make_unique<GsoapServiceClient>(
+        MakeSoapSettings(run.context.settings, session.appDir));
+    out.queries =
+        std::make_unique<CatalogueQueries>(out.model, MakeCatalogueSession(run, ProcessUrlTable()),
+                                           CatalogueServices{*out.soap, run.messages});
     const std::vector<std::string> products =
-        session.deviceConnected ? queries.LoadProductList() : std::vector<std::string>{};
+        session.deviceConnected ? out.queries->LoadProductList() : std::vector<std::string>{};
     const SerialBoxChoice serialBox = ChooseOpeningSerial(session.deviceConnected, products,
                                                           session.serialNo, session.serialText);
-    VariantState variant;
-    variant.layout = layout.kind;
-    variant.checkedRadio = *radio;
-    RecordedList list;
-    queries.RunListLoad(serialBox.loadSerial, LanguageIdFor(session.appDir, session.languageName),
-                        variant, {list, list});
-    PrintRows(list, queries);
+    out.loadSerial = serialBox.loadSerial;
+    out.variant.layout = out.layout.kind;
+    out.variant.checkedRadio = *radio;
+    out.uiLanId = LanguageIdFor(session.appDir, session.languageName);
+    out.queries->RunListLoad(out.loadSerial, out.uiLanId, out.variant, {out.list, out.list});
+    return 0;
+}
+
+int RunCatalogueCommand(CliRun& run) {
+    CliSignInOptions signIn;
+    std::optional<std::string> caption;
+    if (!TakeSignInOptions(run, signIn) || !ParseVariantOption(run, caption)) {
+        return 2;
+    }
+    CliCatalogue catalogue;
+    if (const int status = OpenCliCatalogue(run, signIn, caption, catalogue); status != 0) {
+        return status;
+    }
+    PrintLayout(catalogue.layout);
+    PrintCombination(catalogue.combination);
+    PrintRows(catalogue.list, *catalogue.queries);
     return 0;
 }
 

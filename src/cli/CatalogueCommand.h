@@ -1,8 +1,36 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "CliCommand.h"
+#include "CliSignIn.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/RecordedList.h"
+#include "catalogue/VariantLayout.h"
+#include "soap/GsoapServiceClient.h"
 
 namespace updatedeck {
+
+// The main window's opening as the command line runs it: signed in, the variant chosen, the list
+// loaded. The download command starts its run from here.
+struct CliCatalogue {
+    VariantLayout layout;
+    VariantState variant;
+    CombinationBox combination;
+    std::string loadSerial;  // the serial box's text
+    int uiLanId = 1001;
+    CatalogueModel model;
+    RecordedList list;
+    std::unique_ptr<GsoapServiceClient> soap;
+    std::unique_ptr<CatalogueQueries> queries;
+};
+
+// 0 when the catalogue is open; otherwise the exit status, with the reason shown.
+int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
+                     const std::optional<std::string>& caption, CliCatalogue& out);
 
 // catalogue --serial TEXT [--password P] [--variant CAPTION]: signs in, runs the main window's
 // opening load for one variant and prints the layout, the combination box, the rows with their

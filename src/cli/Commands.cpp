@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "DeviceCommand.h"
 #include "DiscoverCommand.h"
+#include "DownloadCommand.h"
 #include "DrivesCommand.h"
 #include "LanguagesCommand.h"
 #include "LoginCommand.h"
@@ -31,6 +32,16 @@ const std::vector<CliCommand>& CliCommands() {
          "                       print the ones the program uses as key=value lines (exit\n"
          "                       status 1 when none was found)",
          RunDiscoverCommand},
+        {"download",
+         "download --serial S [--password P] [--variant CAPTION] [--combination ITEM]\n"
+         "         [--languages NAME,NAME...] --card MOUNTPOINT\n"
+         "                       sign in, load the catalogue as `catalogue` does and install\n"
+         "                       every row onto the card at MOUNTPOINT as the Download button\n"
+         "                       does (ITEM: the combination box's item; NAMEs: the language\n"
+         "                       boxes to tick, in order). Progress on standard error; one\n"
+         "                       line \"installed NAME VERSION\" per installed row; exit status\n"
+         "                       0 only when every pass ran",
+         RunDownloadCommand},
         {"drives",
          "drives               list the removable drives and the serial number on each card",
          RunDrivesCommand},

@@ -16,6 +16,7 @@ namespace updatedeck {
 namespace {
 
 constexpr std::size_t kMaxErrorChars = 255;
+constexpr long kFileBufferBytes = 256 * 1024;
 
 // libcurl drops a header given as "Name:" with nothing after it; "Name;" sends it empty.
 std::string CurlHeaderLine(const std::string& line) {
@@ -138,6 +139,10 @@ bool CurlExchange::SetCallbacks() {
               Set(CURLOPT_WRITEDATA, this) &&
               Set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnProgress) &&
               Set(CURLOPT_XFERINFODATA, this) && Set(CURLOPT_NOPROGRESS, 0L);
+    // Packages are large: bigger reads from the socket cost fewer calls per byte.
+    if (ok && fileReceiver_ != nullptr) {
+        ok = Set(CURLOPT_BUFFERSIZE, kFileBufferBytes);
+    }
     if (ok && !options_.caFile.empty()) {
         ok = Set(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
              Set(CURLOPT_SSL_CTX_FUNCTION, &CurlExchange::OnSslContext) &&
@@ -167,6 +172,14 @@ size_t CurlExchange::OnHeader(char* data, size_t size, size_t count, void* self)
         exchange->head_.contentDisposition = HeaderValue(line, "Content-Disposition");
     } else if (HasHeaderName(line, "Content-Length")) {
         exchange->head_.contentLength = HeaderValue(line, "Content-Length");
+    } else if (HasHeaderName(line, "Content-Range")) {
+        exchange->head_.contentRange = HeaderValue(line, "Content-Range");
+    } else if (HasHeaderName(line, "Accept-Ranges")) {
+        exchange->head_.acceptRanges = HeaderValue(line, "Accept-Ranges");
+    } else if (HasHeaderName(line, "ETag")) {
+        exchange->head_.etag = HeaderValue(line, "ETag");
+    } else if (HasHeaderName(line, "Last-Modified")) {
+        exchange->head_.lastModified = HeaderValue(line, "Last-Modified");
     } else if (line == "\r\n" || line == "\n") {
         return exchange->HeadersComplete() ? line.size() : 0;
     }
@@ -178,7 +191,7 @@ bool CurlExchange::HeadersComplete() {
     if (head_.status < 200) {
         return true;  // an interim reply or a proxy's tunnel reply; the real one follows
     }
-    if (head_.status != 200) {
+    if (!StatusAccepted()) {
         statusRefused_ = true;
         return false;
     }
@@ -187,6 +200,11 @@ bool CurlExchange::HeadersComplete() {
         return false;
     }
     return true;
+}
+
+// A file receiver may have asked for the rest of a file; the partial content is its answer.
+bool CurlExchange::StatusAccepted() const {
+    return head_.status == 200 || (fileReceiver_ != nullptr && head_.status == 206);
 }
 
 size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* self) {
@@ -214,7 +232,7 @@ bool CurlExchange::DeliverBody(std::string_view bytes) {
 FormReply CurlExchange::Outcome(CURLcode code) {
     FormReply reply;
     reply.status = head_.status;
-    if (code == CURLE_OK && head_.status == 200) {
+    if (code == CURLE_OK && StatusAccepted()) {
         reply.outcome = FormOutcome::Ok;
         if (fileReceiver_ == nullptr) {
             reply.text = textReader_.Finish();

@@ -38,6 +38,7 @@ class CurlExchange {
     bool Set(CURLoption option, Value value);
     CURLcode Perform();
     bool HeadersComplete();
+    bool StatusAccepted() const;
     bool DeliverBody(std::string_view bytes);
     FormReply Outcome(CURLcode code);
     void TraceRequest() const;

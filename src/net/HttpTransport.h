@@ -13,13 +13,20 @@ struct FileReplyHead {
     long status = 0;
     std::string contentDisposition;  // the header's value, empty when absent
     std::string contentLength;       // the header's value as sent, empty when absent
+    // For resuming a download: what the server says about ranges, and what identifies the
+    // version of the file it sends.
+    std::string contentRange;  // of a 206 reply: "bytes FIRST-LAST/TOTAL"
+    std::string acceptRanges;
+    std::string etag;
+    std::string lastModified;
 };
 
 // Receives a file reply as it arrives; the body is never held whole in memory.
 class FileReplyReceiver {
   public:
     virtual ~FileReplyReceiver() = default;
-    // Once, after a status 200 and before any body piece. False ends the exchange.
+    // Once, after a status 200 (or 206, the rest of a file asked for with a Range header) and
+    // before any body piece. False ends the exchange.
     virtual bool OnHead(const FileReplyHead& head) = 0;
     // Each piece holds at most kMaxPieceBytes bytes. False ends the exchange.
     virtual bool OnBodyPiece(std::string_view piece) = 0;
@@ -34,8 +41,8 @@ class HttpTransport {
     virtual ~HttpTransport() = default;
     // A request whose reply is text (Ok: status 200 and `text`).
     virtual FormReply SendFormRequest(const FormRequest& request) = 0;
-    // A request whose reply is a file handed to `receiver`. Ok means status 200 and the whole
-    // body delivered; a failure while reading the body is a TransportError.
+    // A request whose reply is a file handed to `receiver`. Ok means status 200 (or 206) and the
+    // whole body delivered; a failure while reading the body is a TransportError.
     virtual FormReply SendFileRequest(const FormRequest& request, FileReplyReceiver& receiver) = 0;
 };
 

@@ -187,7 +187,8 @@ class AccountsAgainstSimulator : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
+        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+            options.downloadPort = 0;
         options.dataDir = dir.file("sim");
         options.accounts.push_back({"owner", "r\xC3\xA9ght \xE4\xB8\xAD", "777"});
         simulator = std::make_unique<sim::ServicesSimulator>(options);

@@ -280,7 +280,8 @@ TEST(HttpOptions, RelativeCaFileIsTakenFromTheProgramFolder) {
 
 TEST(CurlTransport, TlsIsVerifiedAgainstTheCaFile) {
     sim::SimOptions options;
-    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
+    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+        options.downloadPort = 0;
     options.dataDir.clear();
     sim::ServicesSimulator simulator(options);
     std::string error;

@@ -171,7 +171,8 @@ TEST(EndpointDiscovery, StaleTableIsDeletedWhenTheServiceIsDown) {
 class DiscoveryAgainstSimulator : public ::testing::Test {
   protected:
     std::string Start(sim::SimOptions options) {
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
+        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+            options.downloadPort = 0;
         options.dataDir.clear();
         simulator = std::make_unique<sim::ServicesSimulator>(options);
         std::string error;
@@ -204,8 +205,14 @@ TEST_F(DiscoveryAgainstSimulator, FindsTheNineEndpointsOnTheChosenBase) {
         const int port =
             std::string(country) == "China" ? simulator->Ports().china : simulator->Ports().global;
         const std::string base = "https://127.0.0.1:" + std::to_string(port);
+        // The packages come from the simulator's download service, a server of its own.
+        const std::string downloads =
+            "http://127.0.0.1:" + std::to_string(simulator->Ports().download) + "/download/";
         for (std::string_view key : kUsedUrlKeys) {
-            EXPECT_TRUE(table.Value(key).starts_with(base)) << key << " " << table.Value(key);
+            const bool download =
+                key == "downloaddiagsoftwsnew_action" || key == "publicsoft_download";
+            EXPECT_TRUE(table.Value(key).starts_with(download ? downloads : base))
+                << key << " " << table.Value(key);
         }
         EXPECT_EQ(table.Value(kUrlKeyUserService), base);
         EXPECT_EQ(table.Value("config_urls"), base + "/");

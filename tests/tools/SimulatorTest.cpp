@@ -113,7 +113,8 @@ TEST(ServicesSimulator, PreparesAProgramFolder) {
     TempDir dir;
     dir.write("app/Settings.ini", "; kept comment\n[Network]\nGeoHost=elsewhere:1\nCaFile=\n");
     SimOptions options;
-    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
+    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+        options.downloadPort = 0;
     options.dataDir = dir.file("data");
     options.keyPassword = "s3cret";
     ServicesSimulator simulator(options);
@@ -164,7 +165,8 @@ TEST(ServicesSimulator, AccountsSurviveARestart) {
 
 TEST(ServicesSimulator, ATakenPortIsReported) {
     SimOptions first;
-    first.geoPort = first.chinaPort = first.globalPort = first.servicesPort = 0;
+    first.geoPort = first.chinaPort = first.globalPort = first.servicesPort = first.downloadPort =
+        0;
     first.dataDir.clear();
     ServicesSimulator running(first);
     std::string error;

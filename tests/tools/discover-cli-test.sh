@@ -16,7 +16,7 @@ cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
 echo "[url]
 login=http://stale" > "$work/app/UrlXiaFa.ini"
 
-"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --country France \
+"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 --country France \
   --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 200); do
@@ -26,13 +26,15 @@ for _ in $(seq 200); do
 done
 [ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
 global_port="$(sed -n 's/^global=//p' "$work/ready")"
+download_port="$(sed -n 's/^download=//p' "$work/ready")"
 
 "$cli" --app-dir "$work/app" discover >"$work/out.txt"
 cat "$work/out.txt"
 expected_keys="login reg_user api_z593 productservice__ z593slatediagsoftservice__ z593slatepublicsoftservice__ queryLatestDiagSofts downloaddiagsoftwsnew_action publicsoft_download"
 actual_keys="$(cut -d= -f1 "$work/out.txt" | tr '\n' ' ' | sed 's/ $//')"
 [ "$actual_keys" = "$expected_keys" ] || { echo "keys: $actual_keys"; exit 1; }
-if grep -v "=https://127.0.0.1:$global_port" "$work/out.txt"; then
+# The packages come from the simulator's download service, a server of its own.
+if grep -v "=https://127.0.0.1:$global_port" "$work/out.txt" | grep -v "=http://127.0.0.1:$download_port/download/"; then
   echo "an endpoint does not point at the global base"; exit 1
 fi
 grep -q "config_no=1.0.1" "$work/app/UrlXiaFa.ini"

@@ -13,7 +13,7 @@ std::string UrlTableAnswer(const SimState& state, const std::string& baseUrl, lo
     Json::Value& data = answer["data"] = Json::Value(Json::objectValue);
     data["version"] = state.options.configVersion;
     Json::Value& urls = data["urls"] = Json::Value(Json::arrayValue);
-    auto entries = UrlTableEntries(baseUrl);
+    auto entries = UrlTableEntries(baseUrl, state.downloadBase);
     entries.insert(entries.end(), state.options.extraUrls.begin(), state.options.extraUrls.end());
     for (const auto& [key, value] : entries) {
         Json::Value entry(Json::objectValue);

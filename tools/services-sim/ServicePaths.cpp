@@ -2,7 +2,9 @@
 
 namespace updatedeck::sim {
 
-std::vector<std::pair<std::string, std::string>> UrlTableEntries(const std::string& baseUrl) {
+std::vector<std::pair<std::string, std::string>> UrlTableEntries(const std::string& baseUrl,
+                                                                 const std::string& downloadBase) {
+    const std::string& downloads = downloadBase.empty() ? baseUrl : downloadBase;
     return {
         {"login", baseUrl + kLoginPath},
         {"reg_user", baseUrl + kRegisterPath},
@@ -12,8 +14,8 @@ std::vector<std::pair<std::string, std::string>> UrlTableEntries(const std::stri
         {"z593slatediagsoftservice.*", baseUrl + kDiagSoftServicePath},
         {"z593slatepublicsoftservice.*", baseUrl + kPublicSoftServicePath},
         {"queryLatestDiagSofts", baseUrl + kHistoryServicePath},
-        {"downloaddiagsoftwsnew.action", baseUrl + kDiagDownloadPath},
-        {"publicsoft download", baseUrl + kPublicDownloadPath},
+        {"downloaddiagsoftwsnew.action", downloads + kDiagDownloadPath},
+        {"publicsoft download", downloads + kPublicDownloadPath},
         {"config urls", baseUrl + kConfigPath},
     };
 }

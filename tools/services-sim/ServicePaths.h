@@ -22,7 +22,9 @@ inline constexpr const char* kDiagDownloadPath = "/download/diagsoft";
 inline constexpr const char* kPublicDownloadPath = "/download/publicsoft";
 
 // The entries of the URL table served from `baseUrl` ("https://host:port"), keys spelled the
-// way the service spells them (the program turns ".", " " and "*" into "_").
-std::vector<std::pair<std::string, std::string>> UrlTableEntries(const std::string& baseUrl);
+// way the service spells them (the program turns ".", " " and "*" into "_"). The package
+// downloads point at `downloadBase` ("http://host:port") when there is one.
+std::vector<std::pair<std::string, std::string>> UrlTableEntries(const std::string& baseUrl,
+                                                                 const std::string& downloadBase);
 
 }  // namespace updatedeck::sim

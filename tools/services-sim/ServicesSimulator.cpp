@@ -109,6 +109,9 @@ bool ServicesSimulator::Start(std::string& error) {
         }
         return false;
     }
+    if (!StartDownloads(error)) {
+        return false;
+    }
     MountAll();
     const std::vector<httplib::Server*> servers = {geo_.get(), china_.get(), global_.get(),
                                                    services_.get()};
@@ -120,6 +123,25 @@ bool ServicesSimulator::Start(std::string& error) {
     while (!AllRunning(servers) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
+}
+
+bool ServicesSimulator::StartDownloads(std::string& error) {
+    downloads_ = std::make_unique<DownloadService>(state_, state_.options.dataDir);
+    DownloadService* service = downloads_.get();
+    downloadServer_ = std::make_unique<PlainHttpServer>(
+        [service](const PlainRequest& request, PlainReply& reply) {
+            service->Handle(request, reply);
+        });
+    const SimOptions& o = state_.options;
+    const int port = o.downloadPort >= 0 ? o.downloadPort
+                     : o.servicesPort == 0 ? 0
+                                           : o.servicesPort + 1;
+    if (!downloadServer_->Start(o.host, port, error)) {
+        return false;
+    }
+    ports_.download = downloadServer_->Port();
+    state_.downloadBase = "http://" + HostPort(ports_.download);
     return true;
 }
 
@@ -177,6 +199,9 @@ void ServicesSimulator::Stop() {
         thread.join();
     }
     threads_.clear();
+    if (downloadServer_) {
+        downloadServer_->Stop();
+    }
 }
 
 std::string ServicesSimulator::CaPem() const {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "DownloadService.h"
+#include "PlainHttpServer.h"
 #include "SimCertificates.h"
 #include "SimState.h"
 
@@ -17,11 +19,12 @@ struct SimPorts {
     int china = 0;
     int global = 0;
     int services = 0;
+    int download = 0;
 };
 
-// The simulator's core: four servers on the given address (geolocation over HTTP, the two
-// configuration bases over HTTPS with a certificate of its own CA, the services over HTTP),
-// each running on its own thread until Stop.
+// The simulator's core: five servers on the given address (geolocation over HTTP, the two
+// configuration bases over HTTPS with a certificate of its own CA, the services over HTTP, the
+// package downloads over HTTP), each running on its own thread until Stop.
 class ServicesSimulator {
   public:
     explicit ServicesSimulator(SimOptions options);
@@ -35,6 +38,7 @@ class ServicesSimulator {
     void Stop();
 
     SimState& State() { return state_; }
+    DownloadService& Downloads() { return *downloads_; }
     const SimPorts& Ports() const { return ports_; }
     std::string HostPort(int port) const;
     std::string CaPem() const;
@@ -46,6 +50,7 @@ class ServicesSimulator {
   private:
     bool OpenAccounts(std::string& error);
     bool OpenSoapServices(std::string& error);
+    bool StartDownloads(std::string& error);
     bool BindAll(std::string& error);
     void MountAll();
     bool Bind(httplib::Server& server, int requested, int& bound, const char* name,
@@ -57,6 +62,8 @@ class ServicesSimulator {
     std::unique_ptr<httplib::SSLServer> china_;
     std::unique_ptr<httplib::SSLServer> global_;
     std::unique_ptr<httplib::Server> services_;
+    std::unique_ptr<DownloadService> downloads_;
+    std::unique_ptr<PlainHttpServer> downloadServer_;
     std::vector<std::thread> threads_;
     SimPorts ports_;
 };

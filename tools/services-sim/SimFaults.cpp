@@ -21,6 +21,14 @@ bool ApplyKind(const std::string& kind, const std::string& value, Fault& fault) 
         fault.notJson = true;
     } else if (kind == "drop" && value.empty()) {
         fault.drop = true;
+    } else if (kind == "short" && value.empty()) {
+        fault.shortBody = true;
+    } else if (kind == "damaged" && value.empty()) {
+        fault.damaged = true;
+    } else if (kind == "slow") {
+        return ParseNumber(value, fault.slowMs) && fault.slowMs >= 0;
+    } else if (kind == "times") {
+        return ParseNumber(value, fault.times) && fault.times > 0;
     } else if (kind == "delay") {
         return ParseNumber(value, fault.delayMs) && fault.delayMs >= 0;
     } else if (kind == "status") {
@@ -50,13 +58,27 @@ Fault FaultSwitches::For(const std::string& service) const {
     return found == faults_.end() ? Fault{} : found->second;
 }
 
+Fault FaultSwitches::Take(const std::string& service) {
+    std::lock_guard lock(mutex_);
+    const auto found = faults_.find(service);
+    if (found == faults_.end()) {
+        return Fault{};
+    }
+    const Fault fault = found->second;
+    if (fault.times > 0 && --found->second.times == 0) {
+        faults_.erase(found);
+    }
+    return fault;
+}
+
 void FaultSwitches::Clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
 }
 
 const std::vector<std::string>& KnownFaultServices() {
-    static const std::vector<std::string> names = {"geo", "config", "login", "register"};
+    static const std::vector<std::string> names = {"geo", "config", "login", "register",
+                                                   "download"};
     return names;
 }
 
@@ -68,7 +90,7 @@ bool ParseFaultSwitch(const std::string& text, std::string& service, Fault& faul
     if (colon == std::string::npos ||
         std::find(known.begin(), known.end(), service) == known.end()) {
         error = "--fault " + text +
-                ": expected SERVICE:KIND with a service of geo, config, login, register";
+                ": expected SERVICE:KIND with a service of geo, config, login, register, download";
         return false;
     }
     std::stringstream kinds(text.substr(colon + 1));

@@ -16,6 +16,11 @@ struct Fault {
     bool notJson = false;           // answer 200 with a body that is not JSON
     bool drop = false;              // promise a body, send a piece of it and close the connection
     std::optional<long long> code;  // the answer's "code" member instead of the normal one
+    // Faults of the download service.
+    bool shortBody = false;  // promise the whole package, send part of it, close cleanly
+    bool damaged = false;    // send the package with a byte changed half-way
+    int slowMs = 0;          // pause this long after every 64 KiB of the body
+    int times = 0;           // the fault holds for this many requests, then clears; 0: for all
 };
 
 // The faults of each service by name ("geo", "config", "login", "register"; services mounted
@@ -24,6 +29,8 @@ class FaultSwitches {
   public:
     void Set(const std::string& service, const Fault& fault);
     Fault For(const std::string& service) const;
+    // The fault for one request: counts it against the fault's `times`.
+    Fault Take(const std::string& service);
     void Clear();
 
   private:
@@ -34,7 +41,7 @@ class FaultSwitches {
 const std::vector<std::string>& KnownFaultServices();
 
 // Parses "SERVICE:KIND[=VALUE][,KIND[=VALUE]...]" with the kinds delay=MS, status=CODE, notjson,
-// drop and code=N. Gives false with a reason for anything else.
+// drop, code=N, short, damaged, slow=MS and times=N. Gives false with a reason for anything else.
 bool ParseFaultSwitch(const std::string& text, std::string& service, Fault& fault,
                       std::string& error);
 

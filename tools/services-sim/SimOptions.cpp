@@ -91,6 +91,8 @@ const std::map<std::string, ValueOption>& ValueOptions() {
                              std::string&) { return ParsePort(v, o.globalPort); }},
         {"--services-port", [](SimOptions& o, const std::string& v,
                                std::string&) { return ParsePort(v, o.servicesPort); }},
+        {"--download-port", [](SimOptions& o, const std::string& v,
+                               std::string&) { return ParsePort(v, o.downloadPort); }},
         {"--country",
          [](SimOptions& o, const std::string& v, std::string&) {
              o.country = v;
@@ -229,6 +231,8 @@ Servers (port 0 lets the system choose a free port):
   --china-port N         configuration China base, HTTPS, and the services (default 18441)
   --global-port N        configuration global base, HTTPS, and the services (default 18442)
   --services-port N      the services over plain HTTP (default 18443)
+  --download-port N      the package download service over plain HTTP (default: the
+                         services port + 1, 18444; any free port when that one is 0)
 
 Answers:
   --country NAME         country of the geolocation answer (default France; China picks the
@@ -268,12 +272,16 @@ SOAP services (user, product, diagnostic and public software, version history):
 
 Faults (repeatable; kinds of one service combine):
   --fault SERVICE:KIND[=VALUE][,KIND...]
-                         SERVICE is geo, config, login or register; KIND is one of
+                         SERVICE is geo, config, login, register or download; KIND is one of
                          delay=MS     answer after MS milliseconds
                          status=CODE  answer with this HTTP status
                          notjson      answer 200 with a body that is not JSON
                          drop         send part of the answer, then close the connection
                          code=N       answer with "code" N instead of the normal code
+                         short        (download) promise the package, send part, close
+                         damaged      (download) send the package with one byte changed
+                         slow=MS      (download) pause MS ms after every 64 KiB
+                         times=N      the fault holds for the next N requests only
   -h, --help             show this help
 
 Accounts: login answers code 0, 100011 for an unknown name and 100001 for a wrong password;

@@ -22,6 +22,9 @@ struct SimOptions {
     int chinaPort = 18441;     // HTTPS: configuration, China base, and the services
     int globalPort = 18442;    // HTTPS: configuration, global base, and the services
     int servicesPort = 18443;  // plain HTTP: the services (the fixed SOAP hosts)
+    // plain HTTP: the package download service; -1: the port after the services port (18444),
+    // or one the system chooses when the services port is 0
+    int downloadPort = -1;
     std::string country = "France";
     bool countryMissing = false;
     std::string configVersion = "1.0.1";

@@ -18,6 +18,8 @@ struct SimState {
     SimAccounts accounts;
     // The SOAP services; their catalogue comes from the data folder.
     std::unique_ptr<SoapSimService> soap;
+    // Where the package download service answers ("http://host:port"); set once it listens.
+    std::string downloadBase;
 };
 
 // A JSON answer of a service.

@@ -118,7 +118,7 @@ LanId=1001
 VersionNo=V02.10
 UpdateTime=2026-10-01 09:00:00
 FileSize=120
-Package=PUBLIC_V2.10.zip
+Package=PUBLIC_V02_10.zip
 
 [Version.102]
 SoftId=1
@@ -126,7 +126,7 @@ LanId=1002
 VersionNo=V02.10
 UpdateTime=2026-10-01 09:00:00
 FileSize=120
-Package=PUBLIC_V2.10_CN.zip
+Package=PUBLIC_V02_10_CN.zip
 
 [Version.201]
 SoftId=2
@@ -134,7 +134,7 @@ LanId=1001
 VersionNo=V02.05
 UpdateTime=2026-09-20 09:00:00
 FileSize=118
-Package=PUBLICN_V2.05.zip
+Package=PUBLICN_V02_05.zip
 
 [Version.1101]
 SoftId=11
@@ -142,7 +142,7 @@ LanId=1001
 VersionNo=V11.10
 UpdateTime=2026-04-01 10:00:00
 FileSize=110
-Package=BENZ_V11.10.zip
+Package=BENZ_V11_10.zip
 
 [Version.1102]
 SoftId=11
@@ -150,7 +150,7 @@ LanId=1001
 VersionNo=V11.20
 UpdateTime=2026-06-01 10:00:00
 FileSize=112
-Package=BENZ_V11.20.zip
+Package=BENZ_V11_20.zip
 
 [Version.1103]
 SoftId=11
@@ -158,7 +158,7 @@ LanId=1001
 VersionNo=V11.30
 UpdateTime=2026-09-15 10:00:00
 FileSize=114
-Package=BENZ_V11.30.zip
+Package=BENZ_V11_30.zip
 
 [Version.1111]
 SoftId=11
@@ -166,7 +166,7 @@ LanId=1
 VersionNo=V11.30
 UpdateTime=2026-09-15 10:00:00
 FileSize=114
-Package=BENZ_V11.30_DE.zip
+Package=BENZ_V11_30_DE.zip
 
 [Version.1121]
 SoftId=11
@@ -174,7 +174,7 @@ LanId=4
 VersionNo=V11.20
 UpdateTime=2026-06-01 10:00:00
 FileSize=112
-Package=BENZ_V11.20_FR.zip
+Package=BENZ_V11_20_FR.zip
 
 [Version.1401]
 SoftId=14
@@ -182,7 +182,7 @@ LanId=1001
 VersionNo=V03.00
 UpdateTime=2026-05-02 10:00:00
 FileSize=60
-Package=SMART_V3.00.zip
+Package=SMART_V03_00.zip
 
 [Version.1402]
 SoftId=14
@@ -190,7 +190,7 @@ LanId=1001
 VersionNo=V03.10
 UpdateTime=2026-08-02 10:00:00
 FileSize=61
-Package=SMART_V3.10.zip
+Package=SMART_V03_10.zip
 
 [Version.1501]
 SoftId=15
@@ -198,7 +198,7 @@ LanId=1001
 VersionNo=V05.00
 UpdateTime=2026-05-03 10:00:00
 FileSize=70
-Package=SPRINTER_V5.00.zip
+Package=SPRINTER_V05_00.zip
 
 [Version.1502]
 SoftId=15
@@ -206,7 +206,7 @@ LanId=1001
 VersionNo=V05.20
 UpdateTime=2026-08-03 10:00:00
 FileSize=72
-Package=SPRINTER_V5.20.zip
+Package=SPRINTER_V05_20.zip
 
 [Version.1201]
 SoftId=12
@@ -214,7 +214,7 @@ LanId=1001
 VersionNo=V11.20
 UpdateTime=2026-08-20 08:30:00
 FileSize=98
-Package=TOYOTA_V11.20.zip
+Package=TOYOTA_V11_20.zip
 
 [Version.1202]
 SoftId=12
@@ -222,7 +222,7 @@ LanId=1002
 VersionNo=V11.20
 UpdateTime=2026-08-20 08:30:00
 FileSize=98
-Package=TOYOTA_V11.20_CN.zip
+Package=TOYOTA_V11_20_CN.zip
 
 [Version.1301]
 SoftId=13
@@ -230,7 +230,7 @@ LanId=1001
 VersionNo=V09.05
 UpdateTime=2026-07-11 14:00:00
 FileSize=87
-Package=FORD_V9.05.zip
+Package=FORD_V09_05.zip
 
 [Version.1601]
 SoftId=16
@@ -238,7 +238,7 @@ LanId=1001
 VersionNo=V04.00
 UpdateTime=2026-03-01 12:00:00
 FileSize=40
-Package=VOLVO_V4.00.zip
+Package=VOLVO_V04_00.zip
 
 [Version.1701]
 SoftId=17
@@ -246,7 +246,7 @@ LanId=1001
 VersionNo=V07.00
 UpdateTime=2026-02-01 12:00:00
 FileSize=90
-Package=AUDI_V7.00.zip
+Package=AUDI_V07_00.zip
 
 [Version.1702]
 SoftId=17
@@ -254,7 +254,7 @@ LanId=1001
 VersionNo=V07.10
 UpdateTime=2026-07-01 12:00:00
 FileSize=91
-Package=AUDI_V7.10.zip
+Package=AUDI_V07_10.zip
 
 [Version.1711]
 SoftId=17
@@ -262,7 +262,7 @@ LanId=1
 VersionNo=V07.10
 UpdateTime=2026-07-01 12:00:00
 FileSize=91
-Package=AUDI_V7.10_DE.zip
+Package=AUDI_V07_10_DE.zip
 
 [Version.1721]
 SoftId=17
@@ -270,7 +270,7 @@ LanId=5
 VersionNo=V07.10
 UpdateTime=2026-07-01 12:00:00
 FileSize=91
-Package=AUDI_V7.10_ES.zip
+Package=AUDI_V07_10_ES.zip
 
 [Version.1731]
 SoftId=17
@@ -278,7 +278,7 @@ LanId=3
 VersionNo=V07.10
 UpdateTime=2026-07-01 12:00:00
 FileSize=91
-Package=AUDI_V7.10_RU.zip
+Package=AUDI_V07_10_RU.zip
 )";
 
 }  // namespace

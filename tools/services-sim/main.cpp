@@ -15,7 +15,8 @@ std::string PortLines(const ServicesSimulator& simulator) {
     const auto& ports = simulator.Ports();
     return "geo=" + std::to_string(ports.geo) + "\nchina=" + std::to_string(ports.china) +
            "\nglobal=" + std::to_string(ports.global) +
-           "\nservices=" + std::to_string(ports.services) + "\n";
+           "\nservices=" + std::to_string(ports.services) +
+           "\ndownload=" + std::to_string(ports.download) + "\n";
 }
 
 // Blocks the stop signals in every thread, so that the main thread alone takes them.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace updatedeck {
+
+// The id of a language named in any of the languages the combination box is written in; 1001
+// (English) for a name it does not know.
+int LanguageNameToId(std::string_view name);
+
+// True when the text names the Dutch language, for which there is no download.
+bool NamesDutch(std::string_view name);
+
+// The language pieces of a combination text ("OBDII+English+German"): split at "+", every piece
+// but "OBDII", in order.
+std::vector<std::string> CombinationLanguages(std::string_view combination);
+
+// Passes of a check-box selection: each decimal text read as a number, in the order ticked.
+std::vector<int> SelectionPasses(const std::vector<std::string>& selection);
+
+}  // namespace updatedeck

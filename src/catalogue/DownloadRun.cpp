@@ -1,0 +1,285 @@
+#include "DownloadRun.h"
+
+#include <unistd.h>
+
+#include "CatalogueListView.h"
+#include "DownloadKind.h"
+#include "DownloadLanguages.h"
+#include "app/Texts.h"
+#include "storage/CardInstall.h"
+#include "storage/DownloadLog.h"
+#include "storage/FileHelpers.h"
+#include "storage/InstalledVersions.h"
+#include "storage/LanguageCache.h"
+#include "storage/PackageArchive.h"
+#include "storage/StorageLayout.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr std::size_t kSerialChars = 12;
+constexpr std::size_t kNameChars = 99;
+constexpr auto kReportEvery = std::chrono::milliseconds(200);
+
+std::string FirstPiece(const std::string& list) {
+    return list.substr(0, list.find(','));
+}
+
+// The version text without its first "V" and its first ".": what is left must be something.
+bool HasVersionDigits(std::string text) {
+    if (const std::size_t v = text.find('V'); v != std::string::npos) {
+        text.erase(v, 1);
+    }
+    if (const std::size_t point = text.find('.'); point != std::string::npos) {
+        text.erase(point, 1);
+    }
+    return !text.empty();
+}
+
+std::string Utf8Prefix(const std::string& text, std::size_t chars) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < text.size() && count < chars; ++count) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            ++at;
+        }
+    }
+    return text.substr(0, at);
+}
+
+// The public package (row 0) stays where it unpacked; a diagnostic one is merged into the
+// scanner's folder. Either way every file is read back from the card.
+FileOpResult InstallOnCard(const std::string& cardDrive, const std::vector<PackedFile>& files,
+                           int row) {
+    if (row == 0) {
+        return ReadBackCardRoot(cardDrive, files);
+    }
+    const CardInstallResult merged = MergeIntoCardSoftware(cardDrive, files);
+    FileOpResult all = merged.copied;
+    all.failures.insert(all.failures.end(), merged.readBack.failures.begin(),
+                        merged.readBack.failures.end());
+    return all;
+}
+
+}  // namespace
+
+DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
+    const auto text = [&](std::string_view key) {
+        return LoadText(languageFile, "UpdateDeckDlg", key);
+    };
+    return {text("MessageBoxHint"), text("SetupFailed"), text("CreateFileFailed"),
+            text("UpgradeSuccess"), text("UpgradeFail")};
+}
+
+DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
+    : setup_(std::move(setup)), deps_(std::move(deps)) {}
+
+std::string DownloadRun::Serial() const {
+    return Utf8Prefix(setup_.serialText, kSerialChars);
+}
+
+// Card mode with check boxes: the ids ticked. Otherwise the combination box is the only
+// language choice the window shows, in device mode and in card mode with radio buttons alike.
+std::vector<int> DownloadRun::LanguagePasses(bool& dutch) const {
+    dutch = false;
+    if (setup_.mode == RunMode::Card && setup_.variant.layout == VariantLayoutKind::CheckBoxes) {
+        return SelectionPasses(setup_.variant.languageSelection);
+    }
+    std::vector<int> ids;
+    for (const std::string& piece : CombinationLanguages(setup_.variant.combinationText)) {
+        dutch = dutch || NamesDutch(piece);
+        ids.push_back(LanguageNameToId(piece));
+    }
+    return ids;
+}
+
+DownloadRunOutcome DownloadRun::Run() {
+    const SleepBlock awake(deps_.sleep, "Installing software on the scanner");
+    bool dutch = false;
+    const std::vector<int> passes = LanguagePasses(dutch);
+    if (dutch) {
+        deps_.messages.ShowMessage(setup_.texts.upgradeFail, setup_.texts.messageBoxHint);
+        deps_.ui.SetControlsEnabled(true);
+        return outcome_;
+    }
+    passes_ = static_cast<int>(passes.size());
+    for (pass_ = 0; pass_ < passes_; ++pass_) {
+        lanId_ = passes[pass_];
+        Report(RunProgress::Phase::Pass);
+        deps_.refreshLanguage(Serial(), lanId_);
+        WriteDownloadLog(lanId_);
+        const int result = InstallPass(lanId_);
+        if (result == -1 || result == 1) {
+            return outcome_;
+        }
+    }
+    outcome_.everyPass = true;
+    DeleteDownloadLog(setup_.appDir);
+    if (setup_.mode == RunMode::Device) {
+        Report(RunProgress::Phase::SendingToScanner);
+        outcome_.firmwareUpgraded = deps_.firmwareUpgrade && deps_.firmwareUpgrade();
+    } else {
+        deps_.messages.ShowMessage(setup_.texts.upgradeSuccess + "\n", "");
+    }
+    deps_.ui.SetControlsEnabled(true);
+    return outcome_;
+}
+
+DownloadRun::RowVersion DownloadRun::FindVersionId(int row, const std::string& name,
+                                                   std::string version, int lanId) const {
+    const std::string cache = LanguageCacheFile(setup_.appDir, lanId);
+    RowVersion found;
+    found.version = std::move(version);
+    found.softId = deps_.model.SoftIdOfName(name);
+    found.id = row > 0 ? ReadCachedDetailId(cache, found.softId, found.version)
+                       : deps_.model.LastDetailIdNamed(name);
+    if (found.id.empty() && !found.softId.empty()) {
+        // The chosen version does not exist in this language: the newest one that does.
+        const std::string newest = FirstPiece(ReadCachedVersionList(cache, found.softId));
+        if (HasVersionDigits(newest)) {
+            found.version = newest;
+            found.id = ReadCachedDetailId(cache, found.softId, newest);
+        }
+    }
+    return found;
+}
+
+void DownloadRun::WriteDownloadLog(int lanId) {
+    const int rows = deps_.list.RowCount();
+    std::vector<DownloadLogRow> logRows;
+    for (int row = 0; row < rows; ++row) {
+        const std::string name = deps_.list.Cell(row, kNameColumn);
+        const std::string version = deps_.list.Cell(row, kVersionColumn);
+        RowVersion found = FindVersionId(row, name, version, lanId);
+        if (found.id.empty() && row > 0) {
+            found.id = deps_.model.DetailIdOfSoftId(found.softId);
+        }
+        logRows.push_back({found.id, version, name});
+    }
+    updatedeck::WriteDownloadLog(setup_.appDir, static_cast<std::size_t>(pass_), logRows);
+}
+
+int DownloadRun::InstallPass(int lanId) {
+    if (!EnsureFolder(DownloadFolder(setup_.appDir)).ok) {
+        deps_.messages.ShowMessage(setup_.texts.createFileFailed, setup_.texts.messageBoxHint);
+        deps_.ui.SetControlsEnabled(true);
+        return 1;  // the worker ends at once, without the end of the run
+    }
+    const int rows = deps_.list.RowCount();
+    for (int row = 0; row < rows; ++row) {
+        const std::string name = Utf8Prefix(deps_.list.Cell(row, kNameColumn), kNameChars);
+        if (name.empty()) {
+            continue;
+        }
+        const RowVersion found =
+            FindVersionId(row, name, deps_.list.Cell(row, kVersionColumn), lanId);
+        const DownloadKind kind = ChooseDownloadKind(name, setup_.uiLanId);
+        const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
+        rowName_ = name;
+        bool installed = false;
+        for (int attempt = 0; attempt < kTries && !installed; ++attempt) {
+            installed = DownloadPackage(found.id, url, found.version, row);
+            if (!installed) {
+                deps_.pause(kPauseAfterFailure);
+            }
+        }
+        if (installed) {
+            deps_.list.SetCell(row, kInstalledColumn, found.version);
+            outcome_.installed.push_back({name, found.version});
+            continue;
+        }
+        if (kind == DownloadKind::Public || setup_.uiLanId == 1001) {
+            deps_.messages.ShowMessage(setup_.texts.setupFailed, setup_.texts.messageBoxHint);
+            deps_.ui.SetControlsEnabled(true);
+            return -1;
+        }
+        return -2;
+    }
+    return 0;
+}
+
+bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
+                                  const std::string& version, int row) {
+    transferStart_ = lastReport_ = std::chrono::steady_clock::now();
+    Report(RunProgress::Phase::Downloading);
+    PackageFetcher fetcher(deps_.transport, DownloadFolder(setup_.appDir),
+                           [this](std::uint64_t received, std::uint64_t total) {
+                               Report(RunProgress::Phase::Downloading, received, total);
+                           });
+    const PackageRequestFields fields{url, setup_.userId, Serial(), id, setup_.token};
+    const FetchedPackage package = fetcher.Fetch(fields, partials_[row]);
+    if (!package.ok) {
+        Fail(rowName_ + ": " + package.failure);
+        return false;
+    }
+    if (package.name.version) {
+        deps_.model.SetLastVersion(*package.name.version);
+    }
+    if (!InstallUnpacked(package.path, package.name, row)) {
+        return false;
+    }
+    unlink(package.path.c_str());
+    WriteInstalledVersion(setup_.appDir, deps_.model.NameOfDetailId(id), version);
+    return true;
+}
+
+bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileName& name,
+                                  int row) {
+    Report(RunProgress::Phase::Unpacking);
+    const std::string downloadFolder = DownloadFolder(setup_.appDir);
+    const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
+    if (!here.ok) {
+        Fail(rowName_ + ": " + here.error);
+        return false;
+    }
+    if (setup_.mode == RunMode::Card) {
+        Report(RunProgress::Phase::CopyingToCard);
+        const UnpackResult onCard = ExtractPackage(package, setup_.cardDrive, setup_.codePage);
+        if (!onCard.ok) {
+            Fail(rowName_ + ": " + onCard.error);
+            return false;
+        }
+        const FileOpResult checked = InstallOnCard(setup_.cardDrive, onCard.files, row);
+        for (const std::string& failure : checked.failures) {
+            Fail(rowName_ + ": " + failure);
+        }
+        return checked.ok();
+    }
+    if (row != 0) {
+        Report(RunProgress::Phase::Staging);
+        const std::string vehicles =
+            ChildPathNoCase(DownloadUnpackFolder(setup_.appDir), kVehiclesFolderName);
+        const std::string packageFolder =
+            vehicles + "/" + name.packageName + "/" + deps_.model.lastVersion();
+        const LeafFolder leaf = FindLeafFolder(packageFolder);
+        const FileOpResult moved = MoveFilesTagged(leaf.path, StagingFolder(setup_.appDir), row);
+        for (const std::string& failure : moved.failures) {
+            Fail(rowName_ + ": " + failure);
+        }
+        return moved.ok();
+    }
+    return true;
+}
+
+void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::uint64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool transferring = phase == RunProgress::Phase::Downloading && received > 0;
+    if (transferring && received < total && now - lastReport_ < kReportEvery) {
+        return;
+    }
+    lastReport_ = now;
+    RunProgress progress{phase, pass_ + 1, passes_, lanId_, rowName_, received, total, 0, 0};
+    const double seconds = std::chrono::duration<double>(now - transferStart_).count();
+    if (transferring && seconds > 0) {
+        progress.bytesPerSecond = static_cast<double>(received) / seconds;
+        progress.secondsLeft = static_cast<double>(total - std::min(received, total)) /
+                               std::max(progress.bytesPerSecond, 1.0);
+    }
+    deps_.ui.ShowProgress(progress);
+}
+
+void DownloadRun::Fail(const std::string& why) {
+    outcome_.failures.push_back(why);
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CatalogueModel.h"
+#include "VariantState.h"
+#include "app/MessageSink.h"
+#include "app/SleepInhibitor.h"
+#include "net/HttpTransport.h"
+#include "net/PackageFetcher.h"
+
+namespace updatedeck {
+
+enum class RunMode { Card, Device };
+
+// The texts of the run's messages (section "UpdateDeckDlg").
+struct DownloadRunTexts {
+    std::string messageBoxHint;
+    std::string setupFailed;
+    std::string createFileFailed;
+    std::string upgradeSuccess;
+    std::string upgradeFail;
+};
+DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
+
+// The software list as the run reads and writes it; the window's implementation hands each
+// call to its own thread and returns when it is done.
+class DownloadRunList {
+  public:
+    virtual ~DownloadRunList() = default;
+    virtual int RowCount() = 0;
+    virtual std::string Cell(int row, int column) = 0;
+    virtual void SetCell(int row, int column, const std::string& text) = 0;
+};
+
+// Where the run is, for the progress bar and the terminal.
+struct RunProgress {
+    enum class Phase { Pass, Downloading, Unpacking, CopyingToCard, Staging, SendingToScanner };
+    Phase phase = Phase::Pass;
+    int pass = 0;  // from 1
+    int passes = 0;
+    int lanId = 0;
+    std::string package;  // the row's name
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+    double bytesPerSecond = 0;
+    double secondsLeft = 0;
+};
+
+// The window's side of a run: its controls and its progress display.
+class DownloadRunUi {
+  public:
+    virtual ~DownloadRunUi() = default;
+    virtual void SetControlsEnabled(bool enabled) = 0;
+    virtual void ShowProgress(const RunProgress& progress) = 0;
+};
+
+// Everything a run needs to know, captured on the window's thread when Download is pressed.
+struct DownloadRunSetup {
+    RunMode mode = RunMode::Card;
+    std::string appDir;
+    std::string cardDrive;   // card mode: the chosen card's mount point
+    std::string serialText;  // the serial box's text
+    std::string userId;
+    std::string token;
+    std::string publicUrl;  // the URL table's "publicsoft_download"
+    std::string diagUrl;    // the URL table's "downloaddiagsoftwsnew_action"
+    int uiLanId = 1001;
+    std::string codePage = "UTF-8";  // of member names in packages without the UTF-8 flag
+    VariantState variant;
+    DownloadRunTexts texts;
+};
+
+// The outside things a run talks to.
+struct DownloadRunDeps {
+    CatalogueModel& model;
+    // The per-language refresh of the catalogue (its failure does not stop a pass).
+    std::function<void(const std::string& serial, int lanId)> refreshLanguage;
+    DownloadRunList& list;
+    DownloadRunUi& ui;
+    MessageSink& messages;
+    HttpTransport& transport;
+    SleepInhibitor& sleep;
+    // Waits between tries; tests make it return at once.
+    std::function<void(std::chrono::milliseconds)> pause;
+    // Device mode, every pass done: sends the staging folder to the scanner; true on success.
+    std::function<bool()> firmwareUpgrade;
+};
+
+struct InstalledRow {
+    std::string name;
+    std::string version;
+};
+
+struct DownloadRunOutcome {
+    bool everyPass = false;         // every pass ran to its end
+    bool firmwareUpgraded = false;  // device mode: the upgrade ended with success
+    std::vector<InstalledRow> installed;
+    std::vector<std::string> failures;  // why tries failed, for traces and the terminal
+};
+
+// One download run on the calling thread (the download worker): the language passes, each
+// refreshing the catalogue, writing the download log and installing every row, then the end of
+// the run. Never blocks on the window: every window access goes through the interfaces above.
+class DownloadRun {
+  public:
+    static constexpr int kTries = 10;
+    static constexpr std::chrono::milliseconds kPauseAfterFailure{1000};
+
+    DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps);
+
+    DownloadRunOutcome Run();
+    // 0: every row handled; -1: the run must stop; -2: this pass gave up without a message;
+    // 1: the download folder could not be made, and the run ends at once without its end.
+    int InstallPass(int lanId);
+    bool DownloadPackage(const std::string& id, const std::string& url, const std::string& version,
+                         int row);
+    void WriteDownloadLog(int lanId);
+
+  private:
+    struct RowVersion {
+        std::string softId;
+        std::string id;
+        std::string version;
+    };
+    std::vector<int> LanguagePasses(bool& dutch) const;
+    RowVersion FindVersionId(int row, const std::string& name, std::string version,
+                             int lanId) const;
+    bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
+    void Report(RunProgress::Phase phase, std::uint64_t received = 0, std::uint64_t total = 0);
+    void Fail(const std::string& why);
+    std::string Serial() const;
+
+    DownloadRunSetup setup_;
+    DownloadRunDeps deps_;
+    DownloadRunOutcome outcome_;
+    std::map<int, PartialPackage> partials_;  // per row: what a failed try left
+    int pass_ = 0;
+    int passes_ = 0;
+    int lanId_ = 0;
+    std::string rowName_;
+    std::chrono::steady_clock::time_point transferStart_;
+    std::chrono::steady_clock::time_point lastReport_;
+};
+
+}  // namespace updatedeck

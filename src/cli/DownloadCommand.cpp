@@ -1,0 +1,235 @@
+#include "DownloadCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "CatalogueCommand.h"
+#include "app/CliTexts.h"
+#include "app/SleepInhibitor.h"
+#include "app/Texts.h"
+#include "catalogue/DownloadLanguages.h"
+#include "catalogue/DownloadRun.h"
+#include "net/CurlHttpTransport.h"
+#include "net/UrlTable.h"
+#include "storage/CardIdentity.h"
+#include "storage/FileHelpers.h"
+#include "storage/RemovableDrives.h"
+#include "storage/StorageLayout.h"
+
+namespace updatedeck {
+namespace {
+
+struct DownloadOptions {
+    CliSignInOptions signIn;
+    std::optional<std::string> variant;
+    std::optional<std::string> combination;
+    std::optional<std::string> languages;
+    std::string card;
+};
+
+bool Fail(const CliRun& run, const char* key, const std::string& detail) {
+    std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
+    return false;
+}
+
+// The sign-in's options first, then the download's own.
+bool ParseDownloadOptions(CliRun& run, DownloadOptions& options) {
+    if (!TakeSignInOptions(run, options.signIn)) {
+        return false;
+    }
+    const std::vector<std::string>& args = run.args;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        std::string* target = word == "--card" ? &options.card : nullptr;
+        std::optional<std::string>* optional = word == "--variant"       ? &options.variant
+                                               : word == "--combination" ? &options.combination
+                                               : word == "--languages"   ? &options.languages
+                                                                         : nullptr;
+        if (target == nullptr && optional == nullptr) {
+            return Fail(run, "UnknownOption", word);
+        }
+        if (i + 1 >= args.size()) {
+            return Fail(run, "MissingValue", word);
+        }
+        if (target != nullptr) {
+            *target = args[++i];
+        } else {
+            *optional = args[++i];
+        }
+    }
+    if (options.signIn.serialText.empty()) {
+        return Fail(run, "MissingValue", "--serial");
+    }
+    return !options.card.empty() || Fail(run, "MissingValue", "--card");
+}
+
+// The list of the command line as the run reads and writes it.
+class RecordedRunList : public DownloadRunList {
+  public:
+    explicit RecordedRunList(RecordedList& list) : list_(list) {}
+    int RowCount() override { return list_.RowCount(); }
+    std::string Cell(int row, int column) override {
+        const auto rows = list_.rows();
+        return row < static_cast<int>(rows.size()) ? rows[row][column] : std::string();
+    }
+    void SetCell(int row, int column, const std::string& text) override {
+        list_.SetCell(row, column, text);
+    }
+
+  private:
+    RecordedList& list_;
+};
+
+const char* PhaseName(RunProgress::Phase phase) {
+    switch (phase) {
+        case RunProgress::Phase::Pass:
+            return "pass";
+        case RunProgress::Phase::Downloading:
+            return "downloading";
+        case RunProgress::Phase::Unpacking:
+            return "unpacking";
+        case RunProgress::Phase::CopyingToCard:
+            return "copying to the card";
+        case RunProgress::Phase::Staging:
+            return "staging";
+        case RunProgress::Phase::SendingToScanner:
+            return "sending to the scanner";
+    }
+    return "";
+}
+
+class TerminalRunUi : public DownloadRunUi {
+  public:
+    void SetControlsEnabled(bool) override {}
+    void ShowProgress(const RunProgress& p) override {
+        std::fprintf(stderr, "pass %d of %d (language %d) %s %s", p.pass, p.passes, p.lanId,
+                     p.package.c_str(), PhaseName(p.phase));
+        if (p.total > 0) {
+            std::fprintf(stderr, " %llu/%llu bytes %.0f KiB/s %.0f s left",
+                         static_cast<unsigned long long>(p.received),
+                         static_cast<unsigned long long>(p.total), p.bytesPerSecond / 1024,
+                         p.secondsLeft);
+        }
+        std::fprintf(stderr, "\n");
+    }
+};
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::stringstream stream(text);
+    for (std::string piece; std::getline(stream, piece, ',');) {
+        if (!piece.empty()) {
+            pieces.push_back(piece);
+        }
+    }
+    return pieces;
+}
+
+// The card chooser offers the removable drives only; another folder is refused with its message.
+bool CardOffered(CliRun& run, const std::string& card) {
+    const auto& device = run.context.settings.device;
+    const DriveListResult drives = FindRemovableDrives(device.mountInfo, device.sysRoot);
+    if (std::find(drives.drives.begin(), drives.drives.end(), card) != drives.drives.end()) {
+        return true;
+    }
+    const LanguageTexts texts(
+        LanguageFile(run.context.session.appDir, run.context.session.languageName));
+    run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
+                             texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+    return false;
+}
+
+// What StartDownload does before the worker starts: the download and staging folders cleared of
+// files, and the card's identity file written.
+void PrepareCardRun(const SessionState& session) {
+    DeleteMatchingFiles(DownloadFolder(session.appDir), "*.ZIP");
+    DeleteMatchingFiles(DownloadFolder(session.appDir), "*.*");
+    DeleteMatchingFiles(StagingFolder(session.appDir), "*.*");
+    WriteCardIdentity(session.cardDrive, {session.serialNo, session.loginPassword});
+}
+
+}  // namespace
+
+int RunDownloadCommand(CliRun& run) {
+    DownloadOptions options;
+    if (!ParseDownloadOptions(run, options)) {
+        return 2;
+    }
+    // The main window makes its working folders when it opens, before its first load writes the
+    // language cache files into one of them.
+    EnsureWorkingFolders(run.context.session.appDir);
+    CliCatalogue catalogue;
+    if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
+        return status;
+    }
+    if (options.combination) {
+        const auto& items = catalogue.combination.items;
+        if (std::find(items.begin(), items.end(), *options.combination) == items.end()) {
+            Fail(run, "UnknownOption", "--combination " + *options.combination);
+            return 2;
+        }
+        catalogue.variant.combinationText = *options.combination;
+    } else if (catalogue.combination.selected >= 0) {
+        const CombinationBox& box = catalogue.combination;
+        catalogue.variant.combinationText = box.items[box.selected];
+    }
+    if (options.languages) {
+        catalogue.variant.languageSelection.clear();
+        for (const std::string& name : SplitCommas(*options.languages)) {
+            catalogue.variant.languageSelection.push_back(std::to_string(LanguageNameToId(name)));
+        }
+    }
+    SessionState& session = run.context.session;
+    if (!CardOffered(run, options.card)) {
+        return 1;
+    }
+    session.cardDrive = options.card;
+    PrepareCardRun(session);
+
+    const UrlTable& urls = ProcessUrlTable();
+    DownloadRunSetup setup;
+    setup.mode = RunMode::Card;
+    setup.appDir = session.appDir;
+    setup.cardDrive = session.cardDrive;
+    setup.serialText = catalogue.loadSerial;
+    setup.userId = session.userId;
+    setup.token = session.token;
+    setup.publicUrl = urls.Value("publicsoft_download");
+    setup.diagUrl = urls.Value("downloaddiagsoftwsnew_action");
+    setup.uiLanId = catalogue.uiLanId;
+    setup.codePage = run.context.settings.text.codePage;
+    setup.variant = catalogue.variant;
+    setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, session.languageName));
+
+    RecordedRunList list(catalogue.list);
+    TerminalRunUi ui;
+    CurlHttpTransport transport(HttpOptionsFor(run.context));
+    LogindSleepInhibitor sleep;
+    const VariantState variant = catalogue.variant;
+    CatalogueQueries& queries = *catalogue.queries;
+    DownloadRunDeps deps{
+        catalogue.model,
+        [&queries, &variant](const std::string& serial, int lanId) {
+            queries.RefreshLanguageCatalogue(serial, lanId, variant);
+        },
+        list,
+        ui,
+        run.messages,
+        transport,
+        sleep,
+        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+        {}};
+    DownloadRun downloadRun(setup, deps);
+    const DownloadRunOutcome outcome = downloadRun.Run();
+    for (const std::string& failure : outcome.failures) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    }
+    for (const InstalledRow& row : outcome.installed) {
+        std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
+    }
+    return outcome.everyPass ? 0 : 1;
+}
+
+}  // namespace updatedeck

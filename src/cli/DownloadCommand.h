@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CliCommand.h"
+
+namespace updatedeck {
+
+// download --serial TEXT [--password P] [--variant CAPTION] [--combination ITEM]
+//          [--languages NAME,NAME...] --card MOUNTPOINT
+// Signs in and loads the catalogue as `catalogue` does, then runs the download onto the card as
+// the Download button does. Progress on standard error; "installed", name and version per
+// installed row on standard output; exit 0 only when every pass ran.
+int RunDownloadCommand(CliRun& run);
+
+}  // namespace updatedeck

@@ -1,0 +1,191 @@
+#include "PackageFetcher.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "NetTrace.h"
+#include "app/FileIo.h"
+
+namespace updatedeck {
+namespace {
+
+// Pieces arrive a kilobyte at a time; the file is written in larger blocks, so a package costs
+// a few system calls per megabyte, while memory stays this small.
+constexpr std::size_t kWriteBlockBytes = 256 * 1024;
+
+bool ParseDecimal(std::string_view text, std::uint64_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// "bytes FIRST-LAST/TOTAL"
+bool ParseContentRange(std::string_view text, std::uint64_t& first, std::uint64_t& last,
+                       std::uint64_t& total) {
+    if (!text.starts_with("bytes ")) {
+        return false;
+    }
+    text.remove_prefix(6);
+    const std::size_t dash = text.find('-');
+    const std::size_t slash = text.find('/');
+    return dash != std::string_view::npos && slash != std::string_view::npos && dash < slash &&
+           ParseDecimal(text.substr(0, dash), first) &&
+           ParseDecimal(text.substr(dash + 1, slash - dash - 1), last) &&
+           ParseDecimal(text.substr(slash + 1), total) && first <= last && last < total;
+}
+
+// A weak tag does not promise the same bytes, so it cannot join two halves of a file.
+std::string Validator(const FileReplyHead& head) {
+    if (!head.etag.empty() && !head.etag.starts_with("W/")) {
+        return head.etag;
+    }
+    return head.lastModified;
+}
+
+}  // namespace
+
+PackageFetcher::PackageFetcher(HttpTransport& transport, std::string downloadFolder,
+                               DownloadProgressFn progress)
+    : transport_(transport), folder_(std::move(downloadFolder)), progress_(std::move(progress)) {}
+
+PackageFetcher::~PackageFetcher() {
+    CloseFile();
+}
+
+FetchedPackage PackageFetcher::Fetch(const PackageRequestFields& fields, PartialPackage& partial) {
+    result_ = FetchedPackage{};
+    partial_ = &partial;
+    FormRequest request = BuildPackageRequest(fields);
+    if (partial.Resumable(fields.versionDetailId)) {
+        request.extraHeaderLines.push_back("Range: bytes=" + std::to_string(partial.received) +
+                                           "-");
+        request.extraHeaderLines.push_back("If-Range: " + partial.validator);
+    } else {
+        partial = PartialPackage{};
+    }
+    partial.versionDetailId = fields.versionDetailId;
+    const FormReply reply = transport_.SendFileRequest(request, *this);
+    const bool written = Flush();
+    CloseFile();
+    result_.bytes = partial.received;
+    if (reply.outcome != FormOutcome::Ok) {
+        if (result_.failure.empty()) {
+            result_.failure = std::string(FormOutcomeName(reply.outcome)) + " " +
+                              std::to_string(reply.status) + " " + reply.errorText;
+        }
+    } else if (!written) {
+        // the failure says why
+    } else if (partial.received != partial.total) {
+        result_.failure = "received " + std::to_string(partial.received) + " of " +
+                          std::to_string(partial.total) + " bytes";
+    } else {
+        result_.ok = true;
+        partial = PartialPackage{};
+    }
+    partial_ = nullptr;
+    return result_;
+}
+
+bool PackageFetcher::OnHead(const FileReplyHead& head) {
+    return head.status == 206 ? ContinuePartial(head) : StartWhole(head);
+}
+
+bool PackageFetcher::StartWhole(const FileReplyHead& head) {
+    const std::optional<PackageFileName> name = ParsePackageFileName(head.contentDisposition);
+    if (!name) {
+        return Refuse("no usable file name in \"" + head.contentDisposition + "\"");
+    }
+    std::uint64_t length = 0;
+    if (!ParseDecimal(head.contentLength, length)) {
+        return Refuse("no usable Content-Length \"" + head.contentLength + "\"");
+    }
+    const std::string id = partial_->versionDetailId;
+    *partial_ = PartialPackage{id, name->fileName, Validator(head), head.acceptRanges == "bytes",
+                               0,  length};
+    result_.name = *name;
+    return OpenFile(false);
+}
+
+bool PackageFetcher::ContinuePartial(const FileReplyHead& head) {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::uint64_t total = 0;
+    if (!ParseContentRange(head.contentRange, first, last, total) || first != partial_->received ||
+        total != partial_->total || last + 1 != total) {
+        return Refuse("a range that does not continue the file: \"" + head.contentRange + "\"");
+    }
+    // The name came with the first part; the rest goes on into the same file.
+    result_.name = ParsePackageFileName("=\"" + partial_->fileName + "\"").value_or(result_.name);
+    return OpenFile(true);
+}
+
+bool PackageFetcher::OpenFile(bool append) {
+    result_.path = folder_ + "/" + partial_->fileName;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+    fd_ = open(result_.path.c_str(), flags, 0644);
+    if (fd_ < 0) {
+        return Refuse(result_.path + ": " + std::strerror(errno));
+    }
+    if (append) {
+        struct stat info;
+        if (fstat(fd_, &info) != 0 ||
+            static_cast<std::uint64_t>(info.st_size) != partial_->received) {
+            return Refuse(result_.path + ": the partial file changed");
+        }
+    }
+    buffer_.reserve(kWriteBlockBytes);
+    if (progress_) {
+        progress_(partial_->received, partial_->total);
+    }
+    return true;
+}
+
+bool PackageFetcher::OnBodyPiece(std::string_view piece) {
+    buffer_.append(piece);
+    partial_->received += piece.size();
+    if (buffer_.size() >= kWriteBlockBytes && !Flush()) {
+        return false;
+    }
+    if (progress_) {
+        progress_(partial_->received, partial_->total);
+    }
+    return true;
+}
+
+bool PackageFetcher::Flush() {
+    if (fd_ < 0 || buffer_.empty()) {
+        return true;
+    }
+    if (!WriteAll(fd_, buffer_)) {
+        const std::string why = result_.path + ": " + std::strerror(errno);
+        // What did not reach the file cannot be resumed from.
+        partial_->received -= buffer_.size();
+        buffer_.clear();
+        return Refuse(why);
+    }
+    buffer_.clear();
+    return true;
+}
+
+void PackageFetcher::CloseFile() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool PackageFetcher::Refuse(std::string why) {
+    if (result_.failure.empty()) {
+        result_.failure = std::move(why);
+    }
+    if (NetTraceEnabled()) {
+        NetTraceLine(":", "package refused: " + result_.failure);
+    }
+    return false;
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "HttpTransport.h"
+#include "PackageRequest.h"
+
+namespace updatedeck {
+
+// What a run keeps of a package between its tries. A try that breaks off leaves the bytes it
+// received in the download folder; when the server offered ranges and named the file's version,
+// the next try asks only for the rest, on condition that the file is still the same one.
+struct PartialPackage {
+    std::string versionDetailId;  // the request it belongs to
+    std::string fileName;
+    std::string validator;  // the server's strong ETag, else its Last-Modified
+    bool rangesOffered = false;
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+
+    bool Resumable(const std::string& id) const {
+        return id == versionDetailId && rangesOffered && !validator.empty() && received > 0 &&
+               received < total;
+    }
+};
+
+struct FetchedPackage {
+    bool ok = false;
+    std::string failure;  // for traces and the command line; the window shows its own text
+    std::string path;     // the package file in the download folder
+    PackageFileName name;
+    std::uint64_t bytes = 0;
+};
+
+// Bytes of the package received so far (a resumed try starts at what the earlier ones left)
+// and the package's whole length.
+using DownloadProgressFn = std::function<void(std::uint64_t received, std::uint64_t total)>;
+
+// One try at one package: the signed request, the body streamed into its file in the download
+// folder (never held whole in memory), the length checked against the whole package.
+class PackageFetcher : public FileReplyReceiver {
+  public:
+    PackageFetcher(HttpTransport& transport, std::string downloadFolder,
+                   DownloadProgressFn progress = {});
+    ~PackageFetcher() override;
+    PackageFetcher(const PackageFetcher&) = delete;
+    PackageFetcher& operator=(const PackageFetcher&) = delete;
+
+    FetchedPackage Fetch(const PackageRequestFields& fields, PartialPackage& partial);
+
+    bool OnHead(const FileReplyHead& head) override;
+    bool OnBodyPiece(std::string_view piece) override;
+
+  private:
+    bool StartWhole(const FileReplyHead& head);
+    bool ContinuePartial(const FileReplyHead& head);
+    bool OpenFile(bool append);
+    bool Flush();
+    void CloseFile();
+    bool Refuse(std::string why);
+
+    HttpTransport& transport_;
+    std::string folder_;
+    DownloadProgressFn progress_;
+    PartialPackage* partial_ = nullptr;
+    FetchedPackage result_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace updatedeck

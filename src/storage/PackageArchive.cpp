@@ -1,0 +1,350 @@
+#include "PackageArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "DirHandle.h"
+#include "FileHelpers.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+constexpr mode_t kFileMode = 0644;
+constexpr mode_t kFolderMode = 0755;
+
+// libarchive turns member names into the current locale's encoding. The program may run in the
+// "C" locale, where a Chinese name has no form at all; while a package is unpacked this thread
+// uses a UTF-8 locale, so names arrive as UTF-8 whatever the process's locale is.
+class Utf8ThreadLocale {
+  public:
+    Utf8ThreadLocale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+        if (locale_ != nullptr) {
+            previous_ = uselocale(locale_);
+        }
+    }
+    ~Utf8ThreadLocale() {
+        if (locale_ != nullptr) {
+            uselocale(previous_);
+            freelocale(locale_);
+        }
+    }
+    Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+    Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+  private:
+    locale_t locale_;
+    locale_t previous_ = nullptr;
+};
+
+// The member's name as a path below the target, or nothing when it would leave the target.
+// Zip files made on Windows may separate folders with backslashes; they count as separators so
+// that "..\x" is caught too.
+std::optional<std::string> SafeRelativePath(std::string name) {
+    for (char& c : name) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    if (name.empty() || name.front() == '/' || (name.size() > 1 && name[1] == ':')) {
+        return std::nullopt;
+    }
+    std::string path;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            return std::nullopt;
+        }
+        path += (path.empty() ? "" : "/") + part;
+    }
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+const char* RefusedKind(archive_entry* entry) {
+    if (archive_entry_hardlink(entry) != nullptr) {
+        return "a hard link";
+    }
+    switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+        case AE_IFDIR:
+            return nullptr;
+        case AE_IFLNK:
+            return "a symbolic link";
+        case AE_IFCHR:
+        case AE_IFBLK:
+            return "a device";
+        case AE_IFIFO:
+            return "a pipe";
+        default:
+            return "a special entry";
+    }
+}
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct DiskCloser {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+
+class Unpacker {
+  public:
+    Unpacker(const std::string& package, const std::string& temp, const std::string& codePage,
+             const UnpackProgress& progress)
+        : package_(package), temp_(temp), codePage_(codePage), progress_(progress) {}
+
+    bool Run(std::string& error);
+    std::vector<PackedFile> Files() const;
+
+  private:
+    bool Open(std::string& error);
+    bool UnpackEntry(archive_entry* entry, std::string& error);
+    bool CopyData(const std::string& path, std::string& error);
+    void Report();
+
+    const std::string& package_;
+    const std::string& temp_;
+    const std::string& codePage_;
+    const UnpackProgress& progress_;
+    std::unique_ptr<archive, ArchiveCloser> reader_;
+    std::unique_ptr<archive, DiskCloser> disk_;
+    std::uint64_t packageSize_ = 0;
+    std::map<std::string, PackedFile> files_;
+};
+
+bool Unpacker::Open(std::string& error) {
+    struct stat info;
+    if (stat(package_.c_str(), &info) != 0) {
+        error = package_ + ": " + std::strerror(errno);
+        return false;
+    }
+    packageSize_ = static_cast<std::uint64_t>(info.st_size);
+    reader_.reset(archive_read_new());
+    disk_.reset(archive_write_disk_new());
+    if (!reader_ || !disk_) {
+        error = "out of memory";
+        return false;
+    }
+    // Only the reader that starts from the central directory: a package cut short anywhere has
+    // lost its directory and is refused, instead of being read as far as its members go.
+    archive_read_support_format_zip_seekable(reader_.get());
+    const std::string charset = "hdrcharset=" + codePage_;
+    if (archive_read_set_format_option(reader_.get(), "zip", "hdrcharset", codePage_.c_str()) <
+        ARCHIVE_OK) {
+        error = "unknown code page for member names: " + charset;
+        return false;
+    }
+    // Member names were checked already; the path handed on is the temporary folder's, which is
+    // absolute, so only ".." and links on the way are refused here once more.
+    archive_write_disk_set_options(
+        disk_.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    if (archive_read_open_filename(reader_.get(), package_.c_str(), kReadBlockBytes) !=
+        ARCHIVE_OK) {
+        error = package_ + ": " + archive_error_string(reader_.get());
+        return false;
+    }
+    return true;
+}
+
+bool Unpacker::Run(std::string& error) {
+    if (!Open(error)) {
+        return false;
+    }
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader_.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        // A warning here is a name that cannot be decoded; it would land under a wrong name.
+        if (status != ARCHIVE_OK) {
+            error = std::string("damaged package: ") + archive_error_string(reader_.get());
+            return false;
+        }
+        if (!UnpackEntry(entry, error)) {
+            return false;
+        }
+        Report();
+    }
+    Report();
+    return true;
+}
+
+bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
+    const char* rawName = archive_entry_pathname(entry);
+    const std::string name = rawName != nullptr ? rawName : "";
+    const std::optional<std::string> path = SafeRelativePath(name);
+    if (!path) {
+        error = "member \"" + name + "\" points outside the package's folder";
+        return false;
+    }
+    if (const char* kind = RefusedKind(entry)) {
+        error = "member \"" + name + "\" is " + kind;
+        return false;
+    }
+    const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
+    archive_entry_set_pathname(entry, (temp_ + "/" + *path).c_str());
+    archive_entry_set_perm(entry, folder ? kFolderMode : kFileMode);
+    if (archive_write_header(disk_.get(), entry) < ARCHIVE_WARN) {
+        error = *path + ": " + archive_error_string(disk_.get());
+        return false;
+    }
+    if (!folder && !CopyData(*path, error)) {
+        return false;
+    }
+    if (archive_write_finish_entry(disk_.get()) < ARCHIVE_WARN) {
+        error = *path + ": " + archive_error_string(disk_.get());
+        return false;
+    }
+    return true;
+}
+
+bool Unpacker::CopyData(const std::string& path, std::string& error) {
+    PackedFile file{path, 0, 0};
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(reader_.get(), &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        // A warning while reading data is a checksum that does not match.
+        if (status != ARCHIVE_OK) {
+            error = "damaged package: " + path + ": " + archive_error_string(reader_.get());
+            return false;
+        }
+        // The reader may hand over an empty block; zlib would take it for a request to restart.
+        if (size == 0) {
+            continue;
+        }
+        if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
+            error = path + ": " + archive_error_string(disk_.get());
+            return false;
+        }
+        file.crc = crc32(file.crc, static_cast<const Bytef*>(block), static_cast<uInt>(size));
+        file.size += size;
+        Report();
+    }
+    files_[path] = file;
+    return true;
+}
+
+void Unpacker::Report() {
+    if (progress_) {
+        const la_int64_t done = archive_filter_bytes(reader_.get(), -1);
+        progress_(static_cast<std::uint64_t>(std::max<la_int64_t>(done, 0)), packageSize_);
+    }
+}
+
+std::vector<PackedFile> Unpacker::Files() const {
+    std::vector<PackedFile> files;
+    for (const auto& [path, file] : files_) {
+        files.push_back(file);
+    }
+    return files;
+}
+
+// Moves every entry of `from` into `to`: folders that exist there already are merged, files
+// replace files of the same name, each by one rename on the same file system.
+void MoveInto(const DirHandle& from, const DirHandle& to, const std::string& toPath,
+              FileOpResult& result) {
+    std::string listError;
+    for (const DirHandle::Entry& entry : from.List(listError)) {
+        const std::string entryPath = toPath + "/" + entry.name;
+        struct stat there;
+        const bool exists = fstatat(to.fd(), entry.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+        if (entry.kind == DirHandle::Kind::Folder && exists && S_ISDIR(there.st_mode)) {
+            const DirHandle fromChild = from.OpenChild(entry.name);
+            const DirHandle toChild = to.OpenChild(entry.name);
+            if (!fromChild.ok() || !toChild.ok()) {
+                result.Fail(entryPath, fromChild.ok() ? toChild.error() : fromChild.error());
+                continue;
+            }
+            MoveInto(fromChild, toChild, entryPath, result);
+        } else if (exists && (S_ISDIR(there.st_mode) || entry.kind == DirHandle::Kind::Folder)) {
+            result.Fail(entryPath, "a file and a folder of the same name");
+        } else if (renameat(from.fd(), entry.name.c_str(), to.fd(), entry.name.c_str()) != 0) {
+            result.Fail(entryPath, std::strerror(errno));
+        }
+    }
+    if (!listError.empty()) {
+        result.Fail(toPath, listError);
+    }
+}
+
+// The folder is named by its real path: the link check of the writer looks at every part of a
+// path, and a program folder or mount point reached through a link must not fail it.
+std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
+    char* real = realpath(target.c_str(), nullptr);
+    if (real == nullptr) {
+        error = target + ": " + std::strerror(errno);
+        return {};
+    }
+    std::string pattern = std::string(real) + "/.unpack-XXXXXX";
+    std::free(real);
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error = target + ": " + std::strerror(errno);
+        return {};
+    }
+    return pattern;
+}
+
+}  // namespace
+
+UnpackResult ExtractPackage(const std::string& package, const std::string& target,
+                            const std::string& codePage, const UnpackProgress& progress) {
+    UnpackResult result;
+    const Utf8ThreadLocale utf8;
+    const std::string temp = MakeTemporaryFolder(target, result.error);
+    if (temp.empty()) {
+        return result;
+    }
+    {
+        Unpacker unpacker(package, temp, codePage, progress);
+        if (unpacker.Run(result.error)) {
+            result.files = unpacker.Files();
+            result.ok = true;
+        }
+    }
+    if (result.ok) {
+        FileOpResult moved;
+        const DirHandle from = DirHandle::Open(temp, false);
+        const DirHandle to = DirHandle::Open(target);
+        if (!from.ok() || !to.ok()) {
+            moved.Fail(target, from.ok() ? to.error() : from.error());
+        } else {
+            MoveInto(from, to, target, moved);
+        }
+        if (!moved.ok()) {
+            result.ok = false;
+            result.error = moved.failures.front();
+        }
+    }
+    DeleteTree(temp);
+    return result;
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace updatedeck {
+
+// A file a package put down, relative to the folder it was unpacked into ("TQ_CORE/a.bin"),
+// with what the card must hold for it afterwards.
+struct PackedFile {
+    std::string path;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;  // CRC-32 of the bytes, as zip computes it
+};
+
+struct UnpackResult {
+    bool ok = false;
+    std::string error;              // why the package was refused or could not be unpacked
+    std::vector<PackedFile> files;  // every file written, by path
+};
+
+// Bytes of the package read so far, and the package's size.
+using UnpackProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Unpacks the zip package into `target`, which must exist. Member names flagged UTF-8 are read
+// as UTF-8, the others in `codePage` (an iconv name; zip files made on Chinese systems carry
+// GBK names). Only plain files and folders with names inside the target are accepted: an
+// absolute name, a "..", a link, a device or another special member refuses the whole package.
+// Everything is unpacked into a temporary folder inside `target` first and moved into place
+// only when the whole package read back sound, so a damaged, truncated or refused package
+// leaves `target` as it was.
+UnpackResult ExtractPackage(const std::string& package, const std::string& target,
+                            const std::string& codePage, const UnpackProgress& progress = {});
+
+}  // namespace updatedeck

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/DownloadKind.h"
+#include "catalogue/DownloadLanguages.h"
+
+namespace updatedeck {
+namespace {
+
+TEST(DownloadRules, KindByNameAndInterfaceLanguage) {
+    struct Case {
+        const char* name;
+        int uiLanId;
+        DownloadKind kind;
+    };
+    for (const Case& c : {
+             Case{"Scanner Firmware Update", 1001, DownloadKind::Public},
+             Case{"Firmware", 1001, DownloadKind::Diagnostic},
+             Case{"Scanner OBDII", 1001, DownloadKind::Diagnostic},
+             Case{"Public scanner", 1, DownloadKind::Public},
+             Case{"BENZ", 1001, DownloadKind::Diagnostic},
+             Case{"X多系统扫描仪", 1002, DownloadKind::Public},
+             Case{"多系统扫描仪", 1002, DownloadKind::Diagnostic},
+             Case{"Scanner Firmware Update", 1002, DownloadKind::Diagnostic},
+         }) {
+        EXPECT_EQ(ChooseDownloadKind(c.name, c.uiLanId), c.kind) << c.name << " " << c.uiLanId;
+    }
+}
+
+TEST(DownloadRules, LanguagePiecesOfTheCombination) {
+    EXPECT_EQ(CombinationLanguages("OBDII+English+Deutsch"),
+              (std::vector<std::string>{"English", "Deutsch"}));
+    EXPECT_EQ(CombinationLanguages("Français"), (std::vector<std::string>{"Français"}));
+    struct Case {
+        const char* name;
+        int id;
+    };
+    for (const Case& c :
+         {Case{"Deutsch", 1}, Case{"Tedesco", 1}, Case{"Español", 5}, Case{"Français", 4},
+          Case{"Português", 6}, Case{"Русский", 3}, Case{"意大利语", 1003}, Case{"English", 1001},
+          Case{"german", 1001}, Case{"Nederlands", 1001}}) {
+        EXPECT_EQ(LanguageNameToId(c.name), c.id) << c.name;
+    }
+    EXPECT_TRUE(NamesDutch("Nederlands"));
+    EXPECT_TRUE(NamesDutch("荷兰语"));
+    EXPECT_FALSE(NamesDutch("Deutsch"));
+    EXPECT_EQ(SelectionPasses({"1001", "1"}), (std::vector<int>{1001, 1}));
+}
+
+}  // namespace
+}  // namespace updatedeck

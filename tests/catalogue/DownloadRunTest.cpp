@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ServicesSimulator.h"
+#include "app/IniDocument.h"
+#include "catalogue/DownloadRun.h"
+#include "net/CurlHttpTransport.h"
+#include "storage/InstalledVersions.h"
+#include "storage/LanguageCache.h"
+#include "storage/StorageLayout.h"
+#include "support/TempDir.h"
+
+namespace updatedeck {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+class FakeList : public DownloadRunList {
+  public:
+    std::vector<std::array<std::string, 4>> rows;
+    int RowCount() override { return static_cast<int>(rows.size()); }
+    std::string Cell(int row, int column) override { return rows.at(row).at(column); }
+    void SetCell(int row, int column, const std::string& text) override {
+        rows.at(row).at(column) = text;
+    }
+};
+
+class RecordingUi : public DownloadRunUi, public MessageSink, public SleepInhibitor {
+  public:
+    std::vector<bool> enabled;
+    std::vector<std::string> messages;
+    int holds = 0;
+    int releases = 0;
+    void SetControlsEnabled(bool on) override { enabled.push_back(on); }
+    void ShowProgress(const RunProgress&) override {}
+    void ShowMessage(const std::string& text, const std::string&) override {
+        messages.push_back(text);
+    }
+    void Hold(const std::string&) override { ++holds; }
+    void Release() override { ++releases; }
+};
+
+// Sends through libcurl and keeps a copy of the download log as it was at each request.
+class LogWatchingTransport : public HttpTransport {
+  public:
+    explicit LogWatchingTransport(std::string appDir) : appDir_(std::move(appDir)) {}
+    FormReply SendFormRequest(const FormRequest& request) override {
+        return curl_.SendFormRequest(request);
+    }
+    FormReply SendFileRequest(const FormRequest& request, FileReplyReceiver& receiver) override {
+        std::string log;
+        ReadWholeFile(DownloadLogFile(appDir_), log);
+        logs.push_back(log);
+        return curl_.SendFileRequest(request, receiver);
+    }
+    std::vector<std::string> logs;
+
+  private:
+    std::string appDir_;
+    CurlHttpTransport curl_;
+};
+
+// A public row and three diagnostic rows of the demo catalogue, with the catalogue model and
+// the cache files as the loads and the per-language refresh leave them.
+class DownloadRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+            options.downloadPort = 0;
+        options.dataDir = data.path();
+        simulator = std::make_unique<sim::ServicesSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(EnsureWorkingFolders(app.path()).ok);
+        fs::create_directories(card.file("HB2"));
+        list.rows = {{"Scanner OBDII", "V02.10", "", ""},
+                     {"BENZ", "V11.20", "", ""},
+                     {"TOYOTA/LEXUS", "V11.20", "", ""},
+                     {"FORD", "V09.05", "", ""}};
+        model.Locked([](CatalogueState& state) {
+            state.nameToSoftId = {{"BENZ", "11"}, {"TOYOTA/LEXUS", "12"}, {"FORD", "13"}};
+            state.detailIdToName = {{"101", "Scanner OBDII"}, {"1101", "BENZ"}, {"1102", "BENZ"},
+                                    {"1103", "BENZ"},         {"1111", "BENZ"}, {"1201", "TOYOTA"},
+                                    {"1301", "USA FORD"}};
+            state.softIdToDetailId = {{"11", "1103"}, {"12", "1201"}, {"13", "1301"}};
+            return 0;
+        });
+        const auto demo = simulator->State().accounts.Find(sim::SimAccounts::kDemoName);
+        setup.appDir = app.path();
+        setup.cardDrive = card.path();
+        setup.serialText = "968390000101";
+        setup.userId = demo->userId;
+        setup.token = demo->token;
+        setup.publicUrl = simulator->State().downloadBase + "/download/publicsoft";
+        setup.diagUrl = simulator->State().downloadBase + "/download/diagsoft";
+        setup.variant.layout = VariantLayoutKind::CheckBoxes;
+        setup.variant.languageSelection = {"1001", "1"};
+        setup.texts = {"Hint", "SetupFailed", "CreateFileFailed", "UpgradeSuccess", "UpgradeFail"};
+    }
+
+    // English offers every version; German only BENZ V11.30 (1111) besides the others.
+    void Refresh(int lanId) {
+        refreshed.push_back(lanId);
+        const std::string file = LanguageCacheFile(app.path(), lanId);
+        if (lanId == 1) {
+            WriteVersionHistory(file, 11, {{"V11.30", 1111}}, "V11.30,");
+        } else {
+            WriteVersionHistory(file, 11, {{"V11.30", 1103}, {"V11.20", 1102}, {"V11.10", 1101}},
+                                "V11.30,V11.20,V11.10,");
+        }
+        WriteVersionHistory(file, 12, {{"V11.20", 1201}}, "V11.20,");
+        WriteVersionHistory(file, 13, {{"V09.05", 1301}}, "V09.05,");
+    }
+
+    DownloadRunOutcome RunIt() {
+        DownloadRunDeps deps{model,
+                             [this](const std::string&, int lanId) { Refresh(lanId); },
+                             list,
+                             ui,
+                             ui,
+                             transport,
+                             ui,
+                             [this](std::chrono::milliseconds pause) { pauses.push_back(pause); },
+                             [this] {
+                                 ++upgrades;
+                                 return true;
+                             }};
+        DownloadRun run(setup, deps);
+        return run.Run();
+    }
+    void Fault(const std::string& text) {
+        std::string service;
+        sim::Fault fault;
+        std::string error;
+        ASSERT_TRUE(sim::ParseFaultSwitch(text, service, fault, error)) << error;
+        simulator->State().faults.Set(service, fault);
+    }
+
+    TempDir data;
+    TempDir app;
+    TempDir card;
+    std::unique_ptr<sim::ServicesSimulator> simulator;
+    CatalogueModel model;
+    FakeList list;
+    RecordingUi ui;
+    LogWatchingTransport transport{app.path()};
+    DownloadRunSetup setup;
+    std::vector<int> refreshed;
+    std::vector<std::chrono::milliseconds> pauses;
+    int upgrades = 0;
+};
+
+TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
+    const DownloadRunOutcome outcome = RunIt();
+    ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    EXPECT_EQ(refreshed, (std::vector<int>{1001, 1}));
+    ASSERT_EQ(transport.logs.size(), 8u);
+    const auto log = [&](std::size_t request, const char* section, const char* key) {
+        return IniDocument::Parse(transport.logs[request]).Get(section, key).value_or("");
+    };
+    EXPECT_EQ(log(0, "LogSoft", "TotalCnt"), "4");
+    EXPECT_EQ(log(0, "LogSoft", "2"), "1102");
+    EXPECT_EQ(log(4, "LogSoft", "TotalCnt"), "8");
+    EXPECT_EQ(log(4, "SoftName", "6"), "BENZ");
+    EXPECT_EQ(log(4, "LogSoft", "6"), "1111") << "the newest German version stands in";
+    EXPECT_FALSE(app.exists("LogDownload.ini"));
+    // The second pass installed the newest German BENZ, and the list shows it.
+    EXPECT_EQ(list.rows[1][2], "V11.30");
+    EXPECT_TRUE(card.exists("HB2/VEHICLES/BENZ/V11.30/BENZ.BIN"));
+    EXPECT_TRUE(card.exists("HB2/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN"));
+    EXPECT_TRUE(card.exists("HB2/FIRMWARE/SCANNER.BIN"));
+    EXPECT_FALSE(card.exists("TQ_CORE"));
+    EXPECT_TRUE(fs::is_empty(app.file("DownLoadSoft")) ||
+                !fs::exists(app.file("DownLoadSoft/BENZ_V11_30_DE.zip")));
+    EXPECT_EQ(ReadInstalledVersion(app.path(), "BENZ"), "V11.30");
+    EXPECT_EQ(ReadInstalledVersion(app.path(), "FORD"), "V09.05");
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"UpgradeSuccess\n"}));
+    EXPECT_EQ(ui.enabled, (std::vector<bool>{true}));
+    EXPECT_EQ(ui.holds, 1);
+    EXPECT_EQ(ui.releases, 1);
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
+    setup.mode = RunMode::Device;
+    setup.variant.layout = VariantLayoutKind::Radios;
+    setup.variant.combinationText = "OBDII+English";
+    const DownloadRunOutcome outcome = RunIt();
+    ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    EXPECT_TRUE(outcome.firmwareUpgraded);
+    EXPECT_EQ(upgrades, 1);
+    for (const char* staged :
+         {"BENZ.BIN@1", "VERSION.INI@1", "TOYOTA.BIN@2", "VERSION.INI@2", "FORD.BIN@3"}) {
+        EXPECT_TRUE(app.exists(std::string("UpradeDataFile/") + staged)) << staged;
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(card.exists("HB2/VEHICLES"));
+}
+
+TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        int uiLanId;
+        std::vector<std::string> combination;  // empty: the check boxes
+        std::size_t pauses;
+        bool everyPass;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a short body is tried again",
+         "download:short,times=1",
+         1001,
+         {},
+         1,
+         true,
+         {"UpgradeSuccess\n"}},
+        {"English interface: the run stops",
+         "download:status=500",
+         1001,
+         {},
+         10,
+         false,
+         {"SetupFailed"}},
+        {"other interface: the pass gives up silently",
+         "download:status=500",
+         1,
+         {},
+         20,
+         true,
+         {"UpgradeSuccess\n"}},
+        {"any piece naming Dutch stops the run",
+         "download:status=500",
+         1001,
+         {"OBDII+English+Nederlands"},
+         0,
+         false,
+         {"UpgradeFail"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fault(c.fault);
+        setup.uiLanId = c.uiLanId;
+        if (!c.combination.empty()) {
+            setup.variant.layout = VariantLayoutKind::Radios;
+            setup.variant.combinationText = c.combination[0];
+        }
+        pauses.clear();
+        ui.messages.clear();
+        const DownloadRunOutcome outcome = RunIt();
+        EXPECT_EQ(pauses.size(), c.pauses);
+        EXPECT_EQ(outcome.everyPass, c.everyPass);
+        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(ui.enabled.back(), true);
+        simulator->State().faults.Clear();
+    }
+}
+
+}  // namespace
+}  // namespace updatedeck

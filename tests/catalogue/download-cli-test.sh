@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# `updatedeck-cli download` against the services simulator and a virtual card: sign-in,
+# catalogue, then the download run onto the card, as a user runs it without a display.
+# Usage: download-cli-test.sh SIMULATOR CLI VIRTUAL_CARD DIST_DIR
+set -euo pipefail
+simulator="$1" cli="$2" virtual_card="$3" dist="$4"
+work="$(mktemp -d)"
+sim_pid=""
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/app"
+cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
+printf '[Language]\nAppLanguageName=English\n' > "$work/app/SysConfig.ini"
+"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
+  --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.05; done
+[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
+card="$("$virtual_card" "$work/machine" --app-dir "$work/app")"
+
+fail() { echo "$1"; echo "output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"; exit 1; }
+
+# A folder that the drive list does not offer is refused with the card chooser's message.
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
+  --card "$work" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "an unoffered folder was accepted (status $status)"
+grep -q "insert" "$work/err.txt" || grep -qi "card" "$work/err.txt" || fail "no chooser message"
+[ ! -e "$work/HB2" ] || fail "something was written to the unoffered folder"
+
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
+  --card "$card" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 0 ] || fail "download failed (status $status)"
+grep -q "^installed	" "$work/out.txt" || fail "nothing reported installed"
+[ -d "$card/HB2/VEHICLES" ] || fail "no software under HB2"
+[ ! -e "$card/TQ_CORE" ] || fail "the unpacked tree was left on the card"
+grep -q "SN=968390000105" "$card/HB2/QUENTARO.ini" || fail "no identity file"
+[ ! -e "$work/app/LogDownload.ini" ] || fail "the download log was left behind"
+grep -q "downloading" "$work/err.txt" || fail "no progress on standard error"

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/CMD5CHECK.h"
+#include "net/PackageFetcher.h"
+#include "support/TempDir.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::TempDir;
+
+// One scripted reply of the download service: its head, the body it delivers, and how the
+// exchange ends.
+struct Script {
+    FileReplyHead head;
+    std::string body;
+    FormOutcome outcome = FormOutcome::Ok;
+};
+
+class ScriptedTransport : public HttpTransport {
+  public:
+    FormReply SendFormRequest(const FormRequest&) override { return {}; }
+    FormReply SendFileRequest(const FormRequest& request, FileReplyReceiver& receiver) override {
+        requests.push_back(request);
+        const Script script = scripts.at(requests.size() - 1);
+        if (!receiver.OnHead(script.head)) {
+            return {FormOutcome::TransportError, script.head.status, {}, "refused"};
+        }
+        for (std::size_t at = 0; at < script.body.size(); at += 1024) {
+            if (!receiver.OnBodyPiece(std::string_view(script.body).substr(at, 1024))) {
+                return {FormOutcome::TransportError, script.head.status, {}, "refused"};
+            }
+        }
+        return {script.outcome, script.head.status, {}, {}};
+    }
+    std::vector<Script> scripts;
+    std::vector<FormRequest> requests;
+};
+
+FileReplyHead Whole(std::string length, std::string etag = "\"v1\"") {
+    FileReplyHead head;
+    head.status = 200;
+    head.contentDisposition = "attachment; filename=\"BENZ_V11_20_EN.ZIP\"";
+    head.contentLength = std::move(length);
+    head.acceptRanges = "bytes";
+    head.etag = std::move(etag);
+    return head;
+}
+
+FileReplyHead Rest(std::string range) {
+    FileReplyHead head;
+    head.status = 206;
+    head.contentRange = std::move(range);
+    return head;
+}
+
+const PackageRequestFields kFields{"http://127.0.0.1:1/download", "77", "984500000001", "501",
+                                   "tok"};
+const std::string kBody(5000, 'p');
+
+TEST(PackageRequest, SignedBareNamesGet) {
+    const FormRequest request = BuildPackageRequest(kFields);
+    EXPECT_EQ(request.verb, HttpVerb::Get);
+    EXPECT_EQ(request.style, FormStyle::BareNames);
+    ASSERT_EQ(request.fields.size(), 3u);
+    EXPECT_EQ(request.fields[0].name + request.fields[1].name + request.fields[2].name,
+              "ccserialNoversionDetailId");
+    EXPECT_EQ(request.fields[1].value, "984500000001");
+    const std::string sign = CMD5CHECK::MD5String("77984500000001501tok");
+    EXPECT_EQ(request.extraHeaderLines, (std::vector<std::string>{"sign: " + sign, "cc: 77"}));
+}
+
+TEST(PackageRequest, FileNameAndVersionFromContentDisposition) {
+    struct Case {
+        const char* header;
+        const char* file;  // nullptr: refused
+        const char* name;
+        const char* version;  // nullptr: none
+    };
+    for (const Case& c : {
+             Case{"attachment; filename=\"BENZ_V11_20_EN.ZIP\"", "BENZ_V11_20_EN.ZIP", "BENZ",
+                  "V11.20"},
+             Case{"attachment;filename=\"benz_v11_20.zip\"", "benz_v11_20.zip", "BENZ", "V11.20"},
+             Case{"attachment; filename=\"USA FORD_V2_05_EN.zip\"", "USA FORD_V2_05_EN.zip",
+                  "USA FORD", "V2.05"},
+             Case{"attachment; filename=\"public.zip\"", "public.zip", "", nullptr},
+             Case{"attachment; filename=\"_VX_V3_1.zip\"", "_VX_V3_1.zip", "_VX", "V3.1"},
+             Case{"attachment; filename=\"../../etc/x.zip\"", nullptr, "", nullptr},
+             Case{"attachment; filename=\"..\"", nullptr, "", nullptr},
+             Case{"attachment; filename=\"\"", nullptr, "", nullptr},
+             Case{"", nullptr, "", nullptr},
+         }) {
+        SCOPED_TRACE(c.header);
+        const auto parsed = ParsePackageFileName(c.header);
+        ASSERT_EQ(parsed.has_value(), c.file != nullptr);
+        if (!parsed) {
+            continue;
+        }
+        EXPECT_EQ(parsed->fileName, c.file);
+        EXPECT_EQ(parsed->packageName, c.name);
+        EXPECT_EQ(parsed->version.has_value(), c.version != nullptr);
+        if (c.version != nullptr && parsed->version) {
+            EXPECT_EQ(*parsed->version, c.version);
+        }
+    }
+}
+
+class Fetching : public ::testing::Test {
+  protected:
+    FetchedPackage Fetch() {
+        PackageFetcher fetcher(transport, dir.path(), [this](std::uint64_t got, std::uint64_t all) {
+            progress.emplace_back(got, all);
+        });
+        return fetcher.Fetch(kFields, partial);
+    }
+    TempDir dir;
+    ScriptedTransport transport;
+    PartialPackage partial;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+};
+
+TEST_F(Fetching, WholePackageStreamsIntoItsFile) {
+    transport.scripts = {{Whole("5000"), kBody}};
+    const FetchedPackage got = Fetch();
+    ASSERT_TRUE(got.ok) << got.failure;
+    EXPECT_EQ(got.path, dir.file("BENZ_V11_20_EN.ZIP"));
+    EXPECT_EQ(dir.read("BENZ_V11_20_EN.ZIP"), kBody);
+    EXPECT_EQ(got.name.packageName, "BENZ");
+    EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{5000}, std::uint64_t{5000}));
+    EXPECT_EQ(progress.size(), 6u) << "one step per piece of at most 1024 bytes, and the start";
+}
+
+TEST_F(Fetching, FailedTriesAndWhatTheNextTryAsks) {
+    struct Case {
+        const char* what;
+        std::vector<Script> scripts;
+        bool secondOk;
+        const char* secondRange;  // the Range line of the second try, or nullptr
+    };
+    const Case cases[] = {
+        {"short body resumes with If-Range",
+         {{Whole("5000"), kBody.substr(0, 3000)},
+          {Rest("bytes 3000-4999/5000"), kBody.substr(3000)}},
+         true,
+         "Range: bytes=3000-"},
+        {"dropped connection resumes",
+         {{Whole("5000"), kBody.substr(0, 2048), FormOutcome::TransportError},
+          {Rest("bytes 2048-4999/5000"), kBody.substr(2048)}},
+         true,
+         "Range: bytes=2048-"},
+        {"file changed on the server: whole file again",
+         {{Whole("5000"), kBody.substr(0, 100)}, {Whole("5000", "\"v2\""), kBody}},
+         true,
+         "Range: bytes=100-"},
+        {"a range that does not continue the file is refused",
+         {{Whole("5000"), kBody.substr(0, 100)}, {Rest("bytes 0-4999/5000"), kBody}},
+         false,
+         "Range: bytes=100-"},
+        {"weak tag: no resume",
+         {{Whole("5000", "W/\"v1\""), kBody.substr(0, 100)}, {Whole("5000"), kBody}},
+         true,
+         nullptr},
+        {"longer length than body, no ranges offered",
+         {{Whole("6000", ""), kBody}, {Whole("5000"), kBody}},
+         true,
+         nullptr},
+        {"status 500 then whole",
+         {{FileReplyHead{500, {}, {}, {}, {}, {}, {}}, "", FormOutcome::HttpStatus},
+          {Whole("5000"), kBody}},
+         true,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport = ScriptedTransport{};
+        transport.scripts = c.scripts;
+        partial = PartialPackage{};
+        EXPECT_FALSE(Fetch().ok);
+        const FetchedPackage second = Fetch();
+        EXPECT_EQ(second.ok, c.secondOk) << second.failure;
+        const auto& lines = transport.requests.at(1).extraHeaderLines;
+        if (c.secondRange == nullptr) {
+            EXPECT_EQ(lines.size(), 2u);
+        } else {
+            ASSERT_EQ(lines.size(), 4u);
+            EXPECT_EQ(lines[2], c.secondRange);
+            EXPECT_EQ(lines[3], "If-Range: \"v1\"");
+        }
+        if (c.secondOk) {
+            EXPECT_EQ(dir.read("BENZ_V11_20_EN.ZIP"), kBody);
+        }
+    }
+}
+
+TEST_F(Fetching, RefusesRepliesWithoutUsableNameOrLength) {
+    FileReplyHead noName = Whole("5000");
+    noName.contentDisposition = "attachment; filename=\"../x.zip\"";
+    for (const FileReplyHead& head : {noName, Whole(""), Whole("12x")}) {
+        transport = ScriptedTransport{};
+        transport.scripts = {{head, kBody}};
+        const FetchedPackage got = Fetch();
+        EXPECT_FALSE(got.ok);
+        EXPECT_FALSE(got.failure.empty());
+    }
+    EXPECT_FALSE(dir.exists("../x.zip"));
+}
+
+}  // namespace
+}  // namespace updatedeck
