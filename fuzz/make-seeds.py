@@ -137,3 +137,52 @@ write("soap_reply", "soap12-fault", b"\x04" + (
     '<?xml version="1.0"?><e:Envelope xmlns:e="http://www.w3.org/2003/05/soap-envelope">'
     "<e:Body><e:Fault><e:Code><e:Value>e:Sender</e:Value></e:Code><e:Reason><e:Text>no</e:Text>"
     "</e:Reason></e:Fault></e:Body></e:Envelope>").encode())
+
+# Content-Disposition headers of the download service.
+write("package_name", "plain", 'attachment; filename="BENZ_V11_20_EN.ZIP"')
+write("package_name", "no-version", 'attachment;filename="readme.zip"')
+write("package_name", "traversal", 'attachment; filename="../../etc/passwd"')
+write("package_name", "lower", "attachment; filename='audi_v2_5.zip'")
+
+
+# Packages: a choice byte (odd: member names in GBK), then the zip.
+def zipped(entries, flag_utf8=True):
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data, mode in entries:
+            info = zipfile.ZipInfo(name if isinstance(name, str) else name.decode("latin-1"))
+            if isinstance(name, bytes):
+                info.filename = name.decode("latin-1")
+            if mode:
+                info.external_attr = mode << 16
+            z.writestr(info, data)
+    return out.getvalue()
+
+
+good = zipped([("TQ_CORE/VEHICLES/BENZ/V11.20/a.bin", b"new a" * 20, 0),
+               ("TQ_CORE/VEHICLES/BENZ/V11.20/", b"", 0o40755), ("HB2/b.txt", b"b", 0)])
+write("package_extract", "good", b"\x00" + good)
+write("package_extract", "truncated", b"\x00" + good[: len(good) // 2])
+write("package_extract", "dot-dot", b"\x00" + zipped([("a/../../evil.txt", b"evil", 0)]))
+write("package_extract", "symlink", b"\x00" + zipped([("link", b"../outside", 0o120777),
+                                                      ("link/evil.txt", b"evil", 0)]))
+write("package_extract", "non-ascii-name", b"\x01" + zipped([("\xd6\xd0\xce\xc4/a.bin", b"x", 0)]))
+
+
+# Downloads: per try a choice byte (1: status 206, 2: broken off after the body), the head's
+# Content-Disposition, Content-Length, Content-Range, Accept-Ranges, ETag and Last-Modified,
+# then the body.
+def attempt(choice, disposition, length, content_range, accept, etag, modified, body):
+    return bytes([choice]) + rec(disposition) + rec(length) + rec(content_range) + rec(accept) + \
+        rec(etag) + rec(modified) + rec(body)
+
+
+name = 'attachment; filename="BENZ_V11_20_EN.ZIP"'
+write("package_download", "whole", attempt(0, name, "10", "", "bytes", '"e1"', "", b"0123456789"))
+write("package_download", "resumed", attempt(2, name, "10", "", "bytes", '"e1"', "", b"0123") +
+      attempt(1, name, "6", "bytes 4-9/10", "bytes", '"e1"', "", b"456789"))
+write("package_download", "escape", attempt(0, 'attachment; filename="../x.zip"', "1", "", "", "",
+                                            "", b"x"))
+write("package_download", "short", attempt(0, name, "20", "", "", 'W/"weak"', "Mon", b"abc"))

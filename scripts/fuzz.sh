@@ -50,6 +50,10 @@ mkdir -p "$build_dir/crashes" "$build_dir/logs"
 failed=0
 printf '%-16s %12s %8s %8s %8s  %s\n' target executions exec/s cov features result
 for target in "${targets[@]}"; do
+  if [ ! -x "$build_dir/fuzz/fuzz_$target" ]; then
+    printf '%-16s %12s %8s %8s %8s  %s\n' "$target" - - - - "not built (its sources are absent)"
+    continue
+  fi
   corpus="$build_dir/corpus/$target"
   log="$build_dir/logs/$target.log"
   mkdir -p "$corpus"
