@@ -69,10 +69,14 @@ IniDocument IniDocument::Parse(std::string_view text) {
     return doc;
 }
 
+// Names are compared without their surrounding blanks on both sides: the file's names lose
+// theirs when read, so a name asked for with blanks must too, or a key just written with such a
+// name could never be found again.
 std::optional<std::size_t> IniDocument::FindSection(std::string_view section) const {
+    const std::string wanted = TrimBlanks(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const auto name = SectionName(lines_[i].text);
-        if (name && EqualsNoCase(*name, section)) {
+        if (name && EqualsNoCase(*name, wanted)) {
             return i;
         }
     }
@@ -80,9 +84,10 @@ std::optional<std::size_t> IniDocument::FindSection(std::string_view section) co
 }
 
 std::optional<std::size_t> IniDocument::FindKey(std::size_t header, std::string_view key) const {
+    const std::string wanted = TrimBlanks(key);
     for (std::size_t i = header + 1; i < lines_.size() && !SectionName(lines_[i].text); ++i) {
         const auto kv = SplitKeyLine(lines_[i].text);
-        if (kv && EqualsNoCase(kv->key, key)) {
+        if (kv && EqualsNoCase(kv->key, wanted)) {
             return i;
         }
     }

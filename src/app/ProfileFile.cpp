@@ -56,13 +56,14 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// A key that starts with "[" and holds "]" would read back as a section header.
+// A key line that starts with "[" reads back as a section header as soon as the key or the
+// value holds a "]", and one that starts with ";" as a comment: either way the value written
+// could not be read again.
 bool ValidEntry(std::string_view section, std::string_view key, std::string_view value) {
     const std::string trimmedKey = TrimBlanks(key);
     return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) &&
            section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
-           !trimmedKey.empty() &&
-           !(trimmedKey.front() == '[' && trimmedKey.find(']') != std::string::npos);
+           !trimmedKey.empty() && trimmedKey.front() != '[' && trimmedKey.front() != ';';
 }
 
 }  // namespace

@@ -109,9 +109,29 @@ TEST(ProfileFile, RefusesTextThatWouldAddLines) {
     EXPECT_FALSE(WriteProfileString(path, "In]fo", "SN", "1").ok);
     EXPECT_FALSE(WriteProfileString(path, "Info", "S=N", "1").ok);
     EXPECT_FALSE(WriteProfileString(path, "Info", " [Evil]", "1").ok);
+    // "[a=b]" would read back as a section header, "; k=1" as a comment.
+    EXPECT_FALSE(WriteProfileString(path, "Info", "[a", "b]").ok);
+    EXPECT_FALSE(WriteProfileString(path, "Info", " ;k", "1").ok);
     // One refused entry refuses the whole batch.
     EXPECT_FALSE(WriteProfileStrings(path, {{"Info", "Password", "p"}, {"Info", "SN", "1\n2"}}).ok);
     EXPECT_EQ(dir.read("w.ini"), "[Info]\nSN=1\n");
+}
+
+TEST(ProfileFile, ReadsBackWhatItWroteUnderBlankPaddedNames) {
+    const struct {
+        const char* section;
+        const char* key;
+    } cases[] = {{" Info ", "SN"}, {"\fInfo", "\tSN "}, {"Info", "SN\v"}, {" New", " k"}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("w.ini", "[Info]\nSN=1\n");
+        ASSERT_TRUE(WriteProfileString(path, c.section, c.key, "2").ok) << c.section << c.key;
+        EXPECT_EQ(ReadProfileString(path, c.section, c.key, "missing", 100), "2")
+            << c.section << c.key;
+        EXPECT_EQ(ReadProfileString(path, "Info", "SN", "missing", 100),
+                  std::string(c.section) == " New" ? "1" : "2")
+            << c.section << c.key;
+    }
 }
 
 TEST(ProfileFile, WritesSeveralKeysInOrderAsOneFile) {
