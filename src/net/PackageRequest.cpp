@@ -13,7 +13,7 @@ bool IsPlainFileName(std::string_view name) {
         return false;
     }
     return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
     });
 }
 

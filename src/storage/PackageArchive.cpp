@@ -22,6 +22,12 @@
 namespace updatedeck {
 namespace {
 
+// libarchive leaves the error text unset for some failures of a damaged archive.
+std::string ArchiveError(archive* handle) {
+    const char* text = archive_error_string(handle);
+    return text != nullptr ? text : "unknown archive error";
+}
+
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kFolderMode = 0755;
@@ -162,7 +168,7 @@ bool Unpacker::Open(std::string& error) {
         disk_.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(reader_.get(), package_.c_str(), kReadBlockBytes) !=
         ARCHIVE_OK) {
-        error = package_ + ": " + archive_error_string(reader_.get());
+        error = package_ + ": " + ArchiveError(reader_.get());
         return false;
     }
     return true;
@@ -180,7 +186,7 @@ bool Unpacker::Run(std::string& error) {
         }
         // A warning here is a name that cannot be decoded; it would land under a wrong name.
         if (status != ARCHIVE_OK) {
-            error = std::string("damaged package: ") + archive_error_string(reader_.get());
+            error = std::string("damaged package: ") + ArchiveError(reader_.get());
             return false;
         }
         if (!UnpackEntry(entry, error)) {
@@ -208,14 +214,14 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
     archive_entry_set_pathname(entry, (temp_ + "/" + *path).c_str());
     archive_entry_set_perm(entry, folder ? kFolderMode : kFileMode);
     if (archive_write_header(disk_.get(), entry) < ARCHIVE_WARN) {
-        error = *path + ": " + archive_error_string(disk_.get());
+        error = *path + ": " + ArchiveError(disk_.get());
         return false;
     }
     if (!folder && !CopyData(*path, error)) {
         return false;
     }
     if (archive_write_finish_entry(disk_.get()) < ARCHIVE_WARN) {
-        error = *path + ": " + archive_error_string(disk_.get());
+        error = *path + ": " + ArchiveError(disk_.get());
         return false;
     }
     return true;
@@ -233,7 +239,7 @@ bool Unpacker::CopyData(const std::string& path, std::string& error) {
         }
         // A warning while reading data is a checksum that does not match.
         if (status != ARCHIVE_OK) {
-            error = "damaged package: " + path + ": " + archive_error_string(reader_.get());
+            error = "damaged package: " + path + ": " + ArchiveError(reader_.get());
             return false;
         }
         // The reader may hand over an empty block; zlib would take it for a request to restart.
@@ -241,7 +247,7 @@ bool Unpacker::CopyData(const std::string& path, std::string& error) {
             continue;
         }
         if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
-            error = path + ": " + archive_error_string(disk_.get());
+            error = path + ": " + ArchiveError(disk_.get());
             return false;
         }
         file.crc = crc32(file.crc, static_cast<const Bytef*>(block), static_cast<uInt>(size));

@@ -89,6 +89,7 @@ TEST(PackageRequest, FileNameAndVersionFromContentDisposition) {
              Case{"attachment; filename=\"_VX_V3_1.zip\"", "_VX_V3_1.zip", "_VX", "V3.1"},
              Case{"attachment; filename=\"../../etc/x.zip\"", nullptr, "", nullptr},
              Case{"attachment; filename=\"..\"", nullptr, "", nullptr},
+             Case{"attachment; filename=\"A\x7f.zip\"", nullptr, "", nullptr},
              Case{"attachment; filename=\"\"", nullptr, "", nullptr},
              Case{"", nullptr, "", nullptr},
          }) {
