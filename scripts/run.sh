@@ -101,11 +101,25 @@ echo
 card_app="$scratch/card-app"
 mkdir -p "$card_app"
 cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$card_app/"
-"$tools/updatedeck-virtual-card" "$scratch/machine" --serial 968390000110 \
-  --password demo --app-dir "$card_app" >/dev/null
+cp "$dist"/*.pem "$card_app/" 2>/dev/null || true
+card="$("$tools/updatedeck-virtual-card" "$scratch/machine" --serial 968390000110 \
+  --password demo --app-dir "$card_app")"
 echo "\$ updatedeck-cli drives    (with a virtual card)"
 "$dist/updatedeck-cli" --app-dir "$card_app" drives
 echo
+# The main job: sign in, load the catalogue and install it onto the card.
+if [ -n "$sim_pid" ]; then
+  echo "\$ updatedeck-cli download --serial 968390000105 --password ******** --card CARD"
+  if timeout 300 "$dist/updatedeck-cli" --app-dir "$card_app" download --serial 968390000105 \
+    --password demo1234 --card "$card" </dev/null 2>"$scratch/download.err"; then
+    echo "On the card now:"
+    (cd "$card" && find HB2 -type f | sort | head -n 40)
+  else
+    echo "download failed:"
+    tail -n 20 "$scratch/download.err"
+  fi
+  echo
+fi
 demo_scanner "$build_dir"
 echo
 echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"
