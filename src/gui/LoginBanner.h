@@ -7,8 +7,6 @@ namespace updatedeck {
 // The band across the top of the login window: the program's mark and name on the icon's blue,
 // drawn to whatever width the window gives it.
 class LoginBanner : public QWidget {
-    Q_OBJECT
-
   public:
     explicit LoginBanner(QWidget* parent = nullptr);
 
