@@ -1,5 +1,8 @@
 #include "LoginBanner.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -23,22 +26,30 @@ void LoginBanner::paintEvent(QPaintEvent*) {
     painter.setBrush(blue);
     painter.drawRoundedRect(band, 6, 6);
 
-    // The mark on a slightly lighter tile edge, so that it stands out from the band's blue.
-    const double side = band.height() * 0.6;
-    const QRectF tile(band.x() + band.height() * 0.2, band.center().y() - side / 2, side, side);
+    // The mark on a faint white edge, so that it stands out from the band's blue; mark and name
+    // keep their size however tall the window makes the band.
+    const double side = std::min(band.height() * 0.6, 64.0);
+    const double margin = (band.height() - side) / 2;
+    const QRectF tile(band.x() + std::min(margin, side * 0.4), band.center().y() - side / 2, side,
+                      side);
     painter.setPen(QPen(QColor(255, 255, 255, 90), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(tile.adjusted(-1, -1, 1, 1), side / 6, side / 6);
     PaintAppMark(painter, tile);
 
-    QFont name = font();
-    name.setBold(true);
-    name.setPixelSize(static_cast<int>(side * 0.5));
-    painter.setFont(name);
+    const QRectF textArea(tile.right() + side * 0.35, band.top(),
+                          band.right() - tile.right() - side * 0.7, band.height());
+    const QString name = QStringLiteral("UpdateDeck");
+    QFont nameFont = font();
+    nameFont.setBold(true);
+    nameFont.setPixelSize(static_cast<int>(side * 0.55));
+    while (nameFont.pixelSize() > 8 &&
+           QFontMetricsF(nameFont).horizontalAdvance(name) > textArea.width()) {
+        nameFont.setPixelSize(nameFont.pixelSize() - 1);
+    }
+    painter.setFont(nameFont);
     painter.setPen(Qt::white);
-    const QRectF textArea(tile.right() + side * 0.35, band.top(), band.right() - tile.right(),
-                          band.height());
-    painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, "UpdateDeck");
+    painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, name);
 }
 
 }  // namespace updatedeck

@@ -130,7 +130,9 @@ TEST(UdevRule, HandsTheScannerPortToTheSeatExactlyWhenDiscoveryFindsIt) {
         const RuleOutcome outcome = ApplyRules(UPDATEDECK_UDEV_RULE, c.action, tty, dir.path());
         const bool expected = found && std::string(c.action) != "remove";
         EXPECT_EQ(outcome.tags.count("uaccess") == 1, expected);
-        EXPECT_EQ(outcome.env["ID_MM_DEVICE_IGNORE"] == "1", expected);
+        EXPECT_EQ(outcome.env.count("ID_MM_DEVICE_IGNORE") &&
+                      outcome.env.at("ID_MM_DEVICE_IGNORE") == "1",
+                  expected);
     }
 }
 
