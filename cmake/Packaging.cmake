@@ -18,18 +18,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_UPDATEDECK_PACKAGE_NAME updatedeck)
 set(CPACK_COMPONENT_UPDATEDECK_DESCRIPTION
-    "Updater of a handheld car-diagnostic scanner\n"
-    "Signs in with the scanner's serial number, lists the software offered for it and installs\n"
-    "it onto the scanner's TF card or onto the connected scanner over USB. Comes with a\n"
-    "desktop program and a headless front-end, and a udev rule that opens the scanner's port\n"
-    "to the user at the seat.")
+    "Updater of a handheld car-diagnostic scanner\n\
+Signs in with the scanner's serial number, lists the software offered for it and installs\n\
+it onto the scanner's TF card or onto the connected scanner over USB. Comes with a\n\
+desktop program and a headless front-end, and a udev rule that opens the scanner's port\n\
+to the user at the seat.")
 set(CPACK_DEBIAN_UPDATEDECK_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
 
 set(CPACK_DEBIAN_SIMULATORS_PACKAGE_NAME updatedeck-simulators)
 set(CPACK_COMPONENT_SIMULATORS_DESCRIPTION
-    "Simulators for UpdateDeck\n"
-    "Stand-ins for the maker's services, the scanner and its TF card, for trying UpdateDeck\n"
-    "without them.")
+    "Simulators for UpdateDeck\n\
+Stand-ins for the maker's services, the scanner and its TF card, for trying UpdateDeck\n\
+without them.")
 
 include(CPack)

@@ -20,7 +20,7 @@ fi
 # rebuild are not the package's files).
 places=(/usr/bin /usr/share/updatedeck /usr/share/applications /usr/share/metainfo
         /usr/share/icons/hicolor /usr/lib/udev/rules.d /etc)
-snapshot() { find "${places[@]}" -xdev 2>/dev/null | grep -v '\.cache$' | sort; }
+snapshot() { { find "${places[@]}" -xdev 2>/dev/null || true; } | { grep -v '\.cache$' || true; } | sort; }
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"; apt-get purge -y -qq updatedeck >/dev/null 2>&1 || true' EXIT
 snapshot > "$scratch/before"
@@ -32,6 +32,7 @@ echo "== package files"
 while read -r f; do [ -f "$f" ] && echo "$f"; done < "$scratch/files"
 
 # An ordinary user: nobody, with a home folder no one has used.
+chmod 755 "$scratch"  # the user must reach its home inside it
 home="$scratch/home"
 mkdir -p "$home"
 chown nobody:nogroup "$home"
