@@ -11,6 +11,7 @@ packages=(
   libarchive-dev libudev-dev libcpp-httplib-dev libsystemd-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

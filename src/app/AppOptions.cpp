@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ProgramFolder.h"
+#include "InstalledLayout.h"
 
 namespace updatedeck {
 namespace {
@@ -43,7 +43,13 @@ AppOptions ParseAppOptions(int argc, const char* const argv[]) {
         }
     }
     if (options.appDir.empty()) {
-        options.appDir = ExecutableFolder();
+        const StartFolders folders = ChooseStartFolders(CurrentStartEnvironment());
+        options.appDir = folders.programDir;
+        if (folders.installed && !PrepareUserDataFolder(folders)) {
+            options.errorKind = AppOptions::Error::AppDirNotFound;
+            options.error =
+                folders.programDir.empty() ? "$XDG_DATA_HOME/UpdateDeck" : folders.programDir;
+        }
     } else if (!IsFolder(options.appDir)) {
         options.errorKind = AppOptions::Error::AppDirNotFound;
         options.error = options.appDir;

@@ -1,5 +1,6 @@
 #include "CliTexts.h"
 
+#include "InstalledLayout.h"
 #include "LocaleLanguage.h"
 #include "ProgramFolder.h"
 #include "Texts.h"
@@ -21,7 +22,7 @@ std::string CliText(const std::string& appDir, const char* key, const std::strin
 
 std::string OptionErrorText(const AppOptions& options) {
     // The folder given may be the bad option itself, so texts come from the executable's own.
-    const std::string textsDir = ExecutableFolder();
+    const std::string textsDir = ShippedFolder(ExecutableFolder());
     switch (options.errorKind) {
         case AppOptions::Error::MissingValue:
             return CliText(textsDir, "MissingValue", options.error);

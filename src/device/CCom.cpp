@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "PortHolder.h"
+
 namespace updatedeck {
 namespace {
 
@@ -70,7 +72,15 @@ PortError ErrorFor(int error) {
 }
 
 PortOpenResult Failure(int error, const std::string& name) {
-    return {ErrorFor(error), name + ": " + std::strerror(error)};
+    PortOpenResult result{ErrorFor(error), name + ": " + std::strerror(error)};
+    // A busy port is most often held by a modem manager or a terminal program the user can close.
+    if (result.error == PortError::Busy) {
+        const std::string holder = FindPortHolder("/proc", name);
+        if (!holder.empty()) {
+            result.detail += " (" + holder + ")";
+        }
+    }
+    return result;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "DeviceChangeWatch.h"
 #include "GuiSignInUi.h"
 #include "InitCover.h"
+#include "LoginBanner.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "app/InitDoneEvent.h"
@@ -70,11 +71,7 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     checkButton_->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
-    auto* banner = new QLabel(this);
-    banner->setPixmap(AppIcon().pixmap(48, 48));
-    banner->setAlignment(Qt::AlignCenter);
-    banner->setMinimumHeight(120);
-    layout->addWidget(banner, 0, 0, 1, 2);
+    layout->addWidget(new LoginBanner(this), 0, 0, 1, 2);
     layout->addWidget(languageLabel_, 1, 0);
     layout->addWidget(languageBox_, 1, 1);
     layout->addWidget(serialLabel_, 2, 0);

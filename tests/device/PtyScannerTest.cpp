@@ -31,7 +31,11 @@ TEST(CCom, OpensExclusivelyAndTellsBusyFromMissing) {
     CCom first;
     CCom second;
     ASSERT_TRUE(first.OpenPort(name));
-    EXPECT_EQ(second.OpenPort(name).error, PortError::Busy);
+    const PortOpenResult busy = second.OpenPort(name);
+    EXPECT_EQ(busy.error, PortError::Busy);
+    // This process holds the port, and the message says so.
+    EXPECT_NE(busy.detail.find(", pid " + std::to_string(getpid()) + ")"), std::string::npos)
+        << busy.detail;
     EXPECT_EQ(second.OpenPort("/nonexistent/ttyX").error, PortError::NotFound);
     TempDir dir;
     EXPECT_EQ(second.OpenPort(dir.write("plain", "")).error, PortError::NotATerminal);
