@@ -9,11 +9,11 @@
 #include "app/CliTexts.h"
 #include "app/SleepInhibitor.h"
 #include "app/Texts.h"
+#include "catalogue/CardRunPreparation.h"
 #include "catalogue/DownloadLanguages.h"
 #include "catalogue/DownloadRun.h"
 #include "net/CurlHttpTransport.h"
 #include "net/UrlTable.h"
-#include "storage/CardIdentity.h"
 #include "storage/FileHelpers.h"
 #include "storage/RemovableDrives.h"
 #include "storage/StorageLayout.h"
@@ -139,15 +139,6 @@ bool CardOffered(CliRun& run, const std::string& card) {
     run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
                              texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     return false;
-}
-
-// What StartDownload does before the worker starts: the download and staging folders cleared of
-// files, and the card's identity file written.
-void PrepareCardRun(const SessionState& session) {
-    DeleteMatchingFiles(DownloadFolder(session.appDir), "*.ZIP");
-    DeleteMatchingFiles(DownloadFolder(session.appDir), "*.*");
-    DeleteMatchingFiles(StagingFolder(session.appDir), "*.*");
-    WriteCardIdentity(session.cardDrive, {session.serialNo, session.loginPassword});
 }
 
 }  // namespace

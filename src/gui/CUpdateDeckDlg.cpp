@@ -22,20 +22,28 @@
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
+#include "CUsbSelectDiskDlg.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowDevice.h"
 #include "QtCatalogueList.h"
+#include "QtDownloadRunView.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "app/LanguageList.h"
+#include "app/SleepInhibitor.h"
+#include "catalogue/CardRunPreparation.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/DownloadRun.h"
 #include "catalogue/SerialBox.h"
 #include "catalogue/SerialParts.h"
 #include "device/DevicePortFinder.h"
 #include "device/DevicePortName.h"
+#include "net/CurlHttpTransport.h"
+#include "net/HttpOptions.h"
 #include "net/UrlTable.h"
 #include "soap/GsoapServiceClient.h"
+#include "storage/RemovableDrives.h"
 #include "storage/StorageLayout.h"
 
 namespace updatedeck {
@@ -118,6 +126,7 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
 
 CUpdateDeckDlg::~CUpdateDeckDlg() {
     qApp->removeEventFilter(this);
+    StopDownload();
     StopPrefetch();
 }
 
@@ -527,7 +536,83 @@ void CUpdateDeckDlg::SetPosition(int position) {
 void CUpdateDeckDlg::StartDownload() {
     if (parts_.startDownload) {
         parts_.startDownload(*this);
+    } else if (downloadDone_) {
+        StartCardDownload();
     }
+}
+
+bool CUpdateDeckDlg::ChooseCard() {
+    std::unique_ptr<DriveList> ownDrives;
+    const DriveList* drives = parts_.drives;
+    if (!drives) {
+        ownDrives = std::make_unique<SystemDriveList>(context_.settings.device);
+        drives = ownDrives.get();
+    }
+    CUsbSelectDiskDlg chooser(context_.session, *drives, parts_.messages, this);
+    chooser.Open();
+    return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
+}
+
+void CUpdateDeckDlg::StartCardDownload() {
+    if (!ChooseCard()) {
+        return;
+    }
+    const SessionState& session = context_.session;
+    PrepareCardRun(session);
+    const UrlTable& urls = ProcessUrlTable();
+    DownloadRunSetup setup;
+    setup.mode = RunMode::Card;
+    setup.appDir = session.appDir;
+    setup.cardDrive = session.cardDrive;
+    setup.serialText = serialBox_->currentText().toStdString();
+    setup.userId = session.userId;
+    setup.token = session.token;
+    setup.publicUrl = urls.Value("publicsoft_download");
+    setup.diagUrl = urls.Value("downloaddiagsoftwsnew_action");
+    setup.uiLanId = uiLanId_;
+    setup.codePage = context_.settings.text.codePage;
+    setup.variant = CurrentVariant();
+    setup.texts =
+        ReadDownloadRunTexts(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "")));
+
+    if (!parts_.transport && !ownTransport_) {
+        ownTransport_ = std::make_unique<CurlHttpTransport>(HttpOptionsFor(context_));
+    }
+    HttpTransport& transport = parts_.transport ? *parts_.transport : *ownTransport_;
+    runView_ = std::make_unique<QtDownloadRunView>(list_, progressBar_, *this, *parts_.messages);
+    SetControlsEnabled(false);
+    downloadDone_ = false;
+    // The run reaches the window only through blocking queued calls, so this thread goes on
+    // painting and handling input while it lasts.
+    download_ = std::jthread([this, setup, &transport] {
+        LogindSleepInhibitor sleep;
+        const VariantState variant = setup.variant;
+        DownloadRunDeps deps{
+            model_,
+            [this, variant](const std::string& serial, int lanId) {
+                queries_->RefreshLanguageCatalogue(serial, lanId, variant);
+            },
+            *runView_,
+            *runView_,
+            *runView_,
+            transport,
+            sleep,
+            [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+            {}};
+        DownloadRun(setup, deps).Run();
+        downloadDone_ = true;
+    });
+}
+
+void CUpdateDeckDlg::StopDownload() {
+    if (!download_.joinable()) {
+        return;
+    }
+    // The run may be waiting for this thread to set a cell or show a message.
+    while (!downloadDone_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    download_.join();
 }
 
 bool CUpdateDeckDlg::IsOwnEditor(QObject* object) const {

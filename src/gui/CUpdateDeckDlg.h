@@ -37,8 +37,11 @@ class CComboListCtrl;
 class CUpdateDeckDlg;
 class CatalogueQueries;
 class Clock;
+class DriveList;
+class HttpTransport;
 class MessageSink;
 class QtCatalogueList;
+class QtDownloadRunView;
 class SerialPort;
 class SoapServiceClient;
 struct SerialBoxChoice;
@@ -56,8 +59,12 @@ struct MainWindowParts {
     std::function<std::string()> findDevicePort;
     // Ends the process at once; empty: _Exit.
     std::function<void(int)> exitProcess;
-    // The download run, started by the Download button.
+    // Replaces what the Download button starts; empty: the card-mode download run.
     std::function<void(CUpdateDeckDlg&)> startDownload;
+    // The drives the card chooser offers; empty: this machine's.
+    DriveList* drives = nullptr;
+    // The download run's HTTP; empty: libcurl with the settings' options.
+    HttpTransport* transport = nullptr;
     int historiesInFlight = kHistoriesInFlight;
     bool prefetch = true;
     // Follow the system's device-change notifications after the opening.
@@ -100,6 +107,8 @@ class CUpdateDeckDlg : public QDialog,
     QProgressBar* progressBar() const { return progressBar_; }
     QPushButton* downloadButton() const { return downloadButton_; }
     QPushButton* quitButton() const { return quitButton_; }
+    // True while a download run started by the Download button goes on.
+    bool downloading() const { return !downloadDone_; }
     QRadioButton* radio(VariantRadio id) const;
     QCheckBox* languageCheckBox(int lanId) const;
 
@@ -137,6 +146,9 @@ class CUpdateDeckDlg : public QDialog,
     void PublishVariant();
     void Quit();
     void StartDownload();
+    void StartCardDownload();
+    bool ChooseCard();
+    void StopDownload();
     bool IsOwnEditor(QObject* object) const;
 
     AppContext& context_;
@@ -176,6 +188,10 @@ class CUpdateDeckDlg : public QDialog,
     bool deviceCheckPending_ = false;
     std::jthread prefetch_;
     std::atomic<bool> prefetchDone_{true};
+    std::unique_ptr<QtDownloadRunView> runView_;
+    std::unique_ptr<HttpTransport> ownTransport_;
+    std::jthread download_;
+    std::atomic<bool> downloadDone_{true};
 };
 
 }  // namespace updatedeck

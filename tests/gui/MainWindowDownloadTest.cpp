@@ -1,0 +1,142 @@
+// The Download button of the main window against the services simulator in this process: the
+// card chooser, the run on a worker while the window stays responsive, the files on the card.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "GuiFixture.h"
+#include "ServicePaths.h"
+#include "ServicesSimulator.h"
+#include "app/AppSettings.h"
+#include "app/MessageSink.h"
+#include "app/Texts.h"
+#include "gui/CComboListCtrl.h"
+#include "gui/CUpdateDeckDlg.h"
+#include "net/UrlTable.h"
+#include "storage/CardIdentity.h"
+#include "storage/RemovableDrives.h"
+
+namespace updatedeck {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GuiFixture;
+using testing::TempDir;
+
+struct RecordedMessages : MessageSink {
+    std::vector<std::string> texts;
+    void ShowMessage(const std::string& text, const std::string&) override {
+        texts.push_back(text);
+    }
+};
+
+// The virtual card is the only removable drive of this machine.
+struct OneCard : DriveList {
+    std::string card;
+    DriveListResult FindRemovableDrives() const override { return {true, {}, {card}}; }
+};
+
+// The URL table as endpoint discovery leaves it, pointing at the simulator.
+std::string UrlTableFile(const std::string& servicesBase, const std::string& downloadBase) {
+    std::string ini = "[url]\n";
+    for (auto [key, value] : sim::UrlTableEntries(servicesBase, downloadBase)) {
+        for (char& c : key) {
+            c = (c == '.' || c == ' ' || c == '*') ? '_' : c;
+        }
+        ini += key + "=" + value + "\n";
+    }
+    return ini;
+}
+
+class MainWindowDownload : public GuiFixture {
+  protected:
+    void SetUp() override {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        sim::SimOptions options;
+        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+            options.downloadPort = 0;
+        options.dataDir = simDir.path();
+        simulator = std::make_unique<sim::ServicesSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(simulator->PrepareAppFolder(dir.path(), error)) << error;
+        const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
+        dir.write("UrlXiaFa.ini", UrlTableFile(base, simulator->State().downloadBase));
+        ProcessUrlTable().Load(dir.file("UrlXiaFa.ini"));
+
+        WriteStoredLanguage(dir.path(), "English");
+        context.settings = LoadAppSettings(dir.path());
+        const auto demo = simulator->State().accounts.Find(sim::SimAccounts::kDemoName);
+        ASSERT_TRUE(demo);
+        context.session.appDir = dir.path();
+        context.session.userId = demo->userId;
+        context.session.token = demo->token;
+        context.session.loginPassword = sim::SimAccounts::kDemoPassword;
+        context.session.serialNo = context.session.serialText = "968390000105";
+        fs::create_directories(card.file("HB2"));
+        drives.card = card.path();
+    }
+    void TearDown() override { ProcessUrlTable() = UrlTable(); }
+
+    std::unique_ptr<CUpdateDeckDlg> OpenWindow() {
+        MainWindowParts parts;
+        parts.messages = &messages;
+        parts.drives = &drives;
+        parts.findDevicePort = [] { return std::string(); };
+        parts.exitProcess = [this](int status) { exitStatus = status; };
+        parts.prefetch = false;
+        parts.watchDevices = false;
+        auto window = std::make_unique<CUpdateDeckDlg>(context, parts);
+        window->Open();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+    std::string Text(const char* key) const {
+        return LoadText(LanguageFile(dir.path(), "English"), "UpdateDeckDlg", key);
+    }
+
+    TempDir simDir;
+    TempDir card;
+    std::unique_ptr<sim::ServicesSimulator> simulator;
+    AppContext context;
+    RecordedMessages messages;
+    OneCard drives;
+    int exitStatus = -1;
+};
+
+TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsive) {
+    const auto window = OpenWindow();
+    ASSERT_GE(window->list()->rowCount(), 2);
+    CloseNextModal(QDialog::Accepted);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(window->downloading()) << "the click returned before the run ended";
+    EXPECT_FALSE(window->downloadButton()->isEnabled());
+    EXPECT_FALSE(window->quitButton()->isEnabled());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
+    EXPECT_TRUE(fs::is_directory(card.file("HB2/VEHICLES")));
+    EXPECT_FALSE(fs::exists(card.file("TQ_CORE")));
+    EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000105");
+    EXPECT_FALSE(fs::exists(dir.file("LogDownload.ini")));
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->quitButton()->isEnabled());
+    EXPECT_EQ(exitStatus, -1);
+}
+
+TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
+    const auto window = OpenWindow();
+    CloseNextModal(QDialog::Rejected);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->downloading());
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
+    EXPECT_EQ(fs::directory_iterator(card.file("HB2")), fs::directory_iterator());
+}
+
+}  // namespace
+}  // namespace updatedeck
