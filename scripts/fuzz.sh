@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (AddressSanitizer and UBSan on) into
-# build-fuzz/ and runs each for SECONDS (default 60), starting from the seeds in fuzz/corpus/.
+# build-fuzz/ and runs each for SECONDS (default 60), starting from the corpora in fuzz/corpus/.
 # New inputs go to build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/crashes/; a
-# crashing input belongs, once fixed, in the target's seed folder and in a regression test.
+# crashing input belongs, once fixed, in the target's corpus folder and in a regression test.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets by name, e.g. ini mount_table)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,8 +35,8 @@ if [ $# -gt 0 ]; then
   targets=("$@")
 else
   targets=()
-  for seeds in "$here"/fuzz/corpus/*/; do
-    targets+=("$(basename "$seeds")")
+  for corpus in "$here"/fuzz/corpus/*/; do
+    targets+=("$(basename "$corpus")")
   done
 fi
 

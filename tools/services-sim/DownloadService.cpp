@@ -55,9 +55,9 @@ std::string Upper(std::string text) {
 }
 
 // Deterministic bytes, so that the same version always makes the same package.
-std::string FillerBytes(std::size_t size, unsigned seed) {
+std::string FillerBytes(std::size_t size, unsigned start) {
     std::string bytes(size, '\0');
-    unsigned state = seed * 2654435761u + 1;
+    unsigned state = start * 2654435761u + 1;
     for (char& c : bytes) {
         state = state * 1103515245u + 12345u;
         c = static_cast<char>((state >> 16) & 0x3f) + ' ';

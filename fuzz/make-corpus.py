@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora in fuzz/corpus/ from the inputs the tests use. Run it again after
-changing a seed; the fuzzers' own finds are kept small and added by hand."""
+"""Writes the starting corpora in fuzz/corpus/ from the inputs the tests use. Run it again after
+changing an input; the fuzzers' own finds are kept small and added by hand."""
 import os
 import struct
 
