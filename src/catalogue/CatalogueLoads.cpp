@@ -101,24 +101,36 @@ void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanI
     }
 }
 
+std::optional<std::vector<SlateSoft>> CatalogueQueries::QueryLatestEntries(
+    const SoapTarget& target, const std::string& serial, int lanId) {
+    const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kDefaultLanId};
+    auto reply = services_.soap.QueryLatestDiagSofts(target, session_.account, request);
+    if (!reply.outcome.succeeded) {
+        ReportFailedCall(reply.outcome, session_, services_.messages);
+        return std::nullopt;
+    }
+    if (reply.value.code != 0) {
+        return std::nullopt;
+    }
+    std::vector<SlateSoft> entries = std::move(reply.value.z593SlateSoft);
+    if (entries.size() > static_cast<std::size_t>(kLastPosition)) {
+        entries.resize(kLastPosition);
+    }
+    return entries;
+}
+
 void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
                                          const VariantState& variant, CatalogueOutput output) {
     model_.Locked([](CatalogueState& state) {
         state.sprinterShown.clear();
         state.smartShown.clear();
     });
-    const LatestDiagSoftsRequest request{session_.account.userId, serial, uiLanId, kDefaultLanId};
-    const auto reply = services_.soap.QueryLatestDiagSofts(LatestDiagSoftsTarget(session_.urls),
-                                                           session_.account, request);
-    if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
+    const auto latest = QueryLatestEntries(LatestDiagSoftsTarget(session_.urls), serial, uiLanId);
+    if (!latest) {
         return;
     }
-    if (reply.value.code != 0) {
-        return;
-    }
-    const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
-    const int count = std::min<int>(static_cast<int>(entries.size()), kLastPosition);
+    const std::vector<SlateSoft>& entries = *latest;
+    const int count = static_cast<int>(entries.size());
     const VersionHistory history(model_, session_, services_);
     CacheWrites writes;
     int listed = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ class CatalogueQueries {
     const CatalogueSession& session() const { return session_; }
 
   private:
+    // The newest entries of every diagnostic software in `lanId`, at most one per list position;
+    // nothing when the call failed (reported) or the service refused it.
+    std::optional<std::vector<SlateSoft>> QueryLatestEntries(const SoapTarget& target,
+                                                             const std::string& serial, int lanId);
+
     CatalogueModel& model_;
     CatalogueSession session_;
     CatalogueServices services_;

@@ -9,8 +9,6 @@
 namespace updatedeck {
 namespace {
 
-constexpr int kDefaultLanId = 1001;
-
 struct HistoryJob {
     int softId = 0;
     int lanId = 0;
@@ -20,18 +18,13 @@ struct HistoryJob {
 
 void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int lanId,
                                                 const VariantState& variant) {
-    const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kDefaultLanId};
-    const auto reply = services_.soap.QueryLatestDiagSofts(
-        RefreshDiagSoftsTarget(session_.soapSettings), session_.account, request);
-    if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
+    const auto latest =
+        QueryLatestEntries(RefreshDiagSoftsTarget(session_.soapSettings), serial, lanId);
+    if (!latest) {
         return;
     }
-    if (reply.value.code != 0) {
-        return;
-    }
-    const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
-    const int count = std::min<int>(static_cast<int>(entries.size()), kLastPosition);
+    const std::vector<SlateSoft>& entries = *latest;
+    const int count = static_cast<int>(entries.size());
     const VersionHistory history(model_, session_, services_);
     const std::string cacheFile = LanguageCacheFile(session_.appDir, lanId);
     CacheWrites writes;

@@ -59,31 +59,31 @@ QRect Dlu(int x, int y, int width, int height) {
     return QRect(x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8);
 }
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* headerKey;
     int width;
 };
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {"SoftName", 320}, {"LatestVersion", 130}, {"Language", 130}, {"ReleaseTime", 150}};
 
-struct LanguageBoxSpec {
+struct LanguageBoxLayout {
     int id;  // control
     int lanId;
     const char* textKey;
     QRect place;
 };
-const LanguageBoxSpec kLanguageBoxes[] = {
+const LanguageBoxLayout kLanguageBoxes[] = {
     {1063, 1001, "English", Dlu(116, 21, 98, 14)},   {1064, 4, "French", Dlu(116, 36, 99, 14)},
     {1067, 1, "German", Dlu(116, 51, 100, 14)},      {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
     {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},      {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
     {1088, 6, "Portugulish", Dlu(317, 20, 102, 14)},
 };
 
-struct RadioSpec {
+struct RadioLayout {
     VariantRadio radio;
     QRect place;
 };
-const RadioSpec kRadios[] = {
+const RadioLayout kRadios[] = {
     {VariantRadio::BenzObd, Dlu(266, 13, 86, 9)},   {VariantRadio::NoObd, Dlu(354, 13, 70, 9)},
     {VariantRadio::Sprinter, Dlu(266, 22, 86, 9)},  {VariantRadio::Smart, Dlu(354, 22, 70, 9)},
     {VariantRadio::BenzNoObd, Dlu(266, 31, 86, 9)},
@@ -171,25 +171,25 @@ void CUpdateDeckDlg::BuildVariantControls() {
     variantLabel_ = new QLabel(this);
     variantLabel_->setObjectName("1059");
     auto* group = new QButtonGroup(this);
-    for (const RadioSpec& spec : kRadios) {
+    for (const RadioLayout& entry : kRadios) {
         auto* button = new QRadioButton(this);
-        button->setObjectName(QString::number(static_cast<int>(spec.radio)));
-        group->addButton(button, static_cast<int>(spec.radio));
-        radios_[spec.radio] = button;
+        button->setObjectName(QString::number(static_cast<int>(entry.radio)));
+        group->addButton(button, static_cast<int>(entry.radio));
+        radios_[entry.radio] = button;
     }
     radios_[VariantRadio::NoObd]->setText("NoOBDII");
     connect(group, &QButtonGroup::buttonClicked, this, &CUpdateDeckDlg::variantClicked);
     combinationBox_ = new QComboBox(this);
     combinationBox_->setObjectName("1036");
     connect(combinationBox_, &QComboBox::currentTextChanged, this, [this] { PublishVariant(); });
-    for (const LanguageBoxSpec& spec : kLanguageBoxes) {
+    for (const LanguageBoxLayout& entry : kLanguageBoxes) {
         auto* box = new QCheckBox(this);
-        box->setObjectName(QString::number(spec.id));
+        box->setObjectName(QString::number(entry.id));
         box->hide();
-        const int lanId = spec.lanId;
+        const int lanId = entry.lanId;
         connect(box, &QCheckBox::toggled, this,
                 [this, lanId](bool checked) { languageToggled(lanId, checked); });
-        languageBoxes_[spec.lanId] = box;
+        languageBoxes_[entry.lanId] = box;
     }
 }
 
@@ -198,12 +198,12 @@ void CUpdateDeckDlg::PlaceControls() {
     serialBox_->setGeometry(Dlu(7, 27, 98, 14));
     deviceLine_->setGeometry(Dlu(113, 6, 147, 19));
     variantLabel_->setGeometry(Dlu(266, 2, 157, 10));
-    for (const RadioSpec& spec : kRadios) {
-        radios_[spec.radio]->setGeometry(spec.place);
+    for (const RadioLayout& entry : kRadios) {
+        radios_[entry.radio]->setGeometry(entry.place);
     }
     combinationBox_->setGeometry(Dlu(266, 46, 156, 14));
-    for (const LanguageBoxSpec& spec : kLanguageBoxes) {
-        languageBoxes_[spec.lanId]->setGeometry(spec.place);
+    for (const LanguageBoxLayout& entry : kLanguageBoxes) {
+        languageBoxes_[entry.lanId]->setGeometry(entry.place);
     }
     list_->setGeometry(Dlu(7, 69, 416, 194));
     progressLabel_->setGeometry(Dlu(7, 271, 101, 15));
@@ -261,15 +261,15 @@ bool CUpdateDeckDlg::ApplyTexts() {
     progressLabel_->setText(text("UpgradeProgress"));
     downloadButton_->setText(text("Download"));
     quitButton_->setText(text("Quit"));
-    for (const LanguageBoxSpec& spec : kLanguageBoxes) {
-        languageBoxes_[spec.lanId]->setText(text(spec.textKey));
+    for (const LanguageBoxLayout& entry : kLanguageBoxes) {
+        languageBoxes_[entry.lanId]->setText(text(entry.textKey));
     }
     list_->setColumnCount(static_cast<int>(std::size(kColumns)));
     QStringList headers;
     // The columns keep their proportions but fit the list, so no date hides behind a scroll.
     int total = 0;
-    for (const ColumnSpec& spec : kColumns) {
-        total += spec.width;
+    for (const ColumnLayout& entry : kColumns) {
+        total += entry.width;
     }
     const int room = list_->width() - 2 * list_->frameWidth() - kScrollBarRoom;
     for (int column = 0; column < list_->columnCount(); ++column) {
