@@ -4,7 +4,7 @@
 #
 #   bash scripts/drills.sh [COUNT] [DRILL...]      (COUNT defaults to 20; all drills by default)
 #
-# A drill is scripts/drills/NAME.sh, called as `NAME.sh COUNT BUILD_DIR`. Its last line on
+# A drill is scripts/drills/NAME.sh (files named lib* are shared helpers), called as `NAME.sh COUNT BUILD_DIR`. Its last line on
 # standard output is `runs=R faults=F lost=L crashes=C`; it exits non-zero when L or C is not 0.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,7 +22,7 @@ drills=("$@")
 if [ "${#drills[@]}" -eq 0 ]; then
   for file in "$here"/scripts/drills/*.sh; do
     name="$(basename "$file" .sh)"
-    [ "$name" = lib ] || drills+=("$name")
+    case "$name" in lib*) ;; *) drills+=("$name") ;; esac
   done
 fi
 
