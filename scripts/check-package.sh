@@ -19,7 +19,8 @@ fi
 # Places the package writes to, and what they hold before it comes (caches that triggers
 # rebuild are not the package's files).
 places=(/usr/bin /usr/share/updatedeck /usr/share/applications /usr/share/metainfo
-        /usr/share/icons/hicolor /usr/lib/udev/rules.d /etc)
+        /usr/share/icons/hicolor /usr/lib/udev/rules.d /usr/share/man/man1
+        /usr/share/bash-completion/completions /etc)
 snapshot() { { find "${places[@]}" -xdev 2>/dev/null || true; } | { grep -v '\.cache$' || true; } | sort; }
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"; apt-get purge -y -qq updatedeck >/dev/null 2>&1 || true' EXIT
@@ -51,6 +52,18 @@ run() {
 run updatedeck-cli --help
 run updatedeck-cli languages
 run updatedeck-cli drives
+# The manual pages and the completion where man and bash look for them.
+for page in updatedeck updatedeck-cli; do
+  [ -f "/usr/share/man/man1/$page.1" ] || { echo "FAILED: no manual page $page.1" >&2; failed=1; }
+done
+if command -v man >/dev/null; then
+  echo "== man -w updatedeck-cli: $(man -w updatedeck-cli)" || failed=1
+fi
+completion=/usr/share/bash-completion/completions/updatedeck-cli
+if ! bash -c "source $completion && complete -p updatedeck-cli" >/dev/null; then
+  echo "FAILED: no bash completion for updatedeck-cli" >&2
+  failed=1
+fi
 echo "== the user's data folder"
 ls -l "$home/.local/share/UpdateDeck" || failed=1
 

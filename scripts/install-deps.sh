@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei
   librsvg2-bin desktop-file-utils appstream dpkg-dev
+  libcli11-dev help2man jq
 )
 
 missing=()

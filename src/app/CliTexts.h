@@ -9,7 +9,8 @@ namespace updatedeck {
 // The language of terminal messages: the stored choice, else the one the locale stands for.
 std::string MessageLanguage(const std::string& appDir);
 
-// A localised message from the "Cli" section, followed by ": " and the detail when there is one.
+// A localised message from the "Cli" section with the detail (the offending word) in place of
+// its "%1".
 std::string CliText(const std::string& appDir, const char* key, const std::string& detail = {});
 
 // The localised message for a failed ParseAppOptions.

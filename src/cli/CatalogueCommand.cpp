@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "CliJson.h"
 #include "CliSignIn.h"
 #include "app/CliTexts.h"
 #include "app/LanguageList.h"
@@ -20,21 +21,6 @@ namespace {
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
     std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
     return false;
-}
-
-// The options left after the sign-in's: --variant CAPTION only.
-bool ParseVariantOption(const CliRun& run, std::optional<std::string>& variant) {
-    const std::vector<std::string>& args = run.args;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--variant") {
-            return Fail(run, "UnknownOption", args[i]);
-        }
-        if (i + 1 >= args.size()) {
-            return Fail(run, "MissingValue", args[i]);
-        }
-        variant = args[++i];
-    }
-    return true;
 }
 
 // The radio checked at the opening, or the one whose caption was asked for; nothing when the
@@ -94,6 +80,44 @@ void PrintRows(const RecordedList& list, const CatalogueQueries& queries) {
     std::printf("count\t%s\n", list.countText().c_str());
 }
 
+// The same content as the lines: the layout's kind and captions, the combination box with the
+// index of its chosen item (null when none), the rows with their cells by column and their
+// version choices, and the count label.
+Json::Value CatalogueDocument(const CliCatalogue& catalogue) {
+    Json::Value document(Json::objectValue);
+    Json::Value& layout = document["layout"];
+    layout["kind"] =
+        catalogue.layout.kind == VariantLayoutKind::CheckBoxes ? "checkboxes" : "radios";
+    layout["captions"] = Json::Value(Json::arrayValue);
+    for (const VariantRadioButton& radio : catalogue.layout.radios) {
+        layout["captions"].append(radio.caption);
+    }
+    Json::Value& combination = document["combination"];
+    combination["items"] = Json::Value(Json::arrayValue);
+    for (const std::string& item : catalogue.combination.items) {
+        combination["items"].append(item);
+    }
+    combination["selected"] = catalogue.combination.selected >= 0
+                                  ? Json::Value(catalogue.combination.selected)
+                                  : Json::Value(Json::nullValue);
+    document["rows"] = Json::Value(Json::arrayValue);
+    const std::vector<ListRow> rows = catalogue.list.rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Json::Value row(Json::objectValue);
+        row["name"] = rows[r][kNameColumn];
+        row["version"] = rows[r][kVersionColumn];
+        row["installed"] = rows[r][kInstalledColumn];
+        row["date"] = rows[r][kDateColumn];
+        row["choices"] = Json::Value(Json::arrayValue);
+        for (const std::string& choice : catalogue.queries->VersionChoices(static_cast<int>(r))) {
+            row["choices"].append(choice);
+        }
+        document["rows"].append(row);
+    }
+    document["count"] = catalogue.list.countText();
+    return document;
+}
+
 }  // namespace
 
 int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
@@ -107,7 +131,7 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
     out.layout = LayoutForSerial(session.serialNo);
     const auto radio = ChosenRadio(out.layout, caption);
     if (!radio) {
-        Fail(run, "UnknownOption", "--variant " + *caption);
+        Fail(run, "UnknownChoice", "--variant " + *caption);
         return 2;
     }
     const std::string code = ProductCode(session.serialNo);
@@ -132,14 +156,14 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
 }
 
 int RunCatalogueCommand(CliRun& run) {
-    CliSignInOptions signIn;
-    std::optional<std::string> caption;
-    if (!TakeSignInOptions(run, signIn) || !ParseVariantOption(run, caption)) {
-        return 2;
-    }
     CliCatalogue catalogue;
-    if (const int status = OpenCliCatalogue(run, signIn, caption, catalogue); status != 0) {
+    const CliOptions& options = run.options;
+    if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
+    }
+    if (options.json) {
+        PrintJson(CatalogueDocument(catalogue));
+        return 0;
     }
     PrintLayout(catalogue.layout);
     PrintCombination(catalogue.combination);

@@ -1,23 +1,29 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "CliMessageSink.h"
+#include "CliOptions.h"
 #include "app/AppContext.h"
+
+namespace CLI {
+class App;
+}
 
 namespace updatedeck {
 
 struct CliRun {
     AppContext& context;
     CliMessageSink& messages;
-    std::vector<std::string> args;  // after the command word
+    const CliOptions& options;
 };
 
-// One subcommand of updatedeck-cli. `run` returns the exit status: 0 on success.
+// One subcommand of updatedeck-cli. `define` declares its options on the parser's subcommand,
+// bound to `options`; `run` returns the exit status: 0 on success.
 struct CliCommand {
     const char* name;
-    const char* usage;
+    const char* summary;  // one line for the command list
+    void (*define)(CLI::App& command, CliOptions& options);
     int (*run)(CliRun& run);
 };
 

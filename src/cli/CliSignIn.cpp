@@ -64,46 +64,6 @@ std::optional<std::string> SerialBoxText(CliRun& run, const CliSignInOptions& op
 
 }  // namespace
 
-bool TakeSignInOptions(CliRun& run, CliSignInOptions& options) {
-    std::vector<std::string> rest;
-    const std::vector<std::string>& args = run.args;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word != "--serial" && word != "--password" && word != "--email") {
-            rest.push_back(word);
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "%s\n",
-                         CliText(run.context.session.appDir, "MissingValue", word).c_str());
-            return false;
-        }
-        const std::string& value = args[++i];
-        if (word == "--serial") {
-            options.serialText = value;
-        } else if (word == "--password") {
-            options.password = value;
-        } else {
-            options.email = value;
-        }
-    }
-    run.args = std::move(rest);
-    return true;
-}
-
-bool ParseSignInOptions(const CliRun& run, CliSignInOptions& options) {
-    CliRun copy = run;
-    if (!TakeSignInOptions(copy, options)) {
-        return false;
-    }
-    if (!copy.args.empty()) {
-        const std::string& appDir = run.context.session.appDir;
-        std::fprintf(stderr, "%s\n", CliText(appDir, "UnknownOption", copy.args[0]).c_str());
-        return false;
-    }
-    return true;
-}
-
 int CliSignIn(CliRun& run, const CliSignInOptions& options) {
     SessionState& session = run.context.session;
     const std::string& appDir = session.appDir;
@@ -120,7 +80,7 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
     }
     const auto boxText = SerialBoxText(run, options);
     if (!boxText) {
-        std::fprintf(stderr, "%s\n", CliText(appDir, "MissingValue", "--serial").c_str());
+        std::fprintf(stderr, "%s\n", CliText(appDir, "MissingOption", "--serial").c_str());
         return kUsageError;
     }
     const auto serial = PrepareCheck(*boxText, language, session, cards, texts, run.messages);

@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include "CatalogueCommand.h"
 #include "CliCommand.h"
 #include "DeviceCommand.h"
@@ -8,60 +10,131 @@
 #include "LoginCommand.h"
 #include "OwnerCommand.h"
 
+// Every command's options are declared here once: the parser, --help, the manual page and the
+// bash completion all come from these declarations. A type name of DIR or MOUNTPOINT tells the
+// completion to offer folders.
 namespace updatedeck {
+namespace {
+
+void AddJson(CLI::App& command, CliOptions& options) {
+    command.add_flag("--json", options.json,
+                     "print one JSON document on standard output instead of the lines");
+}
+
+void AddOptional(CLI::App& command, const char* name, std::optional<std::string>& target,
+                 const char* typeName, const char* help) {
+    command
+        .add_option_function<std::string>(
+            name, [&target](const std::string& value) { target = value; }, help)
+        ->type_name(typeName);
+}
+
+void AddSignIn(CLI::App& command, CliOptions& options, bool serialRequired) {
+    CLI::Option* serial =
+        command.add_option("--serial", options.signIn.serialText, "the serial number to sign in");
+    serial->type_name("TEXT");
+    if (serialRequired) {
+        serial->required();
+    }
+    AddOptional(command, "--password", options.signIn.password, "P",
+                "answers the password prompt (else it is read from the terminal)");
+    AddOptional(command, "--email", options.signIn.email, "E",
+                "with --password, answers the account creation window");
+}
+
+void AddVariant(CLI::App& command, CliOptions& options) {
+    AddOptional(command, "--variant", options.variant, "CAPTION",
+                "the variant radio to choose (default: the one checked at opening)");
+}
+
+void DefineCatalogue(CLI::App& command, CliOptions& options) {
+    AddSignIn(command, options, false);
+    AddVariant(command, options);
+    AddJson(command, options);
+}
+
+void DefineDevice(CLI::App& command, CliOptions& options) {
+    CLI::App* info = command.add_subcommand(
+        "info",
+        "print the identity and versions of the connected scanner (the ID, which holds the "
+        "account password, masked unless --show-secrets)");
+    info->add_flag("--show-secrets", options.showSecrets, "print the ID unmasked");
+    AddJson(*info, options);
+    info->callback([&options] { options.deviceAction = CliOptions::DeviceAction::Info; });
+    CLI::App* upgrade = command.add_subcommand("upgrade", "send a package folder to the scanner");
+    upgrade->add_option("--folder", options.folder, "the package folder to send")
+        ->type_name("DIR")
+        ->required();
+    upgrade->callback([&options] { options.deviceAction = CliOptions::DeviceAction::Upgrade; });
+}
+
+void DefineJsonOnly(CLI::App& command, CliOptions& options) {
+    AddJson(command, options);
+}
+
+void DefineDownload(CLI::App& command, CliOptions& options) {
+    AddSignIn(command, options, true);
+    AddVariant(command, options);
+    AddOptional(command, "--combination", options.combination, "ITEM",
+                "the combination box's item to choose");
+    AddOptional(command, "--languages", options.languages, "NAME,NAME...",
+                "the language boxes to tick, in order");
+    command.add_option("--card", options.card, "the TF card to install onto")
+        ->type_name("MOUNTPOINT")
+        ->required();
+    AddJson(command, options);
+}
+
+void DefineNothing(CLI::App&, CliOptions&) {}
+
+void DefineLogin(CLI::App& command, CliOptions& options) {
+    AddSignIn(command, options, false);
+    AddJson(command, options);
+}
+
+void DefineOwner(CLI::App& command, CliOptions& options) {
+    command.add_option("--serial", options.signIn.serialText, "the serial number to look up")
+        ->type_name("S")
+        ->required();
+    command
+        .add_option("--endpoint", options.endpoint,
+                    "the user service's URL (default: from endpoint discovery)")
+        ->type_name("URL");
+    AddJson(command, options);
+}
+
+}  // namespace
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
         {"catalogue",
-         "catalogue --serial S [--password P] [--variant CAPTION]\n"
-         "                       sign in and list the software of S as the main window shows it\n"
-         "                       for the variant radio CAPTION (default: the one checked at\n"
-         "                       opening): layout, combination box, rows with their version\n"
-         "                       choices and the count label, tab-separated",
-         RunCatalogueCommand},
-        {"device",
-         "device info [--show-secrets]\n"
-         "                       print the identity and versions of the connected scanner\n"
-         "                       (the ID, which holds the account password, masked unless\n"
-         "                       --show-secrets)\n"
-         "  device upgrade --folder DIR\n"
-         "                       send the package folder DIR to the scanner",
-         RunDeviceCommand},
+         "sign in and list the software of the serial number as the main window shows it for "
+         "one variant: the layout, the combination box, the rows with their version choices "
+         "and the count label, tab-separated",
+         DefineCatalogue, RunCatalogueCommand},
+        {"device", "the scanner on the USB cable: print its identity, or send it a package folder",
+         DefineDevice, RunDeviceCommand},
         {"discover",
-         "discover             fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and\n"
-         "                       print the ones the program uses as key=value lines (exit\n"
-         "                       status 1 when none was found)",
-         RunDiscoverCommand},
+         "fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and print the ones the "
+         "program uses as key=value lines (exit status 1 when none was found)",
+         DefineJsonOnly, RunDiscoverCommand},
         {"download",
-         "download --serial S [--password P] [--variant CAPTION] [--combination ITEM]\n"
-         "         [--languages NAME,NAME...] --card MOUNTPOINT\n"
-         "                       sign in, load the catalogue as `catalogue` does and install\n"
-         "                       every row onto the card at MOUNTPOINT as the Download button\n"
-         "                       does (ITEM: the combination box's item; NAMEs: the language\n"
-         "                       boxes to tick, in order). Progress on standard error; one\n"
-         "                       line \"installed NAME VERSION\" per installed row; exit status\n"
-         "                       0 only when every pass ran",
-         RunDownloadCommand},
-        {"drives",
-         "drives               list the removable drives and the serial number on each card",
+         "sign in, load the catalogue as `catalogue` does and install every row onto the card "
+         "as the Download button does. Progress on standard error; one line \"installed NAME "
+         "VERSION\" per installed row; exit status 0 only when every pass ran",
+         DefineDownload, RunDownloadCommand},
+        {"drives", "list the removable drives and the serial number on each card", DefineJsonOnly,
          RunDrivesCommand},
-        {"languages", "languages            list the language files; * marks the stored choice",
+        {"languages", "list the language files; * marks the stored choice", DefineNothing,
          RunLanguagesCommand},
         {"login",
-         "login [--serial TEXT] [--password P] [--email E]\n"
-         "                       sign in as the login window's Check does: TEXT as the serial\n"
-         "                       box holds it (\"968390000101\", or \"SERIAL(MOUNTPOINT)\" of\n"
-         "                       a card); without it the connected scanner's serial number.\n"
-         "                       P answers the password prompt (else it is read from the\n"
-         "                       terminal) and, with E, the account creation window. Prints\n"
-         "                       userName= and userId=; exit status 1 when not signed in",
-         RunLoginCommand},
-        {"owner",
-         "owner --serial S [--endpoint URL]\n"
-         "                       the account that owns serial number S (code=, cc=,\n"
-         "                       userName=, email=); the user service comes from endpoint\n"
-         "                       discovery unless URL names it",
-         RunOwnerCommand},
+         "sign in as the login window's Check does: --serial as the serial box holds it "
+         "(\"968390000101\", or \"SERIAL(MOUNTPOINT)\" of a card), without it the connected "
+         "scanner's serial number. Prints userName= and userId=; exit status 1 when not signed "
+         "in",
+         DefineLogin, RunLoginCommand},
+        {"owner", "print the account that owns a serial number (code=, cc=, userName=, email=)",
+         DefineOwner, RunOwnerCommand},
     };
     return commands;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CliJson.h"
 #include "CliProgressSink.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
@@ -57,7 +58,34 @@ std::string ShownId(const std::string& id, bool showSecrets) {
     return showSecrets ? id : std::string(Utf8CountChars(id), '*');
 }
 
-int RunInfo(CliRun& run, bool showSecrets) {
+void PrintInfo(const DeviceIdentity& identity, const DeviceVersions& versions, bool showSecrets,
+               bool json) {
+    const std::string id = ShownId(identity.id, showSecrets);
+    if (json) {
+        Json::Value document(Json::objectValue);
+        const std::pair<const char*, const std::string*> fields[] = {
+            {"ID", &id},
+            {"SN", &identity.sn},
+            {"PCB", &identity.pcb},
+            {"Date", &identity.date},
+            {"Type", &identity.type},
+            {"Boot", &versions.boot},
+            {"Download", &versions.download},
+            {"Software", &versions.software},
+            {"Product", &versions.product}};
+        for (const auto& [key, value] : fields) {
+            document[key] = *value;
+        }
+        PrintJson(document);
+        return;
+    }
+    std::printf("ID=%s\nSN=%s\nPCB=%s\nDate=%s\nType=%s\n", id.c_str(), identity.sn.c_str(),
+                identity.pcb.c_str(), identity.date.c_str(), identity.type.c_str());
+    std::printf("Boot=%s\nDownload=%s\nSoftware=%s\nProduct=%s\n", versions.boot.c_str(),
+                versions.download.c_str(), versions.software.c_str(), versions.product.c_str());
+}
+
+int RunInfo(CliRun& run) {
     DeviceSetup setup(run);
     if (!setup.Open(run)) {
         return 1;
@@ -69,29 +97,17 @@ int RunInfo(CliRun& run, bool showSecrets) {
         setup.ui.ShowPortMessage();
         return 1;
     }
-    std::printf("ID=%s\nSN=%s\nPCB=%s\nDate=%s\nType=%s\n",
-                ShownId(identity->id, showSecrets).c_str(), identity->sn.c_str(),
-                identity->pcb.c_str(), identity->date.c_str(), identity->type.c_str());
-    std::printf("Boot=%s\nDownload=%s\nSoftware=%s\nProduct=%s\n", versions->boot.c_str(),
-                versions->download.c_str(), versions->software.c_str(), versions->product.c_str());
+    PrintInfo(*identity, *versions, run.options.showSecrets, run.options.json);
     return 0;
 }
 
 int RunUpgrade(CliRun& run) {
-    const auto& args = run.args;
-    if (args.size() != 3 || args[1] != "--folder") {
-        const char* key =
-            args.size() == 2 && args[1] == "--folder" ? "MissingValue" : "UnknownOption";
-        const std::string detail = args.size() >= 2 ? args[1] : "--folder";
-        std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
-        return 2;
-    }
     DeviceSetup setup(run);
     if (!setup.Open(run) || !PrepareDownloadMode(setup.link)) {
         return 1;
     }
     FirmwareUpgrade upgrade(setup.link, setup.ui);
-    const bool succeeded = upgrade.SendPackageFolder(args[2]);
+    const bool succeeded = upgrade.SendPackageFolder(run.options.folder);
     setup.comm.ClosePort();
     return succeeded ? 0 : 1;
 }
@@ -99,19 +115,8 @@ int RunUpgrade(CliRun& run) {
 }  // namespace
 
 int RunDeviceCommand(CliRun& run) {
-    const std::string what = run.args.empty() ? std::string() : run.args.front();
-    if (what == "info" && run.args.size() == 1) {
-        return RunInfo(run, false);
-    }
-    if (what == "info" && run.args.size() == 2 && run.args[1] == "--show-secrets") {
-        return RunInfo(run, true);
-    }
-    if (what == "upgrade") {
-        return RunUpgrade(run);
-    }
-    std::fprintf(stderr, "%s\n",
-                 CliText(run.context.session.appDir, "UnknownCommand", "device " + what).c_str());
-    return 2;
+    return run.options.deviceAction == CliOptions::DeviceAction::Upgrade ? RunUpgrade(run)
+                                                                         : RunInfo(run);
 }
 
 }  // namespace updatedeck

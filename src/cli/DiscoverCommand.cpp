@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CliDiscovery.h"
+#include "CliJson.h"
 #include "net/UrlKeys.h"
 #include "net/UrlTable.h"
 
@@ -14,10 +15,18 @@ namespace updatedeck {
 int RunDiscoverCommand(CliRun& run) {
     const UrlTable& table = DiscoverProcessEndpoints(run);
     bool found = false;
+    Json::Value document(Json::objectValue);
     for (std::string_view key : kUsedUrlKeys) {
-        std::printf("%.*s=%s\n", static_cast<int>(key.size()), key.data(),
-                    table.Value(key).c_str());
+        const std::string name(key);
+        if (run.options.json) {
+            document[name] = table.Value(key);
+        } else {
+            std::printf("%s=%s\n", name.c_str(), table.Value(key).c_str());
+        }
         found = found || !table.Value(key).empty();
+    }
+    if (run.options.json) {
+        PrintJson(document);
     }
     return found ? 0 : 1;
 }

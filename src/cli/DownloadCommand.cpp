@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "CatalogueCommand.h"
+#include "CliJson.h"
 #include "app/CliTexts.h"
 #include "app/SleepInhibitor.h"
 #include "app/Texts.h"
@@ -21,48 +22,9 @@
 namespace updatedeck {
 namespace {
 
-struct DownloadOptions {
-    CliSignInOptions signIn;
-    std::optional<std::string> variant;
-    std::optional<std::string> combination;
-    std::optional<std::string> languages;
-    std::string card;
-};
-
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
     std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
     return false;
-}
-
-// The sign-in's options first, then the download's own.
-bool ParseDownloadOptions(CliRun& run, DownloadOptions& options) {
-    if (!TakeSignInOptions(run, options.signIn)) {
-        return false;
-    }
-    const std::vector<std::string>& args = run.args;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        std::string* target = word == "--card" ? &options.card : nullptr;
-        std::optional<std::string>* optional = word == "--variant"       ? &options.variant
-                                               : word == "--combination" ? &options.combination
-                                               : word == "--languages"   ? &options.languages
-                                                                         : nullptr;
-        if (target == nullptr && optional == nullptr) {
-            return Fail(run, "UnknownOption", word);
-        }
-        if (i + 1 >= args.size()) {
-            return Fail(run, "MissingValue", word);
-        }
-        if (target != nullptr) {
-            *target = args[++i];
-        } else {
-            *optional = args[++i];
-        }
-    }
-    if (options.signIn.serialText.empty()) {
-        return Fail(run, "MissingValue", "--serial");
-    }
-    return !options.card.empty() || Fail(run, "MissingValue", "--card");
 }
 
 // The list of the command line as the run reads and writes it.
@@ -141,13 +103,34 @@ bool CardOffered(CliRun& run, const std::string& card) {
     return false;
 }
 
+// The failures were shown on standard error as they came; the document repeats them.
+void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
+    if (!json) {
+        for (const InstalledRow& row : outcome.installed) {
+            std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
+        }
+        return;
+    }
+    Json::Value document(Json::objectValue);
+    document["installed"] = Json::Value(Json::arrayValue);
+    for (const InstalledRow& row : outcome.installed) {
+        Json::Value entry(Json::objectValue);
+        entry["name"] = row.name;
+        entry["version"] = row.version;
+        document["installed"].append(entry);
+    }
+    document["failures"] = Json::Value(Json::arrayValue);
+    for (const std::string& failure : outcome.failures) {
+        document["failures"].append(failure);
+    }
+    document["everyPass"] = outcome.everyPass;
+    PrintJson(document);
+}
+
 }  // namespace
 
 int RunDownloadCommand(CliRun& run) {
-    DownloadOptions options;
-    if (!ParseDownloadOptions(run, options)) {
-        return 2;
-    }
+    const CliOptions& options = run.options;
     // The main window makes its working folders when it opens, before its first load writes the
     // language cache files into one of them.
     EnsureWorkingFolders(run.context.session.appDir);
@@ -158,7 +141,7 @@ int RunDownloadCommand(CliRun& run) {
     if (options.combination) {
         const auto& items = catalogue.combination.items;
         if (std::find(items.begin(), items.end(), *options.combination) == items.end()) {
-            Fail(run, "UnknownOption", "--combination " + *options.combination);
+            Fail(run, "UnknownChoice", "--combination " + *options.combination);
             return 2;
         }
         catalogue.variant.combinationText = *options.combination;
@@ -217,9 +200,7 @@ int RunDownloadCommand(CliRun& run) {
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", failure.c_str());
     }
-    for (const InstalledRow& row : outcome.installed) {
-        std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
-    }
+    PrintOutcome(outcome, options.json);
     return outcome.everyPass ? 0 : 1;
 }
 

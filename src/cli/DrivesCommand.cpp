@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CliJson.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
 #include "storage/CardIdentity.h"
@@ -35,6 +36,19 @@ int RunDrivesCommand(CliRun& run) {
     if (!found.ok) {
         std::fprintf(stderr, "%s\n", found.error.c_str());
         return 1;
+    }
+    if (run.options.json) {
+        // The mount points as they are: JSON has escapes of its own. An empty list says no card.
+        Json::Value document(Json::objectValue);
+        document["drives"] = Json::Value(Json::arrayValue);
+        for (const std::string& drive : found.drives) {
+            Json::Value entry(Json::objectValue);
+            entry["mountPoint"] = drive;
+            entry["serialNo"] = ReadCardIdentity(drive).serialNo;
+            document["drives"].append(entry);
+        }
+        PrintJson(document);
+        return 0;
     }
     if (found.drives.empty()) {
         const LanguageTexts texts(LanguageFile(appDir, MessageLanguage(appDir)));

@@ -2,18 +2,23 @@
 
 #include <cstdio>
 
+#include "CliJson.h"
 #include "CliSignIn.h"
 
 namespace updatedeck {
 
 int RunLoginCommand(CliRun& run) {
-    CliSignInOptions options;
-    if (!ParseSignInOptions(run, options)) {
-        return 2;
+    const int status = CliSignIn(run, run.options.signIn);
+    if (status != 0) {
+        return status;
     }
-    const int status = CliSignIn(run, options);
-    if (status == 0) {
-        const SessionState& session = run.context.session;
+    const SessionState& session = run.context.session;
+    if (run.options.json) {
+        Json::Value document(Json::objectValue);
+        document["userName"] = session.userName;
+        document["userId"] = session.userId;
+        PrintJson(document);
+    } else {
         std::printf("userName=%s\nuserId=%s\n", session.userName.c_str(), session.userId.c_str());
     }
     return status;

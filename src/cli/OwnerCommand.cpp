@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "CliDiscovery.h"
+#include "CliJson.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
 #include "net/UrlTable.h"
@@ -14,40 +15,9 @@
 namespace updatedeck {
 namespace {
 
-struct OwnerOptions {
-    std::string serial;
-    std::string endpoint;  // the user service's full URL; empty: from endpoint discovery
-};
-
-// Parses the words after "owner"; prints the reason and gives nothing when they are wrong.
-std::optional<OwnerOptions> ParseOwnerOptions(const CliRun& run) {
-    OwnerOptions options;
-    const std::vector<std::string>& args = run.args;
-    const std::string& appDir = run.context.session.appDir;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string* target = args[i] == "--serial"     ? &options.serial
-                              : args[i] == "--endpoint" ? &options.endpoint
-                                                        : nullptr;
-        if (!target) {
-            std::fprintf(stderr, "%s\n", CliText(appDir, "UnknownOption", args[i]).c_str());
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "%s\n", CliText(appDir, "MissingValue", args[i]).c_str());
-            return std::nullopt;
-        }
-        *target = args[++i];
-    }
-    if (options.serial.empty()) {
-        std::fprintf(stderr, "%s\n", CliText(appDir, "MissingValue", "--serial").c_str());
-        return std::nullopt;
-    }
-    return options;
-}
-
 // The user service as the login worker reaches it: "api_z593" of the URL table that endpoint
 // discovery loads, followed by the service path. --endpoint names another one instead.
-SoapTarget OwnerTarget(CliRun& run, const OwnerOptions& options) {
+SoapTarget OwnerTarget(CliRun& run, const CliOptions& options) {
     if (!options.endpoint.empty()) {
         return SoapTarget{options.endpoint, true};
     }
@@ -55,7 +25,20 @@ SoapTarget OwnerTarget(CliRun& run, const OwnerOptions& options) {
     return UserInfoTarget([&table](const std::string& key) { return table.Value(key); });
 }
 
-void PrintOwner(const UserInfoResult& owner) {
+void PrintOwner(const UserInfoResult& owner, bool json) {
+    if (json) {
+        // A field the answer lacks is null; the lines print it empty.
+        const auto text = [](const std::optional<std::string>& value) {
+            return value ? Json::Value(*value) : Json::Value(Json::nullValue);
+        };
+        Json::Value document(Json::objectValue);
+        document["code"] = owner.code;
+        document["cc"] = text(owner.cc);
+        document["userName"] = text(owner.userName);
+        document["email"] = text(owner.email);
+        PrintJson(document);
+        return;
+    }
     std::printf("code=%d\ncc=%s\nuserName=%s\nemail=%s\n", owner.code,
                 owner.cc.value_or("").c_str(), owner.userName.value_or("").c_str(),
                 owner.email.value_or("").c_str());
@@ -64,14 +47,11 @@ void PrintOwner(const UserInfoResult& owner) {
 }  // namespace
 
 int RunOwnerCommand(CliRun& run) {
-    const auto options = ParseOwnerOptions(run);
-    if (!options) {
-        return 2;
-    }
-    const SoapTarget target = OwnerTarget(run, *options);
+    const CliOptions& options = run.options;
+    const SoapTarget target = OwnerTarget(run, options);
     const std::string& appDir = run.context.session.appDir;
     GsoapServiceClient client(MakeSoapSettings(run.context.settings, appDir));
-    const auto result = client.GetUserInfoBySerialNo(target, {options->serial});
+    const auto result = client.GetUserInfoBySerialNo(target, {options.signIn.serialText});
     if (!result.outcome.succeeded) {
         const NetFailureTexts texts =
             ReadNetFailureTexts(LanguageFile(appDir, MessageLanguage(appDir)));
@@ -79,7 +59,7 @@ int RunOwnerCommand(CliRun& run) {
                           "UpdateDeck");
         return 1;
     }
-    PrintOwner(result.value);
+    PrintOwner(result.value, options.json);
     return 0;
 }
 

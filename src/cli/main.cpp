@@ -1,9 +1,9 @@
 #include <curl/curl.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <string_view>
 
-#include "CliCommand.h"
+#include "CliParser.h"
 #include "app/AppOptions.h"
 #include "app/CliTexts.h"
 #include "app/TextCodec.h"
@@ -11,55 +11,26 @@
 namespace updatedeck {
 namespace {
 
-void PrintUsage() {
-    std::puts(
-        "Usage: updatedeck-cli [--app-dir DIR] COMMAND [ARGS]\n"
-        "\n"
-        "The headless front-end of UpdateDeck.\n"
-        "\n"
-        "Options:\n"
-        "  --app-dir DIR        use DIR as the program folder (languages, settings, data)\n"
-        "  -h, --help           show this help\n"
-        "\n"
-        "Commands:");
-    for (const CliCommand& command : CliCommands()) {
-        std::printf("  %s\n", command.usage);
-    }
-}
-
-const CliCommand* FindCommand(std::string_view name) {
-    for (const CliCommand& command : CliCommands()) {
-        if (name == command.name) {
-            return &command;
-        }
-    }
-    return nullptr;
-}
-
 int Run(int argc, const char* const argv[]) {
-    const AppOptions options = ParseAppOptions(argc, argv);
-    if (options.errorKind != AppOptions::Error::None) {
-        std::fprintf(stderr, "%s\n", OptionErrorText(options).c_str());
+    const AppOptions appOptions = ParseAppOptions(argc, argv);
+    if (appOptions.errorKind != AppOptions::Error::None) {
+        std::fprintf(stderr, "%s\n", OptionErrorText(appOptions).c_str());
         return 2;
     }
-    if (options.help || options.rest.empty()) {
-        PrintUsage();
-        return options.help ? 0 : 2;
-    }
-    const std::string& word = options.rest.front();
-    const CliCommand* command = FindCommand(word);
-    if (!command) {
-        const char* key = word.starts_with("-") ? "UnknownOption" : "UnknownCommand";
-        std::fprintf(stderr, "%s\n", CliText(options.appDir, key, word).c_str());
-        return 2;
+    CliOptions options;
+    CLI::App app;
+    DefineCommandLine(app, options);
+    const CliParse parsed = ParseCommandLine(app, argc, argv, appOptions.appDir);
+    if (!parsed.command) {
+        return parsed.status;
     }
     AppContext context;
-    context.session.appDir = options.appDir;
-    context.settings = LoadAppSettings(options.appDir);
+    context.session.appDir = appOptions.appDir;
+    context.settings = LoadAppSettings(appOptions.appDir);
     SetAnsiCodePage(context.settings.text.codePage);
     CliMessageSink messages;
-    CliRun run{context, messages, {options.rest.begin() + 1, options.rest.end()}};
-    return command->run(run);
+    CliRun run{context, messages, options};
+    return parsed.command->run(run);
 }
 
 }  // namespace

@@ -9,8 +9,18 @@ int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
     if (options.help) {
         std::puts(
-            "Usage: updatedeck [--app-dir DIR]\n"
-            "  --app-dir DIR  use DIR as the program folder (languages, settings, data)");
+            "Usage: updatedeck [OPTIONS]\n"
+            "\n"
+            "UpdateDeck, the updater of a handheld car-diagnostic scanner: signs in with the\n"
+            "scanner's serial number, lists the software offered for it and installs it onto the\n"
+            "scanner's TF card or onto the scanner on the USB cable. updatedeck-cli does the same\n"
+            "from the terminal.\n"
+            "\n"
+            "Options:\n"
+            "  --app-dir DIR  use DIR as the program folder (languages, settings, data)\n"
+            "  -h, --help     show this help and exit\n"
+            "\n"
+            "The Qt options (-platform, -display...) are taken as well.");
         return 0;
     }
     if (options.errorKind != AppOptions::Error::None) {

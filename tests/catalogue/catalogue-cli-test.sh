@@ -79,6 +79,21 @@ row${T}5${T}FORD${T}V09.05${T}${T}2026-07-11${T}V09.05|
 row${T}6${T}AUDI${T}V07.10${T}${T}2026-07-01${T}V07.10|V07.00|
 count${T}Total: 7 item(s)"
 
+echo "== --json: the same catalogue as one document"
+cp "$work/out.txt" "$work/lines.txt"
+catalogue --serial 968390000101 --password demo1234 --variant NoOBDII --json
+[ "$status" = 0 ] || { echo "--json: status $status"; cat "$work/err.txt"; exit 1; }
+jq -r '
+  (["layout"] + (if .layout.kind == "checkboxes" then ["checkboxes"] else [] end)
+     + .layout.captions | join("\t")),
+  (.combination.selected as $chosen | ["combination"]
+     + [.combination.items | to_entries[] | (if .key == $chosen then "*" else "" end) + .value]
+     | join("\t")),
+  (.rows | to_entries[] | ["row", (.key | tostring), .value.name, .value.version,
+     .value.installed, .value.date, (.value.choices | join("|"))] | join("\t")),
+  "count\t" + .count' "$work/out.txt" >"$work/from-json.txt"
+diff "$work/lines.txt" "$work/from-json.txt" || { echo "--json differs from the lines"; exit 1; }
+
 echo "== Other code: rows at their positions, the skipped VOLVO leaves AUDI appended"
 catalogue --serial 968390000105 --password demo1234
 expect 0 "layout${T}OBDII${T}NoOBDII

@@ -37,3 +37,16 @@ grep -q "^installed	" "$work/out.txt" || fail "nothing reported installed"
 grep -q "SN=968390000105" "$card/HB2/QUENTARO.ini" || fail "no identity file"
 [ ! -e "$work/app/LogDownload.ini" ] || fail "the download log was left behind"
 grep -q "downloading" "$work/err.txt" || fail "no progress on standard error"
+
+# --json: the same run again, its outcome as one document on standard output and the progress
+# still on standard error.
+grep "^installed	" "$work/out.txt" >"$work/installed.txt"
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
+  --card "$card" --json >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 0 ] || fail "download --json failed (status $status)"
+jq -e '.everyPass == true and .failures == []' "$work/out.txt" >/dev/null || fail "--json outcome"
+diff "$work/installed.txt" \
+  <(jq -r '.installed[] | "installed\t\(.name)\t\(.version)"' "$work/out.txt") ||
+  fail "--json lists other rows than the lines"
+grep -q "downloading" "$work/err.txt" || fail "no progress on standard error with --json"

@@ -15,6 +15,7 @@
 #include "device/DevicePortFinder.h"
 #include "device/DevicePortName.h"
 #include "device/FirmwareUpgrade.h"
+#include "net/JsonText.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -224,6 +225,19 @@ TEST_F(PtyScannerTest, CommandLineDeviceInfoAndUpgrade) {
     output.clear();
     EXPECT_EQ(RunCli(dir, config, "device info --show-secrets", output), 0);
     EXPECT_NE(output.find("ID=" + id + "\n"), std::string::npos) << output;
+    // The same fields as one JSON document, masked the same way.
+    for (const bool showSecrets : {false, true}) {
+        output.clear();
+        const std::string args =
+            showSecrets ? "device info --json --show-secrets" : "device info --json";
+        EXPECT_EQ(RunCli(dir, config, args, output), 0);
+        const auto document = ParseJsonReply(output);
+        ASSERT_TRUE(document) << output;
+        EXPECT_EQ((*document)["ID"].asString(), showSecrets ? id : std::string(id.size(), '*'));
+        EXPECT_EQ((*document)["SN"].asString(), config.identity[1]);
+        EXPECT_EQ((*document)["Product"].asString(), config.versions[3]);
+        EXPECT_EQ((*document).size(), 9u) << output;
+    }
 
     const std::string folder = MakePackage();
     EXPECT_EQ(RunCli(dir, config, "device upgrade --folder " + folder, output), 0)

@@ -50,6 +50,10 @@ login --serial 968390000101 --password demo1234
 [ "$status" = 0 ] || fail "linked serial: status $status"
 grep -qx 'userName=demo' "$work/out" || fail "userName"
 grep -qx 'userId=10001' "$work/out" || fail "userId"
+login --serial 968390000101 --password demo1234 --json
+[ "$status" = 0 ] || fail "--json: status $status"
+[ "$(jq -r '"\(.userName) \(.userId)"' "$work/out")" = "demo 10001" ] || fail "--json"
+! grep -q demo1234 "$work/out" || fail "the password was printed"
 
 # The same without --password: the prompt reads one line from standard input, once.
 set +e

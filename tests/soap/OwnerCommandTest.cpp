@@ -6,6 +6,7 @@
 
 #include "SimFixture.h"
 #include "app/Texts.h"
+#include "net/JsonText.h"
 
 namespace updatedeck {
 namespace {
@@ -52,6 +53,20 @@ TEST_F(OwnerCommand, PrintsTheOwnerOfASerialNumber) {
     EXPECT_EQ(result.output, "code=0\ncc=10001\nuserName=alice\nemail=alice@example.invalid\n");
 }
 
+TEST_F(OwnerCommand, JsonCarriesTheSameFields) {
+    SimFixture sim;
+    const auto result = RunCli("owner --json --serial 978190000001 --endpoint " +
+                                   sim.Target("/services/sysUserService").endpoint,
+                               appDir_);
+    EXPECT_EQ(result.status, 0) << result.output;
+    const auto document = ParseJsonReply(result.output);
+    ASSERT_TRUE(document) << result.output;
+    EXPECT_EQ((*document)["code"].asInt(), 0);
+    EXPECT_EQ((*document)["cc"].asString(), "10001");
+    EXPECT_EQ((*document)["userName"].asString(), "alice");
+    EXPECT_EQ((*document)["email"].asString(), "alice@example.invalid");
+}
+
 TEST_F(OwnerCommand, FailedCallPrintsTheLoginMessageAndFails) {
     SimFixture sim;
     sim.service().SetFaultPlan({sim::SoapSimFault::Fault, "Server exploded"});
@@ -67,6 +82,11 @@ TEST_F(OwnerCommand, MissingSerialIsAUsageError) {
     EXPECT_EQ(RunCli("owner --endpoint http://127.0.0.1:9/x", appDir_).status, 2);
     EXPECT_EQ(RunCli("owner --serial", appDir_).status, 2);
     EXPECT_EQ(RunCli("owner --serial 1 --bogus x", appDir_).status, 2);
+    // The word at fault is named in the sentence.
+    appDir_.write("Langs/English.ini", std::string("[Cli]\nMissingOption=Give %1.\n"));
+    const auto result = RunCli("owner", appDir_);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "Give --serial.\n");
 }
 
 }  // namespace

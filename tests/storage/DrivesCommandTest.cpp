@@ -6,6 +6,7 @@
 #include "FakeMachine.h"
 #include "app/ProfileFile.h"
 #include "app/Texts.h"
+#include "net/JsonText.h"
 #include "storage/CardIdentity.h"
 
 namespace updatedeck {
@@ -23,9 +24,10 @@ class DrivesCommand : public ::testing::Test {
         WriteProfileString(app.file("Settings.ini"), "Device", "SysRoot", machine.sysRoot());
         WriteProfileString(app.file("Settings.ini"), "Device", "MountInfo", machine.mountInfo());
     }
-    int Run(std::string& out) const {
-        return RunCommand(
-            std::string(UPDATEDECK_CLI_BINARY) + " --app-dir '" + app.path() + "' drives", out);
+    int Run(std::string& out, const std::string& options = "") const {
+        return RunCommand(std::string(UPDATEDECK_CLI_BINARY) + " --app-dir '" + app.path() +
+                              "' drives " + options,
+                          out);
     }
     int RunCommand(const std::string& commandLine, std::string& out) const {
         const std::string command = commandLine + " 2>'" + app.file("stderr") + "'";
@@ -54,6 +56,19 @@ TEST_F(DrivesCommand, PrintsEachDriveWithTheSerialNumberOnItsCard) {
     EXPECT_EQ(Run(out), 0);
     EXPECT_EQ(out, blank + "\t\n" + card + "\t968390000110\n");
     EXPECT_EQ(out.find("pw"), std::string::npos);
+
+    // The same drives as one JSON document, the card's password left out as well.
+    std::string json;
+    EXPECT_EQ(Run(json, "--json"), 0);
+    const auto document = ParseJsonReply(json);
+    ASSERT_TRUE(document) << json;
+    const Json::Value& drives = (*document)["drives"];
+    ASSERT_EQ(drives.size(), 2u) << json;
+    EXPECT_EQ(drives[0]["mountPoint"].asString(), blank);
+    EXPECT_EQ(drives[0]["serialNo"].asString(), "");
+    EXPECT_EQ(drives[1]["mountPoint"].asString(), card);
+    EXPECT_EQ(drives[1]["serialNo"].asString(), "968390000110");
+    EXPECT_EQ(json.find("pw"), std::string::npos);
 }
 
 TEST_F(DrivesCommand, SaysSoWhenNoCardIsInserted) {
@@ -64,6 +79,16 @@ TEST_F(DrivesCommand, SaysSoWhenNoCardIsInserted) {
     const std::string languageFile = LanguageFile(app.path(), "English");
     EXPECT_EQ(app.read("stderr"), LoadText(languageFile, "UpdateDeckDlg", "MessageBoxHint") + ": " +
                                       LoadText(languageFile, "UpdateDeck", "InsertTFCard") + "\n");
+}
+
+TEST_F(DrivesCommand, JsonOfNoCardIsAnEmptyList) {
+    machine.Mount("0:26", "/", machine.Folder("tmp"), "tmpfs", "tmpfs");
+    std::string out;
+    EXPECT_EQ(Run(out, "--json"), 0);
+    const auto document = ParseJsonReply(out);
+    ASSERT_TRUE(document) << out;
+    EXPECT_TRUE((*document)["drives"].isArray());
+    EXPECT_EQ((*document)["drives"].size(), 0u);
 }
 
 TEST_F(DrivesCommand, FindsTheVirtualCard) {

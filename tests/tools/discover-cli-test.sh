@@ -37,6 +37,10 @@ actual_keys="$(cut -d= -f1 "$work/out.txt" | tr '\n' ' ' | sed 's/ $//')"
 if grep -v "=https://127.0.0.1:$global_port" "$work/out.txt" | grep -v "=http://127.0.0.1:$download_port/download/"; then
   echo "an endpoint does not point at the global base"; exit 1
 fi
+# --json: the same endpoints as one document.
+"$cli" --app-dir "$work/app" discover --json >"$work/out.json"
+diff <(sort "$work/out.txt") <(jq -r 'to_entries[] | "\(.key)=\(.value)"' "$work/out.json" | sort) ||
+  { echo "--json differs from the lines"; exit 1; }
 grep -q "config_no=1.0.1" "$work/app/UrlXiaFa.ini"
 ! grep -q "stale" "$work/app/UrlXiaFa.ini"
 
