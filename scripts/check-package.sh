@@ -57,7 +57,12 @@ for page in updatedeck updatedeck-cli; do
   [ -f "/usr/share/man/man1/$page.1" ] || { echo "FAILED: no manual page $page.1" >&2; failed=1; }
 done
 if command -v man >/dev/null; then
-  echo "== man -w updatedeck-cli: $(man -w updatedeck-cli)" || failed=1
+  if found="$(man -w updatedeck-cli)"; then
+    echo "== man -w updatedeck-cli: $found"
+  else
+    echo "FAILED: man does not find updatedeck-cli" >&2
+    failed=1
+  fi
 fi
 completion=/usr/share/bash-completion/completions/updatedeck-cli
 if ! bash -c "source $completion && complete -p updatedeck-cli" >/dev/null; then

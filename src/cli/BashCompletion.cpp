@@ -79,7 +79,8 @@ constexpr const char* kWalk =
         fi
     done
     if [[ " ${folders_of[$path]} " == *" $prev "* ]]; then
-        COMPREPLY=($(compgen -d -- "$cur"))
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
     fi
     if [[ " $value_options " == *" $prev "* ]]; then
