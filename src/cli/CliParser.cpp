@@ -61,6 +61,21 @@ int RefuseLeftover(const CLI::App& app, const std::string& appDir) {
     return 0;
 }
 
+// An option left without its value takes the next word even when that is another option of the
+// command ("--serial --json"): named as the option missing its value. Gives kUsageError, or 0.
+int RefuseOptionAsValue(const CLI::App& app, const std::string& appDir) {
+    for (const CLI::App* at : ChosenChain(app)) {
+        for (const CLI::Option* option : at->get_options()) {
+            for (const std::string& value : option->results()) {
+                if (value.starts_with("-") && at->get_option_no_throw(value) != nullptr) {
+                    return Refuse(appDir, "MissingValue", option->get_name());
+                }
+            }
+        }
+    }
+    return 0;
+}
+
 // The required option the chosen commands lack; empty when what is missing is a command.
 std::string MissingOption(const CLI::App& app) {
     for (const CLI::App* at : ChosenChain(app)) {
@@ -87,6 +102,9 @@ std::string HelpText(const CLI::App& app) {
 }
 
 int ReportError(const CLI::App& app, const CLI::ParseError& error, const std::string& appDir) {
+    if (const int status = RefuseOptionAsValue(app, appDir)) {
+        return status;
+    }
     if (const int status = RefuseLeftover(app, appDir)) {
         return status;
     }
@@ -164,6 +182,9 @@ CliParse ParseCommandLine(CLI::App& app, int argc, const char* const argv[],
         return {nullptr, 0};
     } catch (const CLI::ParseError& error) {
         return {nullptr, ReportError(app, error, appDir)};
+    }
+    if (const int status = RefuseOptionAsValue(app, appDir)) {
+        return {nullptr, status};
     }
     if (const int status = RefuseLeftover(app, appDir)) {
         return {nullptr, status};

@@ -4,8 +4,8 @@
 # folders are offered after an option that takes one.
 # Usage: docs-test.sh UPDATEDECK_CLI MAN_DIR
 set -uo pipefail
-cli="$1"
-man_dir="$2"
+cli="$(realpath "$1")"
+man_dir="$(realpath "$2")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -60,9 +60,9 @@ check_command() {
   done
 }
 
-# The program's help lists its commands unindented.
+# The program's help lists its commands under "Commands:", "device info" as well as "login".
 top_help="$("$cli" --help)"
-commands="$(sed -n '/^Subcommands:/,$p' <<<"$top_help" | grep -oE '^[a-z]+$')"
+commands="$(sed -n '/^Commands:/,/^$/p' <<<"$top_help" | grep -oE '^  [a-z]+' | sort -u)"
 [ "$(wc -w <<<"$commands")" -ge 8 ] || fail "the help lists too few commands: $commands"
 offered="$(complete_words updatedeck-cli "")"
 for command in $commands; do

@@ -8,40 +8,46 @@ cli="$1"
 data="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/app"
-cp -r "$data/Langs" "$data/Language.ini" "$work/app/"
+# A program folder in English and one in Chinese, the language stored as the login window stores it.
+for language in English Chinese; do
+  mkdir -p "$work/$language"
+  cp -r "$data/Langs" "$data/Language.ini" "$work/$language/"
+  printf '[Language]\nAppLanguageName=%s\n' "$language" >"$work/$language/SysConfig.ini"
+done
 failures=0
 
-# locale | status | standard error | arguments
+# language | status | standard error | arguments
 cases=(
-  "C|2|Unknown command bogus. Run updatedeck-cli --help to see the commands.|bogus"
-  "C|2|Unknown option --bogus. Run updatedeck-cli --help to see the options.|--bogus drives"
-  "C|2|Unknown command device bogus. Run updatedeck-cli --help to see the commands.|device bogus"
-  "C|2|The option --folder is required.|device upgrade"
-  "C|2|The option --folder is missing its value.|device upgrade --folder"
-  "C|2|Unknown option --show-secrets. Run updatedeck-cli --help to see the options.|device upgrade --folder x --show-secrets"
-  "C|2|The option --serial is required.|owner"
-  "C|2|The option --serial is missing its value.|owner --serial"
-  "C|2|The option --serial is missing its value.|login --serial --password x"
-  "C|2|Unknown option --bogus. Run updatedeck-cli --help to see the options.|owner --serial 1 --bogus x"
-  "C|2|Unexpected argument extra. Run updatedeck-cli --help to see what the command takes.|drives extra"
-  "C|2|The option --card is required.|download --serial 968390000101"
-  "C|2|Unknown option --json. Run updatedeck-cli --help to see the options.|languages --json"
-  "zh_CN.UTF-8|2|必须提供选项 --folder。|device upgrade"
-  "zh_CN.UTF-8|2|未知命令 bogus。运行 updatedeck-cli --help 查看可用命令。|bogus"
-  "C|0||--help"
-  "C|0||device upgrade --help"
-  "C|0||download --help"
+  "English|2|Unknown command bogus. Run updatedeck-cli --help to see the commands.|bogus"
+  "English|2|Unknown option --bogus. Run updatedeck-cli --help to see the options.|--bogus drives"
+  "English|2|Unknown command device bogus. Run updatedeck-cli --help to see the commands.|device bogus"
+  "English|2|The option --folder is required.|device upgrade"
+  "English|2|The option --folder is missing its value.|device upgrade --folder"
+  "English|2|Unknown option --show-secrets. Run updatedeck-cli --help to see the options.|device upgrade --folder x --show-secrets"
+  "English|2|The option --serial is required.|owner"
+  "English|2|The option --serial is missing its value.|owner --serial"
+  "English|2|The option --serial is missing its value.|login --serial --password x"
+  "English|2|The option --serial is missing its value.|catalogue --serial --json"
+  "English|2|Unknown option --bogus. Run updatedeck-cli --help to see the options.|owner --serial 1 --bogus x"
+  "English|2|Unexpected argument extra. Run updatedeck-cli --help to see what the command takes.|drives extra"
+  "English|2|The option --card is required.|download --serial 968390000101"
+  "English|2|Unknown option --json. Run updatedeck-cli --help to see the options.|languages --json"
+  "Chinese|2|必须提供选项 --folder。|device upgrade"
+  "Chinese|2|未知命令 bogus。运行 updatedeck-cli --help 查看可用命令。|bogus"
+  "Chinese|2|选项 --serial 缺少参数值。|owner --serial"
+  "English|0||--help"
+  "English|0||device upgrade --help"
+  "English|0||download --help"
 )
 
 for entry in "${cases[@]}"; do
-  IFS='|' read -r locale want_status want_err args <<<"$entry"
+  IFS='|' read -r language want_status want_err args <<<"$entry"
   # shellcheck disable=SC2086  # the arguments are words
-  LC_ALL="$locale" "$cli" --app-dir "$work/app" $args >"$work/out" 2>"$work/err"
+  "$cli" --app-dir "$work/$language" $args >"$work/out" 2>"$work/err"
   status=$?
   err="$(cat "$work/err")"
   if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ]; then
-    echo "FAIL: '$args' ($locale): status $status, want $want_status"
+    echo "FAIL: '$args' ($language): status $status, want $want_status"
     echo "  stderr: $err"
     echo "  want:   $want_err"
     failures=$((failures + 1))
@@ -61,7 +67,7 @@ status=$?
 }
 
 # No command at all: how to give one, on standard error.
-LC_ALL=C "$cli" --app-dir "$work/app" >"$work/out" 2>"$work/err"
+"$cli" --app-dir "$work/English" >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" = 2 ] && [ ! -s "$work/out" ] && grep -q '^Usage: updatedeck-cli' "$work/err" || {
   echo "FAIL: no command: status $status"
