@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +12,22 @@ namespace updatedeck {
 // folder it was given; a link is deleted as a link, or refused where following it would read or
 // write outside the tree. Every entry a helper could not handle is reported, not skipped
 // silently.
+// A full medium (or a used-up quota): trying again cannot help until room is made.
+inline bool IsNoSpaceError(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
 struct FileOpResult {
     std::vector<std::string> failures;  // "path: reason", in the order met
+    bool noSpace = false;               // a failure was the medium running full
     bool ok() const { return failures.empty(); }
     void Fail(const std::string& path, const std::string& reason) {
         failures.push_back(path + ": " + reason);
+    }
+    // A failure of a system call, by its error number.
+    void FailSystem(const std::string& path, int error) {
+        Fail(path, std::strerror(error));
+        noSpace = noSpace || IsNoSpaceError(error);
     }
 };
 
