@@ -8,15 +8,15 @@
 
 namespace updatedeck {
 
-// The folder helpers of the download. None of them follows a symbolic link found inside the
-// folder it was given; a link is deleted as a link, or refused where following it would read or
-// write outside the tree. Every entry a helper could not handle is reported, not skipped
-// silently.
 // A full medium (or a used-up quota): trying again cannot help until room is made.
 inline bool IsNoSpaceError(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
+// The folder helpers of the download. None of them follows a symbolic link found inside the
+// folder it was given; a link is deleted as a link, or refused where following it would read or
+// write outside the tree. Every entry a helper could not handle is reported, not skipped
+// silently.
 struct FileOpResult {
     std::vector<std::string> failures;  // "path: reason", in the order met
     bool noSpace = false;               // a failure was the medium running full

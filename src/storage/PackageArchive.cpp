@@ -317,17 +317,16 @@ void MoveInto(const DirHandle& from, const DirHandle& to, const std::string& toP
 
 // The folder is named by its real path: the link check of the writer looks at every part of a
 // path, and a program folder or mount point reached through a link must not fail it.
-std::string MakeTemporaryFolder(const std::string& target, UnpackResult& result) {
+std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
     char* real = realpath(target.c_str(), nullptr);
     if (real == nullptr) {
-        result.error = target + ": " + std::strerror(errno);
+        error = target + ": " + std::strerror(errno);
         return {};
     }
     std::string pattern = std::string(real) + "/.unpack-XXXXXX";
     std::free(real);
     if (mkdtemp(pattern.data()) == nullptr) {
-        result.error = target + ": " + std::strerror(errno);
-        result.noSpace = IsNoSpaceError(errno);
+        error = target + ": " + std::strerror(errno);
         return {};
     }
     return pattern;
@@ -339,8 +338,9 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
                             const std::string& codePage, const UnpackProgress& progress) {
     UnpackResult result;
     const Utf8ThreadLocale utf8;
-    const std::string temp = MakeTemporaryFolder(target, result);
+    const std::string temp = MakeTemporaryFolder(target, result.error);
     if (temp.empty()) {
+        result.noSpace = IsNoSpaceError(errno);  // a full card has no room for the folder
         return result;
     }
     {
