@@ -12,33 +12,46 @@ source "$here/lib.sh"
 count="$1"
 drill_prepare_editions "$2" || exit 1
 
-# start_install LOG: a run in the background ($pid), returning once its card work begins (or
-# once it ended).
+# start_install LOG [K]: a run in the background ($pid), returning once the card work of its
+# K-th package (default 1) begins, or once it ended.
 start_install() {
   "$DRILL_DIST/updatedeck-cli" --app-dir "$DRILL_APP" download --serial 968390000105 \
     --password demo1234 --card "$DRILL_CARD" </dev/null >/dev/null 2>"$1" &
   pid=$!
-  until grep -q "copying to the card" "$1" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do
+  until [ "$(grep -c "copying to the card" "$1" 2>/dev/null)" -ge "${2:-1}" ] ||
+    ! kill -0 "$pid" 2>/dev/null; do
     sleep 0.005
   done
 }
 
-# The card work lasts from the first "copying to the card" until the run ends; the kills fall
-# anywhere in it.
+# The card work of a package lasts from its "copying to the card" until the next line of the
+# run (the next package's download, or the end); a kill falls at a random moment of the card
+# work of a random package, up to the longest such work of an uninterrupted run.
 drill_fresh_card "$DRILL_SCRATCH/old-card"
-start_install "$DRILL_SCRATCH/window.err"
-start=$EPOCHREALTIME
-wait "$pid" || { tail -n 20 "$DRILL_SCRATCH/window.err" >&2; exit 1; }
-window_ms=$(python3 -c "print(max(20, int(($EPOCHREALTIME - $start) * 1000)))")
-echo "card work of an uninterrupted run: $window_ms ms"
+"$DRILL_DIST/updatedeck-cli" --app-dir "$DRILL_APP" download --serial 968390000105 \
+  --password demo1234 --card "$DRILL_CARD" </dev/null 2>&1 >/dev/null |
+  while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$DRILL_SCRATCH/window.log"
+read -r packages window_ms < <(python3 -c '
+import sys
+lines = [l.split(" ", 1) for l in open(sys.argv[1])]
+works = []
+for i, (at, text) in enumerate(lines):
+    if "copying to the card" in text:
+        after = next((float(t) for t, x in lines[i + 1:] if "copying to the card" not in x),
+                     float(lines[-1][0]))
+        works.append(after - float(at))
+print(len(works), max(20, int(max(works or [0]) * 1000)))
+' "$DRILL_SCRATCH/window.log")
+echo "$packages packages; the longest card work of an uninterrupted run: $window_ms ms"
 
 runs=0 faults=0 lost=0 crashes=0 leftover_runs=0
 for run in $(seq "$count"); do
   drill_fresh_card "$DRILL_SCRATCH/old-card"
+  package=$((RANDOM % packages + 1))
   delay_ms=$((RANDOM % window_ms))
   killed_err="$DRILL_SCRATCH/killed.err"
   again_err="$DRILL_SCRATCH/again.err"
-  start_install "$killed_err"
+  start_install "$killed_err" "$package"
   sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
   killed=no
   if kill -KILL "$pid" 2>/dev/null; then killed=yes; fi
@@ -50,7 +63,8 @@ for run in $(seq "$count"); do
   if [ "$killed" = yes ]; then
     faults=$((faults + 1))
     problems="$(drill_old_or_new | head -n 5 | tr '\n' ' ')"
-    left="$(drill_leftovers "$DRILL_CARD" | tr '\n' ' ')"
+    left="$(drill_leftovers "$DRILL_CARD" | sed 's|\.udtmp-[a-z0-9]*$|.udtmp-*|' | sort -u |
+      tr '\n' ' ')"
     [ -n "$left" ] && leftover_runs=$((leftover_runs + 1))
     first_status=0  # the kill's own status
   elif [ "$first_status" -ne 0 ]; then
@@ -70,7 +84,7 @@ for run in $(seq "$count"); do
     problems+="$(diff <(drill_sums "$DRILL_CARD") "$DRILL_SCRATCH/new.sums" | grep '^[<>]' |
       head -n 5 | tr '\n' ' ')"
   fi
-  what="killed $delay_ms ms into the card work${left:+, leaving $left}"
+  what="killed $delay_ms ms into the card work of package $package${left:+, leaving $left}"
   [ "$killed" = no ] && what="ended before the kill at $delay_ms ms"
   if [ -n "$problems" ]; then
     lost=$((lost + 1))

@@ -183,6 +183,11 @@ drill_prepare_editions() {
       done
       drill_fresh_card
     else
+      drill_package_sums "$DRILL_SCRATCH/$run" >"$DRILL_SCRATCH/$run-packages.sums"
+      if ! (cd "$DRILL_CARD" && md5sum --quiet -c "$DRILL_SCRATCH/$run-packages.sums"); then
+        echo "the install of the $run packages left other files than the packages hold" >&2
+        return 1
+      fi
       cp -a "$DRILL_CARD" "$DRILL_SCRATCH/$run-card"
       drill_sums "$DRILL_CARD" >"$DRILL_SCRATCH/$run.sums"
     fi
