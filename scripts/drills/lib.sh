@@ -6,3 +6,214 @@ drill_report() {
   echo "runs=$1 faults=$2 lost=$3 crashes=$4"
   [ "$3" -eq 0 ] && [ "$4" -eq 0 ]
 }
+
+# drill_setup BUILD_DIR: a scratch folder ($DRILL_SCRATCH, removed when the drill ends, with the
+# simulator stopped) and the paths of the build ($DRILL_DIST, $DRILL_TOOLS).
+drill_setup() {
+  DRILL_DIST="$1/dist"
+  DRILL_TOOLS="$1/tools"
+  DRILL_SCRATCH="$(mktemp -d)"
+  DRILL_SIM_PID=""
+  trap drill_cleanup EXIT
+}
+
+drill_cleanup() {
+  drill_stop_sim
+  if declare -F drill_extra_cleanup >/dev/null; then drill_extra_cleanup; fi
+  rm -rf "$DRILL_SCRATCH"
+}
+
+# drill_app_folder DIR: a program folder of its own, as `bash scripts/run.sh` makes one.
+drill_app_folder() {
+  mkdir -p "$1"
+  cp -r "$DRILL_DIST/Langs" "$DRILL_DIST/Language.ini" "$DRILL_DIST/Settings.ini" "$1/"
+}
+
+# drill_start_sim APP_DIR DATA_DIR [SIMULATOR OPTION...]: the services simulator on ports the
+# system chooses (drills may run beside the tests or another simulator), pointed at APP_DIR.
+# Its output goes to DATA_DIR.log. Returns non-zero when it did not come up.
+drill_start_sim() {
+  local app="$1" data="$2"
+  shift 2
+  rm -f "$data.ready"
+  "$DRILL_TOOLS/updatedeck-services-sim" --app-dir "$app" --data-dir "$data" \
+    --ready-file "$data.ready" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 \
+    --download-port 0 "$@" >"$data.log" 2>&1 &
+  DRILL_SIM_PID=$!
+  for _ in $(seq 300); do
+    [ -s "$data.ready" ] && return 0
+    kill -0 "$DRILL_SIM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "The services simulator did not start:" >&2
+  cat "$data.log" >&2
+  return 1
+}
+
+drill_stop_sim() {
+  if [ -n "${DRILL_SIM_PID:-}" ]; then
+    kill "$DRILL_SIM_PID" 2>/dev/null || true
+    wait "$DRILL_SIM_PID" 2>/dev/null || true
+    DRILL_SIM_PID=""
+  fi
+}
+
+# drill_card ROOT APP_DIR: a virtual card announced to APP_DIR; prints its mount point.
+drill_card() {
+  "$DRILL_TOOLS/updatedeck-virtual-card" "$1" --serial 968390000105 --password demo \
+    --app-dir "$2"
+}
+
+# drill_download APP_DIR CARD: the command line's card install of the demo scanner's software.
+drill_download() {
+  "$DRILL_DIST/updatedeck-cli" --app-dir "$1" download --serial 968390000105 \
+    --password demo1234 --card "$2" </dev/null
+}
+
+# drill_crashed STATUS LOG...: true when a process ended by a signal it did not ask for, or a
+# sanitizer reported an error in one of the logs.
+drill_crashed() {
+  local status="$1"
+  shift
+  [ "$status" -ge 128 ] && return 0
+  grep -qsE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:' "$@"
+}
+
+# drill_sums DIR: "checksum  path" of every file below DIR, paths relative to it, sorted.
+drill_sums() {
+  (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r md5sum)
+}
+
+# drill_leftovers DIR: what an install leaves only while it runs (unpack folders, staged copies,
+# the unpacked diagnostic tree), one per line.
+drill_leftovers() {
+  (cd "$1" && find . \( -name '.unpack-*' -o -name '.udtmp-*' -o -path './TQ_CORE' \) -print)
+}
+
+# drill_package_sums PACKAGE_FOLDER: the checksums the card must show once every package of the
+# folder is installed: the public package's members where they are, a diagnostic package's
+# TQ_CORE tree merged into HB2.
+drill_package_sums() {
+  python3 - "$1" <<'EOF'
+import hashlib, os, sys, zipfile
+sums = {}
+for name in sorted(os.listdir(sys.argv[1])):
+    if not name.endswith('.zip'):
+        continue
+    with zipfile.ZipFile(os.path.join(sys.argv[1], name)) as package:
+        for member in package.infolist():
+            if member.is_dir():
+                continue
+            path = member.filename
+            if path.startswith('TQ_CORE/'):
+                path = 'HB2/' + path[len('TQ_CORE/'):]
+            sums['./' + path] = hashlib.md5(package.read(member)).hexdigest()
+for path in sorted(sums):
+    print(sums[path] + '  ' + path)
+EOF
+}
+
+# drill_make_packages FROM TO EDITION: rewrites every package of FROM into TO under the same
+# name and layout, with FILES more files beside each package's first member (FILES, default 60)
+# and contents of its own. The "old" edition has files the "new" one lacks and the other way
+# round, and the new contents are larger, so that a card holding the old install tells the two
+# apart and needs more room for the new one.
+drill_make_packages() {
+  python3 - "$1" "$2" "$3" "${DRILL_PACKAGE_FILES:-60}" <<'EOF_PY'
+import os, random, sys, zipfile
+source, target, edition, files = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+old = edition == 'old'
+os.makedirs(target, exist_ok=True)
+for name in sorted(os.listdir(source)):
+    if not name.endswith('.zip'):
+        continue
+    with zipfile.ZipFile(os.path.join(source, name)) as package:
+        members = [m.filename for m in package.infolist() if not m.is_dir()]
+    folder = os.path.dirname(members[0])
+    extra = ['%s/DATA/F%03d.BIN' % (folder, i) for i in range(files)]
+    extra += ['%s/DATA/%s.BIN' % (folder, 'OLDONLY' if old else 'NEWONLY')]
+    rng = random.Random(name + edition)
+    size = 6000 if old else 14000
+    with zipfile.ZipFile(os.path.join(target, name), 'w', zipfile.ZIP_DEFLATED) as out:
+        for path in members + extra:
+            body = ('%s %s\n' % (edition, path)).encode() + rng.randbytes(size)
+            out.writestr(path, body)
+EOF_PY
+}
+
+# drill_fresh_card [SNAPSHOT]: the card ($DRILL_CARD) emptied, then filled from SNAPSHOT.
+drill_fresh_card() {
+  find "$DRILL_CARD" -mindepth 1 -delete
+  if [ -n "${1:-}" ]; then cp -a "$1/." "$DRILL_CARD/"; fi
+}
+
+# drill_install LOG: one uninterrupted run onto the card; the status is the command line's.
+drill_install() {
+  drill_download "$DRILL_APP" "$DRILL_CARD" >/dev/null 2>"$1"
+}
+
+# drill_prepare_editions BUILD_DIR: a program folder ($DRILL_APP), a card ($DRILL_CARD) and the
+# simulator (data in $DRILL_DATA) serving the new edition of the demo scanner's packages
+# (drill_make_packages), and two snapshots in the scratch folder: old-card, the card after an
+# install of the old edition, and new-card, that card after an uninterrupted install of the new
+# one, with their checksums in old.sums and new.sums.
+drill_prepare_editions() {
+  drill_setup "$1"
+  DRILL_APP="$DRILL_SCRATCH/app"
+  DRILL_DATA="$DRILL_SCRATCH/sim"
+  drill_app_folder "$DRILL_APP"
+  DRILL_CARD="$(drill_card "$DRILL_SCRATCH/machine" "$DRILL_APP")"
+  drill_start_sim "$DRILL_APP" "$DRILL_DATA" || return 1
+  local edition run
+  # The first run makes the simulator build the packages; the editions are made from them.
+  for run in built old new; do
+    if [ "$run" != built ]; then
+      cp "$DRILL_SCRATCH/$run"/*.zip "$DRILL_DATA/packages/"
+    fi
+    if ! drill_install "$DRILL_SCRATCH/$run.err"; then
+      echo "the install of the $run packages failed:" >&2
+      tail -n 20 "$DRILL_SCRATCH/$run.err" >&2
+      return 1
+    fi
+    if [ "$run" = built ]; then
+      mkdir -p "$DRILL_SCRATCH/built"
+      mv "$DRILL_DATA"/packages/*.zip "$DRILL_SCRATCH/built/"
+      for edition in old new; do
+        drill_make_packages "$DRILL_SCRATCH/built" "$DRILL_SCRATCH/$edition" "$edition"
+      done
+      drill_fresh_card
+    else
+      drill_package_sums "$DRILL_SCRATCH/$run" >"$DRILL_SCRATCH/$run-packages.sums"
+      if ! (cd "$DRILL_CARD" && md5sum --quiet -c "$DRILL_SCRATCH/$run-packages.sums"); then
+        echo "the install of the $run packages left other files than the packages hold" >&2
+        return 1
+      fi
+      cp -a "$DRILL_CARD" "$DRILL_SCRATCH/$run-card"
+      drill_sums "$DRILL_CARD" >"$DRILL_SCRATCH/$run.sums"
+    fi
+  done
+}
+
+# drill_old_or_new: what is wrong with the card after an interrupted or failed install of the
+# new edition over the old one: files in place that are neither the old nor the new one
+# (partial or foreign), and old files that are gone. Nothing when all is well. The work in
+# progress (drill_leftovers) is not looked at.
+drill_old_or_new() {
+  drill_sums "$DRILL_CARD" | python3 -c '
+import sys
+def sums(path):
+    return {l[34:].rstrip("\n"): l[:32] for l in open(path)}
+old, new = sums(sys.argv[1]), sums(sys.argv[2])
+seen = set()
+for line in sys.stdin:
+    digest, path = line[:32], line[34:].rstrip("\n")
+    seen.add(path)
+    if path.startswith("./TQ_CORE/") or any(
+            part.startswith((".unpack-", ".udtmp-")) for part in path.split("/")):
+        continue  # the work in progress: drill_leftovers
+    if old.get(path) != digest and new.get(path) != digest:
+        print("neither old nor new: " + path)
+for path in sorted(set(old) - seen):
+    print("old file gone: " + path)
+' "$DRILL_SCRATCH/old.sums" "$DRILL_SCRATCH/new.sums"
+}

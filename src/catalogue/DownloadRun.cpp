@@ -68,7 +68,7 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
         return LoadText(languageFile, "UpdateDeckDlg", key);
     };
     return {text("MessageBoxHint"), text("SetupFailed"), text("CreateFileFailed"),
-            text("UpgradeSuccess"), text("UpgradeFail")};
+            text("UpgradeSuccess"), text("UpgradeFail"), text("CardFull")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -177,9 +177,9 @@ int DownloadRun::InstallPass(int lanId) {
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
         bool installed = false;
-        for (int attempt = 0; attempt < kTries && !installed; ++attempt) {
+        for (int attempt = 0; attempt < kTries && !installed && !outcome_.cardFull; ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
-            if (!installed) {
+            if (!installed && !outcome_.cardFull) {
                 deps_.pause(kPauseAfterFailure);
             }
         }
@@ -187,6 +187,11 @@ int DownloadRun::InstallPass(int lanId) {
             deps_.list.SetCell(row, kInstalledColumn, found.version);
             outcome_.installed.push_back({name, found.version});
             continue;
+        }
+        if (outcome_.cardFull) {
+            deps_.messages.ShowMessage(setup_.texts.cardFull, setup_.texts.messageBoxHint);
+            deps_.ui.SetControlsEnabled(true);
+            return -1;
         }
         if (kind == DownloadKind::Public || setup_.uiLanId == 1001) {
             deps_.messages.ShowMessage(setup_.texts.setupFailed, setup_.texts.messageBoxHint);
@@ -237,12 +242,14 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         const UnpackResult onCard = ExtractPackage(package, setup_.cardDrive, setup_.codePage);
         if (!onCard.ok) {
             Fail(rowName_ + ": " + onCard.error);
+            outcome_.cardFull = onCard.noSpace;
             return false;
         }
         const FileOpResult checked = InstallOnCard(setup_.cardDrive, onCard.files, row);
         for (const std::string& failure : checked.failures) {
             Fail(rowName_ + ": " + failure);
         }
+        outcome_.cardFull = checked.noSpace;
         return checked.ok();
     }
     if (row != 0) {

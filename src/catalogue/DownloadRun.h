@@ -25,6 +25,7 @@ struct DownloadRunTexts {
     std::string createFileFailed;
     std::string upgradeSuccess;
     std::string upgradeFail;
+    std::string cardFull;
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -102,6 +103,7 @@ struct DownloadRunOutcome {
     bool firmwareUpgraded = false;  // device mode: the upgrade ended with success
     std::vector<InstalledRow> installed;
     std::vector<std::string> failures;  // why tries failed, for traces and the terminal
+    bool cardFull = false;              // the run stopped because the card had no room left
 };
 
 // One download run on the calling thread (the download worker): the language passes, each
@@ -115,8 +117,9 @@ class DownloadRun {
     DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps);
 
     DownloadRunOutcome Run();
-    // 0: every row handled; -1: the run must stop; -2: this pass gave up without a message;
-    // 1: the download folder could not be made, and the run ends at once without its end.
+    // 0: every row handled; -1: the run must stop (among others when the card ran full: no
+    // further try can succeed then); -2: this pass gave up without a message; 1: the download
+    // folder could not be made, and the run ends at once without its end.
     int InstallPass(int lanId);
     bool DownloadPackage(const std::string& id, const std::string& url, const std::string& version,
                          int row);

@@ -21,7 +21,7 @@ void CopySubfolder(const DirHandle& from, const DirHandle& to, const std::string
         return;
     }
     if (mkdirat(to.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-        result.Fail(target, std::strerror(errno));
+        result.FailSystem(target, errno);
         return;
     }
     const DirHandle toChild = to.OpenChild(name);
@@ -34,6 +34,8 @@ void CopySubfolder(const DirHandle& from, const DirHandle& to, const std::string
 
 void CopyFolder(const DirHandle& from, const DirHandle& to, const std::string& fromPath,
                 const std::string& toPath, FileOpResult& result) {
+    // A copy into this folder that was killed half-way left its temporary files behind.
+    RemoveTemporaryCopies(to);
     std::string listError;
     FolderCopyBatch files(to, toPath);
     for (const DirHandle::Entry& entry : from.List(listError)) {
@@ -65,7 +67,7 @@ FileOpResult CopyTree(const std::string& from, const std::string& to) {
         return result;
     }
     if (mkdir(to.c_str(), 0777) != 0 && errno != EEXIST) {
-        result.Fail(to, std::strerror(errno));
+        result.FailSystem(to, errno);
         return result;
     }
     const DirHandle target = DirHandle::Open(to);

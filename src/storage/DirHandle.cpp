@@ -38,15 +38,18 @@ bool CopyBytes(int from, int to) {
     });
 }
 
+constexpr std::string_view kTemporaryPrefix = ".udtmp-";
+constexpr std::size_t kTemporaryLetters = 8;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+
 // A fresh name beside the target; short and fixed in length, so a long target name cannot
 // make it too long for the file system.
 int CreateTemporary(int dirFd, mode_t mode, std::string& name) {
     static thread_local std::mt19937 random{std::random_device{}()};
-    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".udtmp-";
-        for (int i = 0; i < 8; ++i) {
-            name += kLetters[random() % (sizeof(kLetters) - 1)];
+        name = kTemporaryPrefix;
+        for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
+            name += kLetters[random() % kLetters.size()];
         }
         const int fd =
             openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -141,25 +144,28 @@ std::string CopyToTemporary(const DirHandle& fromDir, std::string_view name, con
     struct stat info;
     if (fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(from);
+        errno = EINVAL;
         return "not a regular file";
     }
     const int to = CreateTemporary(toDir.fd(), info.st_mode & 0777, temp);
     if (to < 0) {
-        const std::string reason = SystemError();
+        const int error = errno;
         close(from);
-        return reason;
+        errno = error;
+        return std::strerror(error);
     }
     bool ok = CopyBytes(from, to) && (!flush || fsync(to) == 0);
-    std::string reason = ok ? "" : SystemError();
+    int error = ok ? 0 : errno;
     close(from);
     if (close(to) != 0 && ok) {
         ok = false;
-        reason = SystemError();
+        error = errno;
     }
     if (!ok) {
         unlinkat(toDir.fd(), temp.c_str(), 0);
     }
-    return reason;
+    errno = error;
+    return ok ? "" : std::strerror(error);
 }
 
 std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
@@ -176,6 +182,21 @@ std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, con
     }
     fsync(toDir.fd());
     return {};
+}
+
+bool IsTemporaryCopyName(std::string_view name) {
+    return name.size() == kTemporaryPrefix.size() + kTemporaryLetters &&
+           name.starts_with(kTemporaryPrefix) &&
+           name.find_first_not_of(kLetters, kTemporaryPrefix.size()) == std::string_view::npos;
+}
+
+void RemoveTemporaryCopies(const DirHandle& dir) {
+    std::string ignored;
+    for (const DirHandle::Entry& entry : dir.List(ignored)) {
+        if (entry.kind == DirHandle::Kind::File && IsTemporaryCopyName(entry.name)) {
+            unlinkat(dir.fd(), entry.name.c_str(), 0);
+        }
+    }
 }
 
 void MakeWritable(const DirHandle& dir, std::string_view name, DirHandle::Kind kind) {

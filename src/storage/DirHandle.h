@@ -55,9 +55,16 @@ std::string CopyFileBetween(const DirHandle& fromDir, std::string_view name, con
 
 // Copies `name` of `fromDir` to a new temporary file in `toDir` whose name goes to `temp`;
 // with `flush` the file is flushed to the medium. The source must be a regular file. Returns
-// the system's reason (and leaves no temporary file), or empty on success.
+// the system's reason (and leaves no temporary file, with errno telling the reason), or empty
+// on success.
 std::string CopyToTemporary(const DirHandle& fromDir, std::string_view name, const DirHandle& toDir,
                             std::string& temp, bool flush);
+
+// Whether `name` is one CopyToTemporary gives its temporary files.
+bool IsTemporaryCopyName(std::string_view name);
+
+// Deletes the temporary files of copies a killed or crashed process left in `dir`.
+void RemoveTemporaryCopies(const DirHandle& dir);
 
 // Adds the owner's write permission (folders: read, write and search), the closest thing to
 // clearing a read-only attribute. Never follows a symbolic link.

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace updatedeck {
+
+// A full medium (or a used-up quota): trying again cannot help until room is made.
+inline bool IsNoSpaceError(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
 
 // The folder helpers of the download. None of them follows a symbolic link found inside the
 // folder it was given; a link is deleted as a link, or refused where following it would read or
@@ -12,9 +19,15 @@ namespace updatedeck {
 // silently.
 struct FileOpResult {
     std::vector<std::string> failures;  // "path: reason", in the order met
+    bool noSpace = false;               // a failure was the medium running full
     bool ok() const { return failures.empty(); }
     void Fail(const std::string& path, const std::string& reason) {
         failures.push_back(path + ": " + reason);
+    }
+    // A failure of a system call, by its error number.
+    void FailSystem(const std::string& path, int error) {
+        Fail(path, std::strerror(error));
+        noSpace = noSpace || IsNoSpaceError(error);
     }
 };
 

@@ -26,7 +26,9 @@ void FolderCopyBatch::Stage(const DirHandle& from, std::string_view name, FileOp
     Staged copy{{}, std::string(name)};
     const std::string reason = CopyToTemporary(from, name, to_, copy.temp, false);
     if (!reason.empty()) {
+        const bool noSpace = IsNoSpaceError(errno);
         result.Fail(toPath_ + "/" + copy.name, reason);
+        result.noSpace = result.noSpace || noSpace;
         return;
     }
     struct stat info;
@@ -44,16 +46,16 @@ void FolderCopyBatch::Commit(FileOpResult& result) {
         return;
     }
     if (syncfs(to_.fd()) != 0) {
-        const std::string reason = std::strerror(errno);
+        const int error = errno;
         for (const Staged& copy : staged_) {
-            result.Fail(toPath_ + "/" + copy.name, reason);
+            result.FailSystem(toPath_ + "/" + copy.name, error);
         }
         Discard();
         return;
     }
     for (const Staged& copy : staged_) {
         if (renameat(to_.fd(), copy.temp.c_str(), to_.fd(), copy.name.c_str()) != 0) {
-            result.Fail(toPath_ + "/" + copy.name, std::strerror(errno));
+            result.FailSystem(toPath_ + "/" + copy.name, errno);
             unlinkat(to_.fd(), copy.temp.c_str(), 0);
         }
     }

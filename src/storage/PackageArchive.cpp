@@ -123,11 +123,13 @@ class Unpacker {
 
     bool Run(std::string& error);
     std::vector<PackedFile> Files() const;
+    bool NoSpace() const { return noSpace_; }
 
   private:
     bool Open(std::string& error);
     bool UnpackEntry(archive_entry* entry, std::string& error);
     bool CopyData(const std::string& path, std::string& error);
+    std::string WriteError(const std::string& path);
     void Report();
 
     const std::string& package_;
@@ -138,7 +140,19 @@ class Unpacker {
     std::unique_ptr<archive, DiskCloser> disk_;
     std::uint64_t packageSize_ = 0;
     std::map<std::string, PackedFile> files_;
+    bool noSpace_ = false;
 };
+
+// libarchive's text for a failed write does not say why; the system's reason does.
+std::string Unpacker::WriteError(const std::string& path) {
+    const int error = archive_errno(disk_.get());
+    noSpace_ = noSpace_ || IsNoSpaceError(error);
+    std::string text = path + ": " + ArchiveError(disk_.get());
+    if (error > 0) {
+        text += std::string(" (") + std::strerror(error) + ")";
+    }
+    return text;
+}
 
 bool Unpacker::Open(std::string& error) {
     struct stat info;
@@ -214,14 +228,14 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
     archive_entry_set_pathname(entry, (temp_ + "/" + *path).c_str());
     archive_entry_set_perm(entry, folder ? kFolderMode : kFileMode);
     if (archive_write_header(disk_.get(), entry) < ARCHIVE_WARN) {
-        error = *path + ": " + ArchiveError(disk_.get());
+        error = WriteError(*path);
         return false;
     }
     if (!folder && !CopyData(*path, error)) {
         return false;
     }
     if (archive_write_finish_entry(disk_.get()) < ARCHIVE_WARN) {
-        error = *path + ": " + ArchiveError(disk_.get());
+        error = WriteError(*path);
         return false;
     }
     return true;
@@ -247,7 +261,7 @@ bool Unpacker::CopyData(const std::string& path, std::string& error) {
             continue;
         }
         if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
-            error = path + ": " + ArchiveError(disk_.get());
+            error = WriteError(path);
             return false;
         }
         file.crc = crc32(file.crc, static_cast<const Bytef*>(block), static_cast<uInt>(size));
@@ -293,7 +307,7 @@ void MoveInto(const DirHandle& from, const DirHandle& to, const std::string& toP
         } else if (exists && (S_ISDIR(there.st_mode) || entry.kind == DirHandle::Kind::Folder)) {
             result.Fail(entryPath, "a file and a folder of the same name");
         } else if (renameat(from.fd(), entry.name.c_str(), to.fd(), entry.name.c_str()) != 0) {
-            result.Fail(entryPath, std::strerror(errno));
+            result.FailSystem(entryPath, errno);
         }
     }
     if (!listError.empty()) {
@@ -326,6 +340,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
     const Utf8ThreadLocale utf8;
     const std::string temp = MakeTemporaryFolder(target, result.error);
     if (temp.empty()) {
+        result.noSpace = IsNoSpaceError(errno);  // a full card has no room for the folder
         return result;
     }
     {
@@ -334,6 +349,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
             result.files = unpacker.Files();
             result.ok = true;
         }
+        result.noSpace = unpacker.NoSpace();
     }
     if (result.ok) {
         FileOpResult moved;
@@ -347,6 +363,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
         if (!moved.ok()) {
             result.ok = false;
             result.error = moved.failures.front();
+            result.noSpace = moved.noSpace;
         }
     }
     DeleteTree(temp);

@@ -18,6 +18,7 @@ struct PackedFile {
 struct UnpackResult {
     bool ok = false;
     std::string error;              // why the package was refused or could not be unpacked
+    bool noSpace = false;           // it could not be unpacked because the target ran full
     std::vector<PackedFile> files;  // every file written, by path
 };
 

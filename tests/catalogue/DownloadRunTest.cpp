@@ -9,6 +9,7 @@
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/StorageLayout.h"
+#include "support/SmallCard.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -98,7 +99,8 @@ class DownloadRunTest : public ::testing::Test {
         setup.diagUrl = simulator->State().downloadBase + "/download/diagsoft";
         setup.variant.layout = VariantLayoutKind::CheckBoxes;
         setup.variant.languageSelection = {"1001", "1"};
-        setup.texts = {"Hint", "SetupFailed", "CreateFileFailed", "UpgradeSuccess", "UpgradeFail"};
+        setup.texts = {"Hint",           "SetupFailed", "CreateFileFailed",
+                       "UpgradeSuccess", "UpgradeFail", "CardFull"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
@@ -198,6 +200,36 @@ TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
     }
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(card.exists("HB2/VEHICLES"));
+}
+
+// A full card stays full: the run stops at the first package that does not fit, with the
+// card-full message, whatever the interface language (a diagnostic row would otherwise give up
+// silently and the run end as a success), and without tries that cannot succeed.
+TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
+    for (const int uiLanId : {1001, 1}) {
+        SCOPED_TRACE(uiLanId);
+        TempDir small;
+        fs::create_directory(small.file("card"));
+        // Room for the public package (240 KiB), not for the first diagnostic one.
+        const testing::SmallCard full(small.file("card"), 300);
+        if (!full.ok()) {
+            GTEST_SKIP() << "mounting a small file system needs root";
+        }
+        small.write("card/HB2/KEEP.INI", "kept");
+        setup.cardDrive = small.file("card");
+        setup.uiLanId = uiLanId;
+        pauses.clear();
+        ui.messages.clear();
+        const DownloadRunOutcome outcome = RunIt();
+        EXPECT_TRUE(outcome.cardFull);
+        EXPECT_FALSE(outcome.everyPass);
+        EXPECT_TRUE(pauses.empty());
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"CardFull"});
+        EXPECT_EQ(ui.enabled.back(), true);
+        EXPECT_EQ(outcome.installed.size(), 1u);
+        EXPECT_EQ(small.read("card/HB2/KEEP.INI"), "kept");
+        EXPECT_FALSE(small.exists("card/TQ_CORE"));
+    }
 }
 
 TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "WriteLimit.h"
 #include "ZipWriter.h"
 #include "storage/CardInstall.h"
 #include "storage/CardReadBack.h"
+#include "support/SmallCard.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -77,6 +80,63 @@ TEST_F(CardInstall, ACardFullHalfWayKeepsItsSoftware) {
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary folder left behind";
+}
+
+// A card that runs full is told apart from other write failures, in the unpack and in the
+// merge alike, and keeps its software and no trace of the attempt.
+TEST_F(CardInstall, ACardRunningFullIsToldApart) {
+    struct Case {
+        const char* what;
+        std::size_t memberBytes;
+        bool fileLimit;  // a per-file limit instead of a full card
+        bool unpacks;
+        bool noSpace;
+    };
+    const Case cases[] = {
+        {"full while unpacking", 200000, false, false, true},
+        {"full while merging", 40000, false, true, true},
+        {"another write failure", 40000, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        std::filesystem::create_directory(here.file("card"));
+        const testing::SmallCard card(here.file("card"), 64);
+        if (!card.ok()) {
+            GTEST_SKIP() << "mounting a small file system needs root";
+        }
+        here.write("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN", "stale");
+        here.write("card/HB2/VEHICLES/BENZ/V11.20/.udtmp-k1ll3d00", "left by a killed merge");
+        const std::string big =
+            here.write("BIG_V1_00.zip", sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN",
+                                                        std::string(c.memberBytes, 'x')}}));
+        UnpackResult unpacked;
+        {
+            const testing::WriteLimit limit(c.fileLimit ? 1000 : RLIM_INFINITY);
+            unpacked = ExtractPackage(big, here.file("card"), "UTF-8");
+        }
+        EXPECT_EQ(unpacked.ok, c.unpacks) << unpacked.error;
+        if (unpacked.ok) {
+            const CardInstallResult merged =
+                MergeIntoCardSoftware(here.file("card"), unpacked.files);
+            EXPECT_FALSE(merged.ok());
+            EXPECT_EQ(merged.copied.noSpace, c.noSpace);
+            EXPECT_FALSE(here.exists("card/HB2/VEHICLES/BENZ/V11.20/.udtmp-k1ll3d00"));
+        } else {
+            EXPECT_EQ(unpacked.noSpace, c.noSpace);
+            EXPECT_NE(unpacked.error.find(std::strerror(c.noSpace ? ENOSPC : EFBIG)),
+                      std::string::npos)
+                << unpacked.error;
+        }
+        EXPECT_EQ(here.read("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN"), "stale");
+        EXPECT_FALSE(here.exists("card/TQ_CORE"));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(here.file("card"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".unpack-") ||
+                         (name.starts_with(".udtmp-") && name != ".udtmp-k1ll3d00"))
+                << entry.path();
+        }
+    }
 }
 
 }  // namespace

@@ -115,9 +115,14 @@ TEST_F(DownloadService, FaultsOnRequestAndTheTryAfterThem) {
         bool unpacks;
     };
     const Case cases[] = {
-        {"download:short,times=1", true, true},       {"download:drop,times=1", true, true},
-        {"download:status=500,times=1", false, true}, {"download:slow=1,short,times=1", true, true},
+        {"download:short,times=1", true, true},
+        {"download:drop,times=1", true, true},
+        {"download:status=500,times=1", false, true},
+        {"download:slow=1,short,times=1", true, true},
         {"download:damaged,times=2", false, false},
+        {"download:drop=0,times=1", false, true},
+        {"download:drop=1000,times=1", true, true},
+        {"download:drop=99999999,times=1", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

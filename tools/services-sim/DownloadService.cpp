@@ -121,6 +121,19 @@ std::uint64_t RangeStart(const PlainRequest& request, const std::string& tag, st
     return first < size ? first : 0;
 }
 
+// Where a dropped or short body ends: half-way through what was asked for, or after the bytes
+// the drop names (a drop never delivers the whole body, so the answer always stays unfinished).
+std::uint64_t BodyCut(const Fault& fault, std::uint64_t first, std::uint64_t size) {
+    if (!fault.drop && !fault.shortBody) {
+        return size;
+    }
+    const std::uint64_t left = size - first;
+    if (fault.drop && fault.dropAfter >= 0 && left > 0) {
+        return first + std::min(static_cast<std::uint64_t>(fault.dropAfter), left - 1);
+    }
+    return first + left / 2;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> ParseBareNamesForm(const std::string& body) {
@@ -279,7 +292,7 @@ void DownloadService::Serve(const PlainRequest& request, PlainReply& reply, cons
                 "/" + std::to_string(size) + "\r\n";
     }
     bool writing = reply.Write(head + "Connection: close\r\n\r\n");
-    const std::uint64_t cut = (fault.drop || fault.shortBody) ? first + (size - first) / 2 : size;
+    const std::uint64_t cut = BodyCut(fault, first, size);
     const std::uint64_t damagedAt = fault.damaged ? size / 2 : size;
     std::string block(kSendBlockBytes, '\0');
     for (std::uint64_t at = first; writing && at < cut;) {

@@ -19,8 +19,9 @@ bool ParseNumber(const std::string& text, Number& value) {
 bool ApplyKind(const std::string& kind, const std::string& value, Fault& fault) {
     if (kind == "notjson" && value.empty()) {
         fault.notJson = true;
-    } else if (kind == "drop" && value.empty()) {
+    } else if (kind == "drop") {
         fault.drop = true;
+        return value.empty() || (ParseNumber(value, fault.dropAfter) && fault.dropAfter >= 0);
     } else if (kind == "short" && value.empty()) {
         fault.shortBody = true;
     } else if (kind == "damaged" && value.empty()) {

@@ -21,6 +21,8 @@ struct Fault {
     bool damaged = false;    // send the package with a byte changed half-way
     int slowMs = 0;          // pause this long after every 64 KiB of the body
     int times = 0;           // the fault holds for this many requests, then clears; 0: for all
+    // With `drop`, the download service cuts its body after this many bytes; -1: half-way.
+    long long dropAfter = -1;
 };
 
 // The faults of each service by name ("geo", "config", "login", "register"; services mounted
@@ -41,7 +43,8 @@ class FaultSwitches {
 const std::vector<std::string>& KnownFaultServices();
 
 // Parses "SERVICE:KIND[=VALUE][,KIND[=VALUE]...]" with the kinds delay=MS, status=CODE, notjson,
-// drop, code=N, short, damaged, slow=MS and times=N. Gives false with a reason for anything else.
+// drop[=BYTES], code=N, short, damaged, slow=MS and times=N. Gives false with a reason for anything
+// else.
 bool ParseFaultSwitch(const std::string& text, std::string& service, Fault& fault,
                       std::string& error);
 

@@ -277,6 +277,7 @@ Faults (repeatable; kinds of one service combine):
                          status=CODE  answer with this HTTP status
                          notjson      answer 200 with a body that is not JSON
                          drop         send part of the answer, then close the connection
+                         drop=BYTES   (download) drop after BYTES bytes of the package body
                          code=N       answer with "code" N instead of the normal code
                          short        (download) promise the package, send part, close
                          damaged      (download) send the package with one byte changed

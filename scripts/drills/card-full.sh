@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# card-full: a card holding an older install gets a newer one that does not fit: the card is a
+# small tmpfs whose size falls anywhere between what the old install takes and what the new one
+# would take. The run must end with the card-full message of the program's language and status
+# 1, and leave every earlier file of the card intact (old, or already replaced by the new one as
+# a whole), with nothing of the install left over. Lost: a run reported as a success, a missing
+# message, a file neither old nor new, an old file gone, or a leftover. Needs the right to mount
+# (root): without it the drill says so and fails.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+count="$1"
+drill_prepare_editions "$2" || exit 1
+
+# mount_card KIB: a fresh, empty tmpfs of that size on the card's folder.
+mount_card() {
+  umount "$DRILL_CARD" 2>/dev/null
+  mount -t tmpfs -o "size=${1}k" drill-card "$DRILL_CARD"
+}
+drill_extra_cleanup() {
+  umount "$DRILL_CARD" 2>/dev/null || true
+}
+used_kib() {
+  df --output=used -k "$DRILL_CARD" | tail -n 1 | tr -d ' '
+}
+
+if ! mount_card 65536 2>"$DRILL_SCRATCH/mount.err"; then
+  echo "card-full needs a small file system, and mounting a tmpfs was refused:" \
+    "$(cat "$DRILL_SCRATCH/mount.err"); run it as root" >&2
+  exit 1
+fi
+drill_fresh_card "$DRILL_SCRATCH/old-card"
+old_kib=$(used_kib)
+drill_fresh_card "$DRILL_SCRATCH/new-card"
+new_kib=$(used_kib)
+message="$(sed -n 's/^CardFull=//p' "$DRILL_APP/Langs/English.ini" | tr -d '\r')"
+echo "old install: $old_kib KiB, new install: $new_kib KiB; expected message: $message"
+
+runs=0 faults=0 lost=0 crashes=0
+for run in $(seq "$count"); do
+  size_kib=$((old_kib + 8 + RANDOM % (new_kib - old_kib - 8)))
+  mount_card "$size_kib" || exit 1
+  drill_fresh_card "$DRILL_SCRATCH/old-card"
+  err="$DRILL_SCRATCH/run.err"
+  drill_install "$err"
+  status=$?
+  runs=$((runs + 1))
+  faults=$((faults + 1))
+  problems=""
+  if drill_crashed "$status" "$err"; then
+    crashes=$((crashes + 1))
+    problems="crashed (status $status)"
+  elif [ "$status" -ne 1 ]; then
+    problems="ended with status $status"
+  elif ! grep -qF "$message" "$err"; then
+    problems="no card-full message"
+  fi
+  problems+="$(drill_old_or_new | head -n 5 | tr '\n' ' ')"
+  left="$(drill_leftovers "$DRILL_CARD" | tr '\n' ' ')"
+  [ -n "$left" ] && problems+=" left over: $left"
+  if [ -n "$problems" ]; then
+    [[ "$problems" == crashed* ]] || lost=$((lost + 1))
+    echo "run $run (card of $size_kib KiB): $problems"
+    tail -n 5 "$err"
+  else
+    echo "run $run (card of $size_kib KiB): card-full message, earlier files intact"
+  fi
+done
+drill_report "$runs" "$faults" "$lost" "$crashes"
