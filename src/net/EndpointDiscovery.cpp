@@ -88,9 +88,8 @@ bool EndpointDiscovery::FetchUrlTable() {
     failure_.clear();
     if (reply.outcome != FormOutcome::Ok) {
         failure_ = !reply.errorText.empty() ? reply.errorText
-                   : reply.status != 0
-                       ? "HTTP status " + std::to_string(reply.status)
-                       : std::string(FormOutcomeName(reply.outcome));
+                   : reply.status != 0      ? "HTTP status " + std::to_string(reply.status)
+                                            : std::string(FormOutcomeName(reply.outcome));
         return false;
     }
     const auto answer = ParseJsonReply(reply.text);

@@ -126,8 +126,7 @@ int Drive(const DrillOptions& options) {
     SetAnsiCodePage(context.settings.text.codePage);
     const std::string language = ReadStoredLanguage(options.appDir, "English");
     WriteStoredLanguage(options.appDir, language);
-    context.session.netFailureTexts =
-        ReadNetFailureTexts(LanguageFile(options.appDir, language));
+    context.session.netFailureTexts = ReadNetFailureTexts(LanguageFile(options.appDir, language));
     if (!SignIn(context, options)) {
         Say("signing in failed");
         return kSignInFailed;

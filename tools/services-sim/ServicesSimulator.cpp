@@ -44,8 +44,7 @@ void WatchRequests(httplib::Server& server, const char* name, SimState& state, b
             ++state.httpsRequests;
         }
         if (state.options.logRequests) {
-            std::printf("request: %s %s %s\n", name, request.method.c_str(),
-                        request.path.c_str());
+            std::printf("request: %s %s %s\n", name, request.method.c_str(), request.path.c_str());
             std::fflush(stdout);
         }
     });
@@ -152,7 +151,7 @@ bool ServicesSimulator::StartDownloads(std::string& error) {
             service->Handle(request, reply);
         });
     const SimOptions& o = state_.options;
-    const int port = o.downloadPort >= 0 ? o.downloadPort
+    const int port = o.downloadPort >= 0   ? o.downloadPort
                      : o.servicesPort == 0 ? 0
                                            : o.servicesPort + 1;
     if (!downloadServer_->Start(o.host, port, error)) {

@@ -127,8 +127,8 @@ IssuedCertificate IssueServer(const std::string& host, TlsFault fault,
     if (fault != TlsFault::OtherCa) {
         return Issue(profile, &ca);
     }
-    const IssuedCertificate stranger = Issue(
-        {"Another CA", true, "critical,keyCertSign,cRLSign", "", ""}, nullptr);
+    const IssuedCertificate stranger =
+        Issue({"Another CA", true, "critical,keyCertSign,cRLSign", "", ""}, nullptr);
     return stranger.certificate ? Issue(profile, &stranger) : IssuedCertificate{};
 }
 
@@ -136,8 +136,8 @@ IssuedCertificate IssueServer(const std::string& host, TlsFault fault,
 
 bool ParseTlsFault(const std::string& text, TlsFault& fault) {
     static const std::pair<const char*, TlsFault> kinds[] = {{"other-ca", TlsFault::OtherCa},
-                                                              {"wrong-host", TlsFault::WrongHost},
-                                                              {"expired", TlsFault::Expired}};
+                                                             {"wrong-host", TlsFault::WrongHost},
+                                                             {"expired", TlsFault::Expired}};
     for (const auto& [name, kind] : kinds) {
         if (text == name) {
             fault = kind;
