@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The virtual scanner hangs up at a random chunk of a firmware upgrade and comes back a moment
-# later. The interrupted run must fail, the next one must resume (the files the scanner had
-# already checked are not sent again) and the scanner must end with exactly the package's files.
+# The virtual scanner hangs up at a random chunk of a firmware upgrade and goes away; it comes back
+# as a scanner that starts afresh from what it had stored. The interrupted run must fail, the next
+# one must resume (the files the scanner had checked are not sent again) and the scanner must end
+# with exactly the package's files.
 #
 #   scanner-disconnect.sh COUNT BUILD_DIR
 set -uo pipefail
@@ -13,7 +14,7 @@ drill_setup "$2"
 
 app="$scratch/app"
 make_app_folder "$app"
-printf '[Device]\nSysRoot=%s\nDevRoot=%s\n' "$scratch/sys" "$scratch/dev" >>"$app/Settings.ini"
+sed -i "s|^SysRoot=.*|SysRoot=$scratch/sys|; s|^DevRoot=.*|DevRoot=$scratch/dev|" "$app/Settings.ini"
 chunk=4096
 
 # A package of four files whose sizes are not multiples of the chunk size.
@@ -45,6 +46,16 @@ checked_files() {
   done
 }
 
+# scanner LOG [OPTION...]: the virtual scanner on the run's store, ending at a hang-up; true once
+# its port is announced.
+scanner() {
+  local log="$1"
+  shift
+  drill_spawn "$log" "$tools/virtual-scanner" --sys-root "$scratch/sys" --dev-root "$scratch/dev" \
+    --store "$work/store" --replug-ms -1 "$@"
+  wait_for_path "$scratch/dev/ttyACM0"
+}
+
 upgrade() {
   timeout 120 "$dist/updatedeck-cli" --app-dir "$app" device upgrade --folder "$1" \
     >"$2" 2>&1
@@ -57,18 +68,24 @@ for run in $(seq "$count"); do
   make_package "$work/package"
   chunks="$(package_chunks "$work/package")"
   after=$((RANDOM % (chunks - 1)))
-  drill_spawn "$work/scanner.log" "$tools/virtual-scanner" --sys-root "$scratch/sys" \
-    --dev-root "$scratch/dev" --store "$work/store" --disconnect-after "$after" --replug-ms 200
-  scanner=$!
-  wait_for_path "$scratch/dev/ttyACM0" || { echo "run $run: the scanner did not come up"; crashes=$((crashes + 1)); break; }
+  scanner "$work/scanner.log" --disconnect-after "$after" || {
+    echo "run $run: the scanner did not come up"
+    crashes=$((crashes + 1))
+    break
+  }
+  first_scanner=$!
   runs=$((runs + 1))
   faults=$((faults + 1))
   upgrade "$work/package" "$work/first.log"
   first=$?
+  drill_stop "$first_scanner"
   before="$(checked_files "$work/store")"
-  # The scanner announces itself again after its hang-up.
-  sleep 0.3
-  wait_for_path "$scratch/dev/ttyACM0"
+  scanner "$work/scanner2.log" || {
+    echo "run $run: the scanner did not come back"
+    crashes=$((crashes + 1))
+    break
+  }
+  scanner=$!
   upgrade "$work/package" "$work/second.log"
   second=$?
   after_run="$(while read -r name stamp; do
@@ -77,7 +94,7 @@ for run in $(seq "$count"); do
   kill -0 "$scanner" 2>/dev/null || { echo "run $run: the scanner ended"; crashes=$((crashes + 1)); }
   drill_stop "$scanner"
   if crashed "$first" "$work/first.log" || crashed "$second" "$work/second.log" ||
-    crashed 0 "$work/scanner.log"; then
+    crashed 0 "$work/scanner.log" "$work/scanner2.log"; then
     echo "run $run: crash (statuses $first, $second)"
     crashes=$((crashes + 1))
   elif [ "$first" -eq 0 ]; then
