@@ -88,7 +88,7 @@ make_card() {
 drive() {
   local log="$1"
   shift
-  mkdir -p "$scratch/runtime"
+  mkdir -p -m 700 "$scratch/runtime"
   XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen timeout 120 \
     "$tools/updatedeck-drill-driver" "$@" >"$log" 2>&1
 }

@@ -43,15 +43,17 @@ if ! grep -q '^download ended' "$scratch/reference/driver.log"; then
 fi
 reference="$card"
 
-# inis_whole APP: every INI file of the program folder reads as INI lines.
+# inis_whole APP: every INI file the program writes in its folder (all but the shipped language
+# files) reads as INI lines to its end.
 inis_whole() {
   local file
   while IFS= read -r file; do
-    if grep -qvE '^(\[[^]]*\]|[^=]*=.*|;.*|#.*|[[:space:]]*)'$'\r''?$' "$file"; then
+    if sed '1s/^\xEF\xBB\xBF//' "$file" |
+      grep -qvE '^(\[[^]]*\]|[^=]*=.*|;.*|#.*|[[:space:]]*)'$'\r''?$'; then
       echo "not INI lines: $file"
       return 1
     fi
-  done < <(find "$1" -name '*.ini')
+  done < <(find "$1" -name '*.ini' ! -path "$1/Langs/*")
 }
 
 # card_consistent CARD: every file on the card is the reference's (new) one; a missing file
