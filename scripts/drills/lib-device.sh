@@ -95,7 +95,8 @@ drive() {
 
 # half_written DIR: the temporary files an interrupted writer may have left in DIR.
 half_written() {
-  find "$1" \( -name '.udtmp-*' -o -name '*.ini.??????' -o -name '*.part' \) -print
+  find "$1" \( -name '.udtmp-*' -o -name '.unpack-*' -o -name '*.ini.??????' -o -name '*.part' \) \
+    -print
 }
 
 # wait_for_line LOG PATTERN [TENTHS]: true once a line of LOG matches PATTERN (grep -E).

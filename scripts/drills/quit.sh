@@ -57,12 +57,12 @@ inis_whole() {
 }
 
 # card_consistent CARD: every file on the card is the reference's (new) one; a missing file
-# is the old state of an empty card.
+# is the old state of an empty card. A half-filled unpacking folder is what the next run clears.
 card_consistent() {
   local file
   while IFS= read -r file; do
     cmp -s "$1/$file" "$reference/$file" || { echo "differs: $file"; return 1; }
-  done < <(cd "$1" && find . -type f ! -name '.udtmp-*')
+  done < <(cd "$1" && find . -name '.unpack-*' -prune -o -type f ! -name '.udtmp-*' -print)
 }
 
 runs=0 faults=0 lost=0 crashes=0

@@ -39,7 +39,8 @@ TEST(SoapRetry, RepliesWithoutReturnAreTriedFiveTimesThenFailSilently) {
 // What an empty URL table leaves: a service path without scheme and host. The runtime would
 // write the request to standard output and wait for the reply on standard input.
 TEST(SoapRetry, AddressesThatAreNotUrlsFailWithNoAddressWithoutSending) {
-    for (const char* endpoint : {"/services/sysUserService", "127.0.0.1:1/services/x", "ftp://x/y"}) {
+    for (const char* endpoint :
+         {"/services/sysUserService", "127.0.0.1:1/services/x", "ftp://x/y"}) {
         SCOPED_TRACE(endpoint);
         const auto result = GsoapServiceClient(TestSoapSettings())
                                 .GetUserInfoBySerialNo(SoapTarget{endpoint, true}, {"1"});
