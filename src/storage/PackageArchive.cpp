@@ -313,7 +313,7 @@ std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
         error = target + ": " + std::strerror(errno);
         return {};
     }
-    std::string pattern = std::string(real) + "/" + kUnpackPrefix + "XXXXXX";
+    std::string pattern = std::string(real) + "/" + std::string(kUnpackPrefix) + "XXXXXX";
     std::free(real);
     if (mkdtemp(pattern.data()) == nullptr) {
         error = target + ": " + std::strerror(errno);
