@@ -85,7 +85,11 @@ std::string EndpointDiscovery::ConfigUrl(const std::string& country) const {
 bool EndpointDiscovery::FetchUrlTable() {
     const FormReply reply =
         transport_.SendFormRequest(QuotedFormPost(ConfigUrl(LookupCountry()), {}));
+    failure_.clear();
     if (reply.outcome != FormOutcome::Ok) {
+        failure_ = !reply.errorText.empty() ? reply.errorText
+                   : reply.status != 0      ? "HTTP status " + std::to_string(reply.status)
+                                            : std::string(FormOutcomeName(reply.outcome));
         return false;
     }
     const auto answer = ParseJsonReply(reply.text);

@@ -30,6 +30,9 @@ class EndpointDiscovery {
     void LoadUrlTable(UrlTable& table) const;
 
     std::string UrlTablePath() const;
+    // Why the configuration service could not be reached by the last fetch (a refused
+    // certificate, say); empty when it answered.
+    const std::string& Failure() const { return failure_; }
 
   private:
     std::string ConfigUrl(const std::string& country) const;
@@ -37,6 +40,7 @@ class EndpointDiscovery {
     HttpTransport& transport_;
     std::string appDir_;
     DiscoveryHosts hosts_;
+    std::string failure_;
 };
 
 // The configuration service's key with ".", then " ", then "*" turned into "_".

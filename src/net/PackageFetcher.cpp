@@ -17,6 +17,9 @@ namespace {
 // Pieces arrive a kilobyte at a time; the file is written in larger blocks, so a package costs
 // a few system calls per megabyte, while memory stays this small.
 constexpr std::size_t kWriteBlockBytes = 256 * 1024;
+// A package grows under this suffix and takes its own name only once complete, so that a run
+// ended at any moment never leaves a partial package under a package's name.
+constexpr const char* kPartSuffix = ".part";
 
 bool ParseDecimal(std::string_view text, std::uint64_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -82,6 +85,8 @@ FetchedPackage PackageFetcher::Fetch(const PackageRequestFields& fields, Partial
     } else if (partial.received != partial.total) {
         result_.failure = "received " + std::to_string(partial.received) + " of " +
                           std::to_string(partial.total) + " bytes";
+    } else if (rename(PartPath().c_str(), result_.path.c_str()) != 0) {
+        result_.failure = result_.path + ": " + std::strerror(errno);
     } else {
         result_.ok = true;
         partial = PartialPackage{};
@@ -126,15 +131,15 @@ bool PackageFetcher::ContinuePartial(const FileReplyHead& head) {
 bool PackageFetcher::OpenFile(bool append) {
     result_.path = folder_ + "/" + partial_->fileName;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
-    fd_ = open(result_.path.c_str(), flags, 0644);
+    fd_ = open(PartPath().c_str(), flags, 0644);
     if (fd_ < 0) {
-        return Refuse(result_.path + ": " + std::strerror(errno));
+        return Refuse(PartPath() + ": " + std::strerror(errno));
     }
     if (append) {
         struct stat info;
         if (fstat(fd_, &info) != 0 ||
             static_cast<std::uint64_t>(info.st_size) != partial_->received) {
-            return Refuse(result_.path + ": the partial file changed");
+            return Refuse(PartPath() + ": the partial file changed");
         }
     }
     buffer_.reserve(kWriteBlockBytes);
@@ -161,7 +166,7 @@ bool PackageFetcher::Flush() {
         return true;
     }
     if (!WriteAll(fd_, buffer_)) {
-        const std::string why = result_.path + ": " + std::strerror(errno);
+        const std::string why = PartPath() + ": " + std::strerror(errno);
         // What did not reach the file cannot be resumed from.
         partial_->received -= buffer_.size();
         buffer_.clear();
@@ -169,6 +174,10 @@ bool PackageFetcher::Flush() {
     }
     buffer_.clear();
     return true;
+}
+
+std::string PackageFetcher::PartPath() const {
+    return result_.path + kPartSuffix;
 }
 
 void PackageFetcher::CloseFile() {

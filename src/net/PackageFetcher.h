@@ -29,7 +29,7 @@ struct PartialPackage {
 struct FetchedPackage {
     bool ok = false;
     std::string failure;  // for traces and the command line; the window shows its own text
-    std::string path;     // the package file in the download folder
+    std::string path;     // the package file in the download folder, once complete
     PackageFileName name;
     std::uint64_t bytes = 0;
 };
@@ -39,7 +39,8 @@ struct FetchedPackage {
 using DownloadProgressFn = std::function<void(std::uint64_t received, std::uint64_t total)>;
 
 // One try at one package: the signed request, the body streamed into its file in the download
-// folder (never held whole in memory), the length checked against the whole package.
+// folder (never held whole in memory), the length checked against the whole package. The file
+// bears the package's name only once it is complete; until then its name ends in ".part".
 class PackageFetcher : public FileReplyReceiver {
   public:
     PackageFetcher(HttpTransport& transport, std::string downloadFolder,
@@ -60,6 +61,7 @@ class PackageFetcher : public FileReplyReceiver {
     bool Flush();
     void CloseFile();
     bool Refuse(std::string why);
+    std::string PartPath() const;
 
     HttpTransport& transport_;
     std::string folder_;

@@ -6,7 +6,7 @@
 
 namespace updatedeck {
 
-UrlTable& DiscoverProcessEndpoints(const AppContext& context) {
+UrlTable& DiscoverProcessEndpoints(const AppContext& context, std::string* failure) {
     const AppSettings::Network& network = context.settings.network;
     CurlHttpTransport transport(HttpOptionsFor(context));
     EndpointDiscovery discovery(
@@ -14,6 +14,9 @@ UrlTable& DiscoverProcessEndpoints(const AppContext& context) {
         {network.geoHost, network.configHostChina, network.configHostGlobal});
     UrlTable& table = ProcessUrlTable();
     discovery.DiscoverEndpoints(table);
+    if (failure) {
+        *failure = discovery.Failure();
+    }
     return table;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "UrlTable.h"
 #include "app/AppContext.h"
 
@@ -7,7 +9,8 @@ namespace updatedeck {
 
 // Endpoint discovery as the login window runs it while it opens, with the settings' hosts:
 // UrlXiaFa.ini deleted and fetched afresh, the process's URL table loaded from it. Returns
-// that table.
-UrlTable& DiscoverProcessEndpoints(const AppContext& context);
+// that table. `failure`, when given, says why the configuration service could not be reached
+// (empty when it answered).
+UrlTable& DiscoverProcessEndpoints(const AppContext& context, std::string* failure = nullptr);
 
 }  // namespace updatedeck

@@ -21,6 +21,14 @@ bool IsHttps(const std::string& endpoint) {
     return StartsWithNoCase(endpoint, "https:");
 }
 
+// The runtime takes an endpoint without a scheme and host (an empty URL table entry followed by
+// a service path, say) for its standard output and input: the request would be printed and the
+// reply waited for on the terminal.
+bool IsServiceUrl(const char* endpoint) {
+    const std::string text = endpoint ? endpoint : "";
+    return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+}
+
 char* Copy(struct soap* runtime, const std::string& text) {
     return soap_strdup(runtime, text.c_str());
 }
@@ -86,6 +94,10 @@ int SoapCallContext::BeginAttempt() {
     timedOut_ = false;
     ApplySettings();
     AttachHeader();
+    if (!IsServiceUrl(endpoint())) {
+        return soap_set_receiver_error(soap_, "No Address", "not an http or https address",
+                                       SOAP_TCP_ERROR);
+    }
     return ApplyTls();
 }
 

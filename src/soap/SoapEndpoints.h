@@ -33,7 +33,8 @@ struct SoapTarget {
     bool applyTls = true;
 };
 
-// Endpoint texts go to the runtime in the narrow encoding; the scheme is not checked.
+// Endpoint texts go to the runtime in the narrow encoding; http and https are both taken (a call
+// refuses an address that is neither, see SoapCallContext).
 SoapTarget UserInfoTarget(const UrlLookup& lookup);
 SoapTarget RegisteredProductsTarget(const UrlLookup& lookup);
 SoapTarget LatestDiagSoftsTarget(const UrlLookup& lookup);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -315,6 +316,9 @@ void MoveInto(const DirHandle& from, const DirHandle& to, const std::string& toP
     }
 }
 
+constexpr std::string_view kUnpackPrefix = ".unpack-";
+constexpr std::size_t kUnpackNameSize = kUnpackPrefix.size() + 6;
+
 // The folder is named by its real path: the link check of the writer looks at every part of a
 // path, and a program folder or mount point reached through a link must not fail it.
 std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
@@ -323,7 +327,7 @@ std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
         error = target + ": " + std::strerror(errno);
         return {};
     }
-    std::string pattern = std::string(real) + "/.unpack-XXXXXX";
+    std::string pattern = std::string(real) + "/" + std::string(kUnpackPrefix) + "XXXXXX";
     std::free(real);
     if (mkdtemp(pattern.data()) == nullptr) {
         error = target + ": " + std::strerror(errno);
@@ -333,6 +337,22 @@ std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
 }
 
 }  // namespace
+
+FileOpResult DeleteUnpackLeftovers(const std::string& target) {
+    FileOpResult result;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(target, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code ignored;
+        if (name.size() == kUnpackNameSize && name.starts_with(kUnpackPrefix) &&
+            entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+            const FileOpResult deleted = DeleteTree(entry.path().string());
+            result.failures.insert(result.failures.end(), deleted.failures.begin(),
+                                   deleted.failures.end());
+        }
+    }
+    return result;
+}
 
 UnpackResult ExtractPackage(const std::string& package, const std::string& target,
                             const std::string& codePage, const UnpackProgress& progress) {

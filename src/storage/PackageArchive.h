@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FileHelpers.h"
+
 namespace updatedeck {
 
 // A file a package put down, relative to the folder it was unpacked into ("TQ_CORE/a.bin"),
@@ -34,5 +36,9 @@ using UnpackProgress = std::function<void(std::uint64_t done, std::uint64_t tota
 // leaves `target` as it was.
 UnpackResult ExtractPackage(const std::string& package, const std::string& target,
                             const std::string& codePage, const UnpackProgress& progress = {});
+
+// Deletes the temporary folders that extractions into `target` left behind when their process
+// ended before they did (ExtractPackage removes its own on every path it returns by).
+FileOpResult DeleteUnpackLeftovers(const std::string& target);
 
 }  // namespace updatedeck

@@ -300,5 +300,36 @@ TEST(CurlTransport, TlsIsVerifiedAgainstTheCaFile) {
     EXPECT_EQ(untrusted.outcome, FormOutcome::TransportError);
 }
 
+// A certificate of another CA, for another host or out of date is refused before anything of
+// the request leaves: the server takes no request at all.
+TEST(CurlTransport, SpoiltCertificatesAreRefusedBeforeTheRequestIsSent) {
+    const std::pair<sim::TlsFault, const char*> cases[] = {
+        {sim::TlsFault::OtherCa, "issuer"},
+        {sim::TlsFault::WrongHost, "127.0.0.1"},
+        {sim::TlsFault::Expired, "expired"},
+    };
+    for (const auto& [fault, hint] : cases) {
+        sim::SimOptions options;
+        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+            options.downloadPort = 0;
+        options.dataDir.clear();
+        options.tlsFault = fault;
+        sim::ServicesSimulator simulator(options);
+        std::string error;
+        ASSERT_TRUE(simulator.Start(error)) << error;
+        testing::TempDir dir;
+        HttpOptions trusted;
+        trusted.caFile = dir.write("ca.pem", simulator.CaPem());
+        const std::string url = "https://127.0.0.1:" + std::to_string(simulator.Ports().china) +
+                                "/?action=config_service.urls";
+
+        const FormReply reply = CurlHttpTransport(trusted).SendFormRequest(
+            QuotedFormPost(url, {{"password", "secret"}}));
+        EXPECT_EQ(reply.outcome, FormOutcome::TransportError) << hint;
+        EXPECT_NE(reply.errorText.find(hint), std::string::npos) << reply.errorText;
+        EXPECT_EQ(simulator.State().httpsRequests, 0) << hint;
+    }
+}
+
 }  // namespace
 }  // namespace updatedeck

@@ -162,10 +162,13 @@ TEST(EndpointDiscovery, StaleTableIsDeletedWhenTheServiceIsDown) {
     EXPECT_FALSE(dir.exists("UrlXiaFa.ini"));
     EXPECT_EQ(table.Value("login"), "");
     EXPECT_FALSE(discovery.FetchUrlTable());
+    EXPECT_EQ(discovery.Failure(), "refused") << "the reason, for the command line";
 
     FakeTransport refusing =
         Services(OkReply("{}"), FormReply{FormOutcome::HttpStatus, 500, {}, {}});
-    EXPECT_FALSE(EndpointDiscovery(refusing, dir.path(), kHosts).FetchUrlTable());
+    EndpointDiscovery refused(refusing, dir.path(), kHosts);
+    EXPECT_FALSE(refused.FetchUrlTable());
+    EXPECT_EQ(refused.Failure(), "HTTP status 500");
 }
 
 class DiscoveryAgainstSimulator : public ::testing::Test {
@@ -202,6 +205,7 @@ TEST_F(DiscoveryAgainstSimulator, FindsTheNineEndpointsOnTheChosenBase) {
         EXPECT_EQ(discovery.LookupCountry(), country);
         UrlTable table;
         discovery.DiscoverEndpoints(table);
+        EXPECT_EQ(discovery.Failure(), "");
         const int port =
             std::string(country) == "China" ? simulator->Ports().china : simulator->Ports().global;
         const std::string base = "https://127.0.0.1:" + std::to_string(port);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/CMD5CHECK.h"
@@ -178,7 +179,9 @@ TEST_F(Fetching, FailedTriesAndWhatTheNextTryAsks) {
         transport = ScriptedTransport{};
         transport.scripts = c.scripts;
         partial = PartialPackage{};
+        std::filesystem::remove(dir.file("BENZ_V11_20_EN.ZIP"));
         EXPECT_FALSE(Fetch().ok);
+        EXPECT_FALSE(dir.exists("BENZ_V11_20_EN.ZIP")) << "a partial package under its name";
         const FetchedPackage second = Fetch();
         EXPECT_EQ(second.ok, c.secondOk) << second.failure;
         const auto& lines = transport.requests.at(1).extraHeaderLines;
@@ -191,6 +194,7 @@ TEST_F(Fetching, FailedTriesAndWhatTheNextTryAsks) {
         }
         if (c.secondOk) {
             EXPECT_EQ(dir.read("BENZ_V11_20_EN.ZIP"), kBody);
+            EXPECT_FALSE(dir.exists("BENZ_V11_20_EN.ZIP.part"));
         }
     }
 }

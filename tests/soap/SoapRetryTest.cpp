@@ -36,6 +36,22 @@ TEST(SoapRetry, RepliesWithoutReturnAreTriedFiveTimesThenFailSilently) {
     EXPECT_TRUE(Report(result.outcome, SoapReportVariant::MainWindow).empty());
 }
 
+// What an empty URL table leaves: a service path without scheme and host. The runtime would
+// write the request to standard output and wait for the reply on standard input.
+TEST(SoapRetry, AddressesThatAreNotUrlsFailWithNoAddressWithoutSending) {
+    for (const char* endpoint :
+         {"/services/sysUserService", "127.0.0.1:1/services/x", "ftp://x/y"}) {
+        SCOPED_TRACE(endpoint);
+        const auto result = GsoapServiceClient(TestSoapSettings())
+                                .GetUserInfoBySerialNo(SoapTarget{endpoint, true}, {"1"});
+        EXPECT_FALSE(result.outcome.succeeded);
+        ASSERT_TRUE(result.outcome.fault);
+        EXPECT_EQ(result.outcome.fault->text, "No Address");
+        EXPECT_EQ(Report(result.outcome, SoapReportVariant::Login),
+                  std::vector<std::string>{"NoAddress"});
+    }
+}
+
 TEST(SoapRetry, FiveTimeOutsShowServeTimeOutOnce) {
     SimFixture sim;
     sim.service().SetFaultPlan({SoapSimFault::Delay, {}, std::chrono::seconds(30)});

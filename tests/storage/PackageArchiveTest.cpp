@@ -133,6 +133,21 @@ TEST_F(PackageArchive, DamagedPackagesLeaveTheCardAsItWas) {
     EXPECT_FALSE(Unpack(dir.file("missing.zip")).ok);
 }
 
+// What a process ended in the middle of unpacking leaves: its temporary folder, half filled.
+TEST_F(PackageArchive, LeftoversOfEndedExtractionsAreDeletedAndNothingElse) {
+    dir.write("card/.unpack-a1B2c3/TQ_CORE/VEHICLES/BENZ/V11.20/a.bin", "half");
+    dir.write("card/.unpack-x/keep.bin", "not ours: the name is not one of ours");
+    dir.write("card/.unpack-abcdef", "a file, not a folder");
+    fs::create_directory_symlink(dir.file("outside"), dir.file("card/.unpack-link00"));
+
+    EXPECT_TRUE(DeleteUnpackLeftovers(dir.file("card")).ok());
+    EXPECT_FALSE(dir.exists("card/.unpack-a1B2c3"));
+    EXPECT_TRUE(dir.exists("card/.unpack-x/keep.bin"));
+    EXPECT_TRUE(dir.exists("card/.unpack-abcdef"));
+    EXPECT_TRUE(dir.exists("outside/keep.txt")) << "a link was followed";
+    EXPECT_EQ(dir.read("card/TQ_CORE/VEHICLES/BENZ/V11.20/a.bin"), "old a");
+}
+
 TEST_F(PackageArchive, DecodesNamesByTheirFlagElseByTheCodePage) {
     const std::string gbkName = ConvertCodePage("TQ_CORE/奔驰/说明.txt", "UTF-8", "GBK", "?");
     ASSERT_NE(gbkName, "TQ_CORE/奔驰/说明.txt");

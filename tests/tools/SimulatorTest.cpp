@@ -63,7 +63,10 @@ TEST(SimOptions, ParsesEveryOption) {
                        "--soap-code",
                        "queryLatestPublicSofts=405",
                        "--taken",
-                       "Qinu97819000065?"},
+                       "Qinu97819000065?",
+                       "--tls-fault",
+                       "wrong-host",
+                       "--log-requests"},
                       options, error))
         << error;
     EXPECT_EQ(options.soapLatencyMs, 50);
@@ -84,6 +87,8 @@ TEST(SimOptions, ParsesEveryOption) {
     EXPECT_EQ(options.faults[2].second.status, 503);
     EXPECT_EQ(options.faults[2].second.code, 9);
     EXPECT_EQ(options.takenNames, std::vector<std::string>{"Qinu97819000065?"});
+    EXPECT_EQ(options.tlsFault, TlsFault::WrongHost);
+    EXPECT_TRUE(options.logRequests);
 }
 
 TEST(SimOptions, RefusesMalformedValues) {
@@ -99,6 +104,7 @@ TEST(SimOptions, RefusesMalformedValues) {
         {"--url", "=x"},
         {"--soap-latency", "-5"},
         {"--soap-code", "queryLatestPublicSofts"},
+        {"--tls-fault", "stale"},
         {"--bogus"},
     };
     for (const auto& words : cases) {

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "ConfigService.h"
 #include "GeoService.h"
@@ -31,6 +32,22 @@ bool AllRunning(const std::vector<httplib::Server*>& servers) {
 void ExclusivePortOptions(int socket) {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Counts what the HTTPS servers take (a client that refuses their certificate sends nothing)
+// and, on request, names every request: the server and the path, never the query or the body,
+// which may carry passwords.
+void WatchRequests(httplib::Server& server, const char* name, SimState& state, bool https) {
+    server.set_logger([name, &state, https](const httplib::Request& request,
+                                            const httplib::Response&) {
+        if (https) {
+            ++state.httpsRequests;
+        }
+        if (state.options.logRequests) {
+            std::printf("request: %s %s %s\n", name, request.method.c_str(), request.path.c_str());
+            std::fflush(stdout);
+        }
+    });
 }
 
 }  // namespace
@@ -92,7 +109,7 @@ bool ServicesSimulator::Start(std::string& error) {
     if (!OpenAccounts(error) || !OpenSoapServices(error)) {
         return false;
     }
-    pki_ = SimCertificates::Generate(state_.options.host);
+    pki_ = SimCertificates::Generate(state_.options.host, state_.options.tlsFault);
     if (!pki_) {
         error = "the simulator's certificates could not be made";
         return false;
@@ -134,7 +151,7 @@ bool ServicesSimulator::StartDownloads(std::string& error) {
             service->Handle(request, reply);
         });
     const SimOptions& o = state_.options;
-    const int port = o.downloadPort >= 0 ? o.downloadPort
+    const int port = o.downloadPort >= 0   ? o.downloadPort
                      : o.servicesPort == 0 ? 0
                                            : o.servicesPort + 1;
     if (!downloadServer_->Start(o.host, port, error)) {
@@ -173,6 +190,10 @@ bool ServicesSimulator::BindAll(std::string& error) {
 }
 
 void ServicesSimulator::MountAll() {
+    WatchRequests(*geo_, "geo", state_, false);
+    WatchRequests(*china_, "china", state_, true);
+    WatchRequests(*global_, "global", state_, true);
+    WatchRequests(*services_, "services", state_, false);
     MountGeoService(*geo_, state_);
     const std::string chinaBase = "https://" + HostPort(ports_.china);
     const std::string globalBase = "https://" + HostPort(ports_.global);

@@ -6,10 +6,13 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
+#include <utility>
+
 namespace updatedeck::sim {
 namespace {
 
-constexpr long kValiditySeconds = 30L * 24 * 60 * 60;
+constexpr long kDaySeconds = 24L * 60 * 60;
+constexpr long kValiditySeconds = 30 * kDaySeconds;
 
 struct BioDeleter {
     void operator()(BIO* bio) const { BIO_free(bio); }
@@ -46,6 +49,8 @@ struct Profile {
     std::string keyUsage;
     std::string extendedKeyUsage;
     std::string subjectAltName;
+    long notBefore = -3600;  // seconds from now
+    long notAfter = kValiditySeconds;
 };
 
 // Signs a fresh key's certificate with `issuer`, or with itself when there is none.
@@ -62,8 +67,8 @@ IssuedCertificate Issue(const Profile& profile, const IssuedCertificate* issuer)
     BN_to_ASN1_INTEGER(serialNumber, X509_get_serialNumber(certificate));
     BN_free(serialNumber);
     X509_set_version(certificate, 2);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), kValiditySeconds);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), profile.notBefore);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), profile.notAfter);
     X509_set_pubkey(certificate, issued.key.get());
     X509_NAME* name = X509_get_subject_name(certificate);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
@@ -105,18 +110,51 @@ std::string AltNames(const std::string& host) {
     return names;
 }
 
+const Profile kCaProfile{"UpdateDeck simulator CA", true, "critical,keyCertSign,cRLSign", "", ""};
+constexpr const char* kWrongHost = "wrong-host.invalid";
+
+IssuedCertificate IssueServer(const std::string& host, TlsFault fault,
+                              const IssuedCertificate& ca) {
+    Profile profile{host.empty() ? "localhost" : host, false,
+                    "critical,digitalSignature,keyEncipherment", "serverAuth", AltNames(host)};
+    if (fault == TlsFault::WrongHost) {
+        profile.commonName = kWrongHost;
+        profile.subjectAltName = std::string("DNS:") + kWrongHost;
+    } else if (fault == TlsFault::Expired) {
+        profile.notBefore = -31 * kDaySeconds;
+        profile.notAfter = -kDaySeconds;
+    }
+    if (fault != TlsFault::OtherCa) {
+        return Issue(profile, &ca);
+    }
+    const IssuedCertificate stranger =
+        Issue({"Another CA", true, "critical,keyCertSign,cRLSign", "", ""}, nullptr);
+    return stranger.certificate ? Issue(profile, &stranger) : IssuedCertificate{};
+}
+
 }  // namespace
 
-std::unique_ptr<SimCertificates> SimCertificates::Generate(const std::string& host) {
+bool ParseTlsFault(const std::string& text, TlsFault& fault) {
+    static const std::pair<const char*, TlsFault> kinds[] = {{"other-ca", TlsFault::OtherCa},
+                                                             {"wrong-host", TlsFault::WrongHost},
+                                                             {"expired", TlsFault::Expired}};
+    for (const auto& [name, kind] : kinds) {
+        if (text == name) {
+            fault = kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<SimCertificates> SimCertificates::Generate(const std::string& host,
+                                                           TlsFault fault) {
     auto pki = std::make_unique<SimCertificates>();
-    pki->ca =
-        Issue({"UpdateDeck simulator CA", true, "critical,keyCertSign,cRLSign", "", ""}, nullptr);
+    pki->ca = Issue(kCaProfile, nullptr);
     if (!pki->ca.certificate) {
         return nullptr;
     }
-    pki->server = Issue({host.empty() ? "localhost" : host, false,
-                         "critical,digitalSignature,keyEncipherment", "serverAuth", AltNames(host)},
-                        &pki->ca);
+    pki->server = IssueServer(host, fault, pki->ca);
     pki->client = Issue(
         {"UpdateDeck client", false, "critical,digitalSignature,keyEncipherment", "clientAuth", ""},
         &pki->ca);

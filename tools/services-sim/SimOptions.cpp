@@ -142,6 +142,8 @@ const std::map<std::string, ValueOption>& ValueOptions() {
              o.soapCodes.emplace_back(entry.first, code);
              return true;
          }},
+        {"--tls-fault", [](SimOptions& o, const std::string& v,
+                           std::string&) { return ParseTlsFault(v, o.tlsFault); }},
         {"--url",
          [](SimOptions& o, const std::string& v, std::string&) {
              std::pair<std::string, std::string> entry;
@@ -195,6 +197,10 @@ bool ParseSimOptions(int argc, const char* const argv[], SimOptions& options, st
         }
         if (word == "--no-country") {
             options.countryMissing = true;
+            continue;
+        }
+        if (word == "--log-requests") {
+            options.logRequests = true;
             continue;
         }
         const auto found = ValueOptions().find(word);
@@ -283,6 +289,11 @@ Faults (repeatable; kinds of one service combine):
                          damaged      (download) send the package with one byte changed
                          slow=MS      (download) pause MS ms after every 64 KiB
                          times=N      the fault holds for the next N requests only
+  --tls-fault KIND       the HTTPS servers present a certificate a client must refuse:
+                         other-ca (issued by another CA than cacerts.pem), wrong-host
+                         (issued for wrong-host.invalid) or expired (ended yesterday)
+  --log-requests         print a line for every request the geolocation, HTTPS and
+                         services servers take ("request: SERVER METHOD PATH")
   -h, --help             show this help
 
 Accounts: login answers code 0, 100011 for an unknown name and 100001 for a wrong password;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "SimCertificates.h"
 #include "SimFaults.h"
 #include "SoapSimService.h"
 
@@ -40,6 +41,8 @@ struct SimOptions {
     SoapSimFaultPlan soapFault;
     int soapLatencyMs = 0;
     std::vector<std::pair<std::string, int>> soapCodes;  // operation, result code
+    TlsFault tlsFault = TlsFault::None;
+    bool logRequests = false;  // a line on standard output for every request the servers take
     bool help = false;
 };
 

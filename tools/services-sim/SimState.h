@@ -4,6 +4,7 @@
 #include "SimFaults.h"
 #include "SimOptions.h"
 
+#include <atomic>
 #include <memory>
 
 #include "SoapSimService.h"
@@ -20,6 +21,8 @@ struct SimState {
     std::unique_ptr<SoapSimService> soap;
     // Where the package download service answers ("http://host:port"); set once it listens.
     std::string downloadBase;
+    // Requests the HTTPS servers have taken.
+    std::atomic<int> httpsRequests{0};
 };
 
 // A JSON answer of a service.

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The virtual scanner hangs up at a random chunk of a firmware upgrade and goes away; it comes back
+# as a scanner that starts afresh from what it had stored. The interrupted run must fail, the next
+# one must resume (the files the scanner had checked are not sent again) and the scanner must end
+# with exactly the package's files.
+#
+#   scanner-disconnect.sh COUNT BUILD_DIR
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+source "$here/lib-device.sh"
+count="$1"
+drill_setup "$2"
+
+app="$scratch/app"
+make_app_folder "$app"
+sed -i "s|^SysRoot=.*|SysRoot=$scratch/sys|; s|^DevRoot=.*|DevRoot=$scratch/dev|" "$app/Settings.ini"
+chunk=4096
+
+# A package of four files whose sizes are not multiples of the chunk size.
+make_package() {
+  local folder="$1" name
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  echo "package index $RANDOM" >"$folder/INDEX.TXT"
+  for name in BOOT.BIN FIRMWARE.BIN FONTS.DAT; do
+    head -c $((5000 + RANDOM % 20000)) /dev/urandom >"$folder/$name"
+  done
+}
+
+package_chunks() {
+  local total=0 size
+  for file in "$1"/*; do
+    size="$(stat -c %s "$file")"
+    total=$((total + (size + chunk - 1) / chunk))
+  done
+  echo "$total"
+}
+
+# The modification times of the files the scanner had checked when the link went down.
+checked_files() {
+  local store="$1"
+  [ -f "$store/upgrade.state" ] || return 0
+  tail -n +4 "$store/upgrade.state" | while read -r name; do
+    [ -n "$name" ] && echo "$name $(stat -c %y "$store/files/$name")"
+  done
+}
+
+# scanner LOG [OPTION...]: the virtual scanner on the run's store, ending at a hang-up; true once
+# its port is announced.
+scanner() {
+  local log="$1"
+  shift
+  drill_spawn "$log" "$tools/virtual-scanner" --sys-root "$scratch/sys" --dev-root "$scratch/dev" \
+    --store "$work/store" --replug-ms -1 "$@"
+  wait_for_path "$scratch/dev/ttyACM0"
+}
+
+upgrade() {
+  timeout 120 "$dist/updatedeck-cli" --app-dir "$app" device upgrade --folder "$1" \
+    >"$2" 2>&1
+}
+
+runs=0 faults=0 lost=0 crashes=0
+for run in $(seq "$count"); do
+  work="$scratch/run$run"
+  mkdir -p "$work"
+  make_package "$work/package"
+  chunks="$(package_chunks "$work/package")"
+  after=$((RANDOM % (chunks - 1)))
+  scanner "$work/scanner.log" --disconnect-after "$after" || {
+    echo "run $run: the scanner did not come up"
+    crashes=$((crashes + 1))
+    break
+  }
+  first_scanner=$!
+  runs=$((runs + 1))
+  faults=$((faults + 1))
+  upgrade "$work/package" "$work/first.log"
+  first=$?
+  drill_stop "$first_scanner"
+  before="$(checked_files "$work/store")"
+  scanner "$work/scanner2.log" || {
+    echo "run $run: the scanner did not come back"
+    crashes=$((crashes + 1))
+    break
+  }
+  scanner=$!
+  upgrade "$work/package" "$work/second.log"
+  second=$?
+  after_run="$(while read -r name stamp; do
+    [ -n "$name" ] && echo "$name $(stat -c %y "$work/store/files/$name" 2>/dev/null)"
+  done <<<"$before")"
+  kill -0 "$scanner" 2>/dev/null || { echo "run $run: the scanner ended"; crashes=$((crashes + 1)); }
+  drill_stop "$scanner"
+  if crashed "$first" "$work/first.log" || crashed "$second" "$work/second.log" ||
+    crashed 0 "$work/scanner.log" "$work/scanner2.log"; then
+    echo "run $run: crash (statuses $first, $second)"
+    crashes=$((crashes + 1))
+  elif [ "$first" -eq 0 ]; then
+    echo "run $run: the interrupted upgrade reported success"
+    lost=$((lost + 1))
+  elif [ "$second" -ne 0 ] || ! same_tree "$work/package" "$work/store/files" ||
+    [ -e "$work/store/upgrade.state" ]; then
+    echo "run $run: the scanner does not hold the package after the second run"
+    tail -n 5 "$work/second.log"
+    lost=$((lost + 1))
+  elif [ "$before" != "$after_run" ]; then
+    echo "run $run: checked files were sent again instead of resuming"
+    lost=$((lost + 1))
+  else
+    echo "run $run: hung up after $after of $chunks chunks; resumed with $(echo "$before" | grep -c .) file(s) kept"
+  fi
+  rm -rf "$work"
+done
+drill_report "$runs" "$faults" "$lost" "$crashes"
