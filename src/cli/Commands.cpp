@@ -34,13 +34,14 @@ const std::vector<CliCommand>& CliCommands() {
          RunDiscoverCommand},
         {"download",
          "download --serial S [--password P] [--variant CAPTION] [--combination ITEM]\n"
-         "         [--languages NAME,NAME...] --card MOUNTPOINT\n"
+         "         [--languages NAME,NAME...] (--card MOUNTPOINT | --device)\n"
          "                       sign in, load the catalogue as `catalogue` does and install\n"
-         "                       every row onto the card at MOUNTPOINT as the Download button\n"
-         "                       does (ITEM: the combination box's item; NAMEs: the language\n"
-         "                       boxes to tick, in order). Progress on standard error; one\n"
-         "                       line \"installed NAME VERSION\" per installed row; exit status\n"
-         "                       0 only when every pass ran",
+         "                       every row onto the card at MOUNTPOINT, or send it to the\n"
+         "                       connected scanner, as the Download button does (ITEM: the\n"
+         "                       combination box's item; NAMEs: the language boxes to tick,\n"
+         "                       in order). Progress on standard error; one line \"installed\n"
+         "                       NAME VERSION\" per installed row; exit status 0 only when\n"
+         "                       every pass ran and, with --device, the scanner took it all",
          RunDownloadCommand},
         {"drives",
          "drives               list the removable drives and the serial number on each card",

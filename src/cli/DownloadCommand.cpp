@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "CatalogueCommand.h"
+#include "CliDevice.h"
 #include "app/CliTexts.h"
 #include "app/SleepInhibitor.h"
 #include "app/Texts.h"
 #include "catalogue/CardRunPreparation.h"
 #include "catalogue/DownloadLanguages.h"
 #include "catalogue/DownloadRun.h"
+#include "catalogue/RunProgressText.h"
+#include "device/DeviceCommands.h"
+#include "device/DevicePortName.h"
+#include "device/DeviceRunPreparation.h"
+#include "device/FirmwareUpgrade.h"
 #include "net/CurlHttpTransport.h"
 #include "net/UrlTable.h"
 #include "storage/FileHelpers.h"
@@ -27,6 +34,7 @@ struct DownloadOptions {
     std::optional<std::string> combination;
     std::optional<std::string> languages;
     std::string card;
+    bool device = false;
 };
 
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
@@ -42,6 +50,10 @@ bool ParseDownloadOptions(CliRun& run, DownloadOptions& options) {
     const std::vector<std::string>& args = run.args;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
+        if (word == "--device") {
+            options.device = true;
+            continue;
+        }
         std::string* target = word == "--card" ? &options.card : nullptr;
         std::optional<std::string>* optional = word == "--variant"       ? &options.variant
                                                : word == "--combination" ? &options.combination
@@ -62,7 +74,10 @@ bool ParseDownloadOptions(CliRun& run, DownloadOptions& options) {
     if (options.signIn.serialText.empty()) {
         return Fail(run, "MissingValue", "--serial");
     }
-    return !options.card.empty() || Fail(run, "MissingValue", "--card");
+    if (options.device && !options.card.empty()) {
+        return Fail(run, "UnknownOption", "--device --card");
+    }
+    return options.device || !options.card.empty() || Fail(run, "MissingValue", "--card");
 }
 
 // The list of the command line as the run reads and writes it.
@@ -82,38 +97,17 @@ class RecordedRunList : public DownloadRunList {
     RecordedList& list_;
 };
 
-const char* PhaseName(RunProgress::Phase phase) {
-    switch (phase) {
-        case RunProgress::Phase::Pass:
-            return "pass";
-        case RunProgress::Phase::Downloading:
-            return "downloading";
-        case RunProgress::Phase::Unpacking:
-            return "unpacking";
-        case RunProgress::Phase::CopyingToCard:
-            return "copying to the card";
-        case RunProgress::Phase::Staging:
-            return "staging";
-        case RunProgress::Phase::SendingToScanner:
-            return "sending to the scanner";
-    }
-    return "";
-}
-
+// The progress line of the window, one line on standard error per report.
 class TerminalRunUi : public DownloadRunUi {
   public:
+    explicit TerminalRunUi(RunProgressTexts texts) : texts_(std::move(texts)) {}
     void SetControlsEnabled(bool) override {}
-    void ShowProgress(const RunProgress& p) override {
-        std::fprintf(stderr, "pass %d of %d (language %d) %s %s", p.pass, p.passes, p.lanId,
-                     p.package.c_str(), PhaseName(p.phase));
-        if (p.total > 0) {
-            std::fprintf(stderr, " %llu/%llu bytes %.0f KiB/s %.0f s left",
-                         static_cast<unsigned long long>(p.received),
-                         static_cast<unsigned long long>(p.total), p.bytesPerSecond / 1024,
-                         p.secondsLeft);
-        }
-        std::fprintf(stderr, "\n");
+    void ShowProgress(const RunProgress& progress) override {
+        std::fprintf(stderr, "%s\n", FormatRunProgress(progress, texts_).c_str());
     }
+
+  private:
+    RunProgressTexts texts_;
 };
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -139,6 +133,19 @@ bool CardOffered(CliRun& run, const std::string& card) {
     run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
                              texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     return false;
+}
+
+// The scanner's serial number is read as the main window reads it when it opens; then the same
+// checks and readiness handshake as the Download button's. Every refusal has been shown.
+bool PrepareCliDeviceRun(CliDevice& device, const std::string& serialText) {
+    ClearEarlierRunFiles(device.appDir);
+    const bool portKnown = !DevicePortName::Get().empty();
+    if (portKnown && !device.link.OpenDeviceLink()) {
+        return false;  // the port message has been shown
+    }
+    const auto identity = portKnown ? ReadDeviceIdentity(device.link) : std::nullopt;
+    return PrepareDeviceRun(device.link, identity ? identity->sn : std::string(), serialText) ==
+           DeviceRunCheck::Ready;
 }
 
 }  // namespace
@@ -173,15 +180,24 @@ int RunDownloadCommand(CliRun& run) {
         }
     }
     SessionState& session = run.context.session;
-    if (!CardOffered(run, options.card)) {
-        return 1;
+    std::unique_ptr<CliDevice> device;
+    if (options.device) {
+        device = std::make_unique<CliDevice>(run);
+        if (!PrepareCliDeviceRun(*device, catalogue.loadSerial)) {
+            return 1;
+        }
+        session.deviceConnected = true;
+    } else {
+        if (!CardOffered(run, options.card)) {
+            return 1;
+        }
+        session.cardDrive = options.card;
+        PrepareCardRun(session);
     }
-    session.cardDrive = options.card;
-    PrepareCardRun(session);
 
     const UrlTable& urls = ProcessUrlTable();
     DownloadRunSetup setup;
-    setup.mode = RunMode::Card;
+    setup.mode = device ? RunMode::Device : RunMode::Card;
     setup.appDir = session.appDir;
     setup.cardDrive = session.cardDrive;
     setup.serialText = catalogue.loadSerial;
@@ -195,7 +211,7 @@ int RunDownloadCommand(CliRun& run) {
     setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, session.languageName));
 
     RecordedRunList list(catalogue.list);
-    TerminalRunUi ui;
+    TerminalRunUi ui(RunProgressTexts::Read(LanguageFile(session.appDir, session.languageName)));
     CurlHttpTransport transport(HttpOptionsFor(run.context));
     LogindSleepInhibitor sleep;
     const VariantState variant = catalogue.variant;
@@ -212,6 +228,12 @@ int RunDownloadCommand(CliRun& run) {
         sleep,
         [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
         {}};
+    if (device) {
+        deps.firmwareUpgrade = [&device, &session] {
+            FirmwareUpgrade upgrade(device->link, device->ui);
+            return upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
+        };
+    }
     DownloadRun downloadRun(setup, deps);
     const DownloadRunOutcome outcome = downloadRun.Run();
     for (const std::string& failure : outcome.failures) {
@@ -220,7 +242,7 @@ int RunDownloadCommand(CliRun& run) {
     for (const InstalledRow& row : outcome.installed) {
         std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
     }
-    return outcome.everyPass ? 0 : 1;
+    return outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0 : 1;
 }
 
 }  // namespace updatedeck
