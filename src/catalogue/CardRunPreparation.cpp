@@ -6,10 +6,14 @@
 
 namespace updatedeck {
 
+void ClearEarlierRunFiles(const std::string& appDir) {
+    DeleteMatchingFiles(DownloadFolder(appDir), "*.ZIP");
+    DeleteMatchingFiles(DownloadFolder(appDir), "*.*");
+    DeleteMatchingFiles(StagingFolder(appDir), "*.*");
+}
+
 void PrepareCardRun(const SessionState& session) {
-    DeleteMatchingFiles(DownloadFolder(session.appDir), "*.ZIP");
-    DeleteMatchingFiles(DownloadFolder(session.appDir), "*.*");
-    DeleteMatchingFiles(StagingFolder(session.appDir), "*.*");
+    ClearEarlierRunFiles(session.appDir);
     WriteCardIdentity(session.cardDrive, {session.serialNo, session.loginPassword});
 }
 

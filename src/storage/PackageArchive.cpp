@@ -22,6 +22,9 @@
 namespace updatedeck {
 namespace {
 
+// Unpacking goes into a folder of this name inside the target first.
+constexpr const char* kTemporaryPrefix = ".unpack-";
+
 // libarchive leaves the error text unset for some failures of a damaged archive.
 std::string ArchiveError(archive* handle) {
     const char* text = archive_error_string(handle);
@@ -309,7 +312,7 @@ std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
         error = target + ": " + std::strerror(errno);
         return {};
     }
-    std::string pattern = std::string(real) + "/.unpack-XXXXXX";
+    std::string pattern = std::string(real) + "/" + kTemporaryPrefix + "XXXXXX";
     std::free(real);
     if (mkdtemp(pattern.data()) == nullptr) {
         error = target + ": " + std::strerror(errno);
@@ -350,6 +353,26 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
         }
     }
     DeleteTree(temp);
+    return result;
+}
+
+FileOpResult RemoveUnpackLeftovers(const std::string& target) {
+    FileOpResult result;
+    const DirHandle folder = DirHandle::Open(target);
+    if (!folder.ok()) {
+        return result;  // nothing unpacked there yet
+    }
+    std::string listError;
+    for (const DirHandle::Entry& entry : folder.List(listError)) {
+        if (entry.kind == DirHandle::Kind::Folder && entry.name.starts_with(kTemporaryPrefix)) {
+            const FileOpResult removed = DeleteTree(target + "/" + entry.name);
+            result.failures.insert(result.failures.end(), removed.failures.begin(),
+                                   removed.failures.end());
+        }
+    }
+    if (!listError.empty()) {
+        result.Fail(target, listError);
+    }
     return result;
 }
 

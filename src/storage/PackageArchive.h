@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FileHelpers.h"
+
 namespace updatedeck {
 
 // A file a package put down, relative to the folder it was unpacked into ("TQ_CORE/a.bin"),
@@ -33,5 +35,10 @@ using UnpackProgress = std::function<void(std::uint64_t done, std::uint64_t tota
 // leaves `target` as it was.
 UnpackResult ExtractPackage(const std::string& package, const std::string& target,
                             const std::string& codePage, const UnpackProgress& progress = {});
+
+// Removes the temporary folders (".unpack-*") that an unpack cut short by a crash or a power
+// cut left inside `target`; what they hold was never moved into place. Call only while no
+// unpack into `target` is going on.
+FileOpResult RemoveUnpackLeftovers(const std::string& target);
 
 }  // namespace updatedeck
