@@ -12,22 +12,27 @@ tools="$build_dir/tools"
 # Everything started or made here is undone when the script ends, however it ends.
 scratch="$(mktemp -d)"
 sim_pid=""
+scanner_pid=""
 cleanup() {
-  if [ -n "$sim_pid" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  for pid in $scanner_pid $sim_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}"
 export NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 
 # The services simulator stands in for the maker's services on loopback. It prepares the program
-# folder (CA file and hosts in Settings.ini). Returns non-zero when it did not come up.
+# folder (CA file and hosts in Settings.ini; $dist unless one is given). Returns non-zero when it
+# did not come up.
 start_services_simulator() {
-  echo "\$ updatedeck-services-sim --app-dir $dist &"
-  "$tools/updatedeck-services-sim" --app-dir "$dist" --data-dir "$build_dir/services-sim" \
+  local app="${1:-$dist}"
+  echo "\$ updatedeck-services-sim --app-dir $app &"
+  "$tools/updatedeck-services-sim" --app-dir "$app" --data-dir "$build_dir/services-sim" \
     --ready-file "$scratch/sim.ready" >"$scratch/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do
@@ -65,10 +70,45 @@ demo_scanner() {
   rm -rf "$work"
 }
 
+# Waits for the virtual scanner started in the background to announce its port.
+wait_for_scanner() {
+  for _ in $(seq 100); do [ -e "$1/ttyACM0" ] && return 0; sleep 0.05; done
+  return 1
+}
+
+# With a display: the desktop program in a program folder of its own, beside the services
+# simulator, a virtual card and the virtual scanner, all stopped when the program ends.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  start_services_simulator || true
-  "$dist/updatedeck" "$@"
-  exit 0
+  app="$scratch/app"
+  machine="$scratch/machine"
+  mkdir -p "$app"
+  cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$app/"
+  start_services_simulator "$app" || true
+  card="$("$tools/updatedeck-virtual-card" "$machine" --app-dir "$app")"
+  sed -i "s|^DevRoot=.*|DevRoot=$machine/dev|" "$app/Settings.ini"
+  "$tools/virtual-scanner" --sys-root "$machine/sys" --dev-root "$machine/dev" \
+    --store "$scratch/scanner-store" \
+    --identity "A1B2C3D4E5F60789,968390000105,PCB-V2.1,2026-03-14,VS-100" \
+    >"$scratch/scanner.log" 2>&1 &
+  scanner_pid=$!
+  wait_for_scanner "$machine/dev" || { echo "The virtual scanner did not start:"; cat "$scratch/scanner.log"; }
+  cat <<EOF
+
+Started beside the desktop program (all stopped when it ends):
+  services simulator   on loopback (pid $sim_pid), account "demo", password demo1234
+  virtual card         $card
+  virtual scanner      serial number 968390000105 on $machine/dev/ttyACM0 (pid $scanner_pid);
+                       what it receives lands in $scratch/scanner-store/files
+  program folder       $app
+Sign in with a demo serial number (968390000101, 968390000105, 968390000110, 968390000113,
+968390000117) and the password demo1234. With the scanner connected, Download sends the
+software to it; without it (stop it, or sign in while it is unplugged) Download installs onto
+the virtual card.
+
+EOF
+  status=0
+  "$dist/updatedeck" --app-dir "$app" "$@" || status=$?
+  exit "$status"
 fi
 
 echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty): the desktop program needs one."
@@ -122,4 +162,29 @@ if [ -n "$sim_pid" ]; then
 fi
 demo_scanner "$build_dir"
 echo
+# The main job in device mode: the same download sent to the virtual scanner.
+if [ -n "$sim_pid" ]; then
+  machine="$scratch/machine"
+  sed -i "s|^DevRoot=.*|DevRoot=$machine/dev|" "$card_app/Settings.ini"
+  "$tools/virtual-scanner" --sys-root "$machine/sys" --dev-root "$machine/dev" \
+    --store "$scratch/scanner-store" \
+    --identity "A1B2C3D4E5F60789,968390000105,PCB-V2.1,2026-03-14,VS-100" \
+    >"$scratch/scanner.log" 2>&1 &
+  scanner_pid=$!
+  if wait_for_scanner "$machine/dev"; then
+    echo "\$ updatedeck-cli download --serial 968390000105 --password ******** --device"
+    if timeout 300 "$dist/updatedeck-cli" --app-dir "$card_app" download --serial 968390000105 \
+      --password demo1234 --device </dev/null 2>"$scratch/device.err"; then
+      echo "Received by the virtual scanner:"
+      (cd "$scratch/scanner-store/files" && ls -l | tail -n +2 | head -n 40)
+    else
+      echo "download --device failed:"
+      tail -n 20 "$scratch/device.err"
+    fi
+  else
+    echo "The virtual scanner did not start:"
+    cat "$scratch/scanner.log"
+  fi
+  echo
+fi
 echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"

@@ -19,9 +19,9 @@ std::string CliText(const std::string& appDir, const char* key, const std::strin
     }
     // The word is named inside the sentence where the text has its place; a language file of an
     // older release without one still gets it, after the sentence.
-    const std::size_t place = text.find("%1");
+    const std::size_t place = text.find("{1}");
     if (place != std::string::npos) {
-        return text.replace(place, 2, detail);
+        return text.replace(place, 3, detail);
     }
     return detail.empty() ? text : text + ": " + detail;
 }

@@ -10,7 +10,7 @@ namespace updatedeck {
 std::string MessageLanguage(const std::string& appDir);
 
 // A localised message from the "Cli" section with the detail (the offending word) in place of
-// its "%1".
+// its "{1}" (not a printf format: texts hold no "%").
 std::string CliText(const std::string& appDir, const char* key, const std::string& detail = {});
 
 // The localised message for a failed ParseAppOptions.

@@ -5,6 +5,7 @@
 #include "CatalogueListView.h"
 #include "DownloadKind.h"
 #include "DownloadLanguages.h"
+#include "RunProgressText.h"
 #include "app/Texts.h"
 #include "storage/CardInstall.h"
 #include "storage/DownloadLog.h"
@@ -95,6 +96,11 @@ std::vector<int> DownloadRun::LanguagePasses(bool& dutch) const {
 
 DownloadRunOutcome DownloadRun::Run() {
     const SleepBlock awake(deps_.sleep, "Installing software on the scanner");
+    // A run that died while unpacking left its temporary folder behind; nothing unpacks now.
+    DeleteUnpackLeftovers(DownloadFolder(setup_.appDir));
+    if (setup_.mode == RunMode::Card && !setup_.cardDrive.empty()) {
+        DeleteUnpackLeftovers(setup_.cardDrive);
+    }
     bool dutch = false;
     const std::vector<int> passes = LanguagePasses(dutch);
     if (dutch) {
@@ -276,11 +282,8 @@ void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::
     }
     lastReport_ = now;
     RunProgress progress{phase, pass_ + 1, passes_, lanId_, rowName_, received, total, 0, 0};
-    const double seconds = std::chrono::duration<double>(now - transferStart_).count();
-    if (transferring && seconds > 0) {
-        progress.bytesPerSecond = static_cast<double>(received) / seconds;
-        progress.secondsLeft = static_cast<double>(total - std::min(received, total)) /
-                               std::max(progress.bytesPerSecond, 1.0);
+    if (transferring) {
+        EstimateRate(progress, now - transferStart_);
     }
     deps_.ui.ShowProgress(progress);
 }

@@ -20,6 +20,7 @@ struct CliOptions {
     std::optional<std::string> combination;  // --combination ITEM
     std::optional<std::string> languages;    // --languages NAME,NAME...
     std::string card;                        // --card MOUNTPOINT
+    bool device = false;                     // download --device: the scanner, not a card
     std::string endpoint;                    // --endpoint URL
     std::string folder;                      // device upgrade --folder DIR
     bool showSecrets = false;                // device info --show-secrets

@@ -117,6 +117,11 @@ int ReportError(const CLI::App& app, const CLI::ParseError& error, const std::st
         std::fputs(HelpText(app).c_str(), stderr);
         return kUsageError;
     }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
+        // "--device excludes --card": the second one is the word too many.
+        const std::string what = error.what();
+        return Refuse(appDir, "UnexpectedArgument", what.substr(what.rfind(' ') + 1));
+    }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
         // "--serial: 1 required TEXT missing": the option's name comes first.
         const std::string what = error.what();

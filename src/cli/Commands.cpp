@@ -79,9 +79,12 @@ void DefineDownload(CLI::App& command, CliOptions& options) {
                 "the combination box's item to choose");
     AddOptional(command, "--languages", options.languages, "NAME,NAME...",
                 "the language boxes to tick, in order");
-    command.add_option("--card", options.card, "the TF card to install onto")
-        ->type_name("MOUNTPOINT")
-        ->required();
+    CLI::Option* card = command.add_option("--card", options.card, "the TF card to install onto")
+                            ->type_name("MOUNTPOINT");
+    command
+        .add_flag("--device", options.device,
+                  "send the software to the scanner on the USB cable instead of a card")
+        ->excludes(card);
     AddJson(command, options);
 }
 
@@ -120,8 +123,9 @@ const std::vector<CliCommand>& CliCommands() {
          DefineJsonOnly, RunDiscoverCommand},
         {"download",
          "sign in, load the catalogue as `catalogue` does and install every row onto the card "
-         "as the Download button does. Progress on standard error; one line \"installed NAME "
-         "VERSION\" per installed row; exit status 0 only when every pass ran",
+         "(--card) or send it to the connected scanner (--device) as the Download button does. "
+         "Progress on standard error; one line \"installed NAME VERSION\" per installed row; "
+         "exit status 0 only when every pass ran and, with --device, the scanner took it all",
          DefineDownload, RunDownloadCommand},
         {"drives", "list the removable drives and the serial number on each card", DefineJsonOnly,
          RunDrivesCommand},

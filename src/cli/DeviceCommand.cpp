@@ -2,56 +2,15 @@
 
 #include <cstdio>
 
+#include "CliDevice.h"
 #include "CliJson.h"
-#include "CliProgressSink.h"
 #include "app/CliTexts.h"
-#include "app/Texts.h"
 #include "app/Utf8.h"
-#include "device/CCom.h"
-#include "device/CComComm.h"
 #include "device/DeviceCommands.h"
-#include "device/DevicePortFinder.h"
-#include "device/DevicePortName.h"
 #include "device/FirmwareUpgrade.h"
-#include "device/ResetScript.h"
 
 namespace updatedeck {
 namespace {
-
-// Everything a device subcommand works with, set up as the main window would have it.
-struct DeviceSetup {
-    explicit DeviceSetup(CliRun& run)
-        : appDir(run.context.session.appDir),
-          texts(LanguageFile(appDir, MessageLanguage(appDir))),
-          comm(port, SystemClock::Instance(), ResetScriptRunner(appDir)),
-          ui{run.messages, progress, controls, DeviceTexts::From(texts)},
-          link(comm, SystemClock::Instance(), &ui) {
-        const auto& device = run.context.settings.device;
-        DevicePortName::Set(FindDevicePort(device.sysRoot, device.devRoot));
-    }
-
-    // Opens the scanner's port; tells why when that fails.
-    bool Open(CliRun& run) {
-        if (DevicePortName::Get().empty()) {
-            run.messages.ShowMessage(texts.Get("UpdateDeckDlg", "DeviceExitInfo"), ui.texts.hint);
-            return false;
-        }
-        if (!link.OpenDeviceLink()) {
-            std::fprintf(stderr, "%s\n", comm.LastOpenResult().detail.c_str());
-            return false;
-        }
-        return true;
-    }
-
-    std::string appDir;
-    LanguageTexts texts;
-    CCom port;
-    CComComm comm;
-    CliProgressSink progress;
-    NullControlsEnabler controls;
-    DeviceUi ui;
-    DeviceLink link;
-};
 
 // The first 12 characters of the ID are the owner's account password: shown only on request.
 std::string ShownId(const std::string& id, bool showSecrets) {
@@ -86,7 +45,7 @@ void PrintInfo(const DeviceIdentity& identity, const DeviceVersions& versions, b
 }
 
 int RunInfo(CliRun& run) {
-    DeviceSetup setup(run);
+    CliDevice setup(run);
     if (!setup.Open(run)) {
         return 1;
     }
@@ -102,7 +61,7 @@ int RunInfo(CliRun& run) {
 }
 
 int RunUpgrade(CliRun& run) {
-    DeviceSetup setup(run);
+    CliDevice setup(run);
     if (!setup.Open(run) || !PrepareDownloadMode(setup.link)) {
         return 1;
     }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "CatalogueCommand.h"
+#include "CliDevice.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
 #include "app/SleepInhibitor.h"
@@ -13,6 +15,11 @@
 #include "catalogue/CardRunPreparation.h"
 #include "catalogue/DownloadLanguages.h"
 #include "catalogue/DownloadRun.h"
+#include "catalogue/RunProgressText.h"
+#include "device/DeviceCommands.h"
+#include "device/DevicePortName.h"
+#include "device/DeviceRunPreparation.h"
+#include "device/FirmwareUpgrade.h"
 #include "net/CurlHttpTransport.h"
 #include "net/UrlTable.h"
 #include "storage/FileHelpers.h"
@@ -44,38 +51,17 @@ class RecordedRunList : public DownloadRunList {
     RecordedList& list_;
 };
 
-const char* PhaseName(RunProgress::Phase phase) {
-    switch (phase) {
-        case RunProgress::Phase::Pass:
-            return "pass";
-        case RunProgress::Phase::Downloading:
-            return "downloading";
-        case RunProgress::Phase::Unpacking:
-            return "unpacking";
-        case RunProgress::Phase::CopyingToCard:
-            return "copying to the card";
-        case RunProgress::Phase::Staging:
-            return "staging";
-        case RunProgress::Phase::SendingToScanner:
-            return "sending to the scanner";
-    }
-    return "";
-}
-
+// The progress line of the window, one line on standard error per report.
 class TerminalRunUi : public DownloadRunUi {
   public:
+    explicit TerminalRunUi(RunProgressTexts texts) : texts_(std::move(texts)) {}
     void SetControlsEnabled(bool) override {}
-    void ShowProgress(const RunProgress& p) override {
-        std::fprintf(stderr, "pass %d of %d (language %d) %s %s", p.pass, p.passes, p.lanId,
-                     p.package.c_str(), PhaseName(p.phase));
-        if (p.total > 0) {
-            std::fprintf(stderr, " %llu/%llu bytes %.0f KiB/s %.0f s left",
-                         static_cast<unsigned long long>(p.received),
-                         static_cast<unsigned long long>(p.total), p.bytesPerSecond / 1024,
-                         p.secondsLeft);
-        }
-        std::fprintf(stderr, "\n");
+    void ShowProgress(const RunProgress& progress) override {
+        std::fprintf(stderr, "%s\n", FormatRunProgress(progress, texts_).c_str());
     }
+
+  private:
+    RunProgressTexts texts_;
 };
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -127,10 +113,27 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     PrintJson(document);
 }
 
+// The scanner's serial number is read as the main window reads it when it opens; then the same
+// checks and readiness handshake as the Download button's. Every refusal has been shown.
+bool PrepareCliDeviceRun(CliDevice& device, const std::string& serialText) {
+    ClearEarlierRunFiles(device.appDir);
+    const bool portKnown = !DevicePortName::Get().empty();
+    if (portKnown && !device.link.OpenDeviceLink()) {
+        return false;  // the port message has been shown
+    }
+    const auto identity = portKnown ? ReadDeviceIdentity(device.link) : std::nullopt;
+    return PrepareDeviceRun(device.link, identity ? identity->sn : std::string(), serialText) ==
+           DeviceRunCheck::Ready;
+}
+
 }  // namespace
 
 int RunDownloadCommand(CliRun& run) {
     const CliOptions& options = run.options;
+    if (!options.device && options.card.empty()) {
+        Fail(run, "MissingOption", "--card");
+        return 2;
+    }
     // The main window makes its working folders when it opens, before its first load writes the
     // language cache files into one of them.
     EnsureWorkingFolders(run.context.session.appDir);
@@ -156,15 +159,24 @@ int RunDownloadCommand(CliRun& run) {
         }
     }
     SessionState& session = run.context.session;
-    if (!CardOffered(run, options.card)) {
-        return 1;
+    std::unique_ptr<CliDevice> device;
+    if (options.device) {
+        device = std::make_unique<CliDevice>(run);
+        if (!PrepareCliDeviceRun(*device, catalogue.loadSerial)) {
+            return 1;
+        }
+        session.deviceConnected = true;
+    } else {
+        if (!CardOffered(run, options.card)) {
+            return 1;
+        }
+        session.cardDrive = options.card;
+        PrepareCardRun(session);
     }
-    session.cardDrive = options.card;
-    PrepareCardRun(session);
 
     const UrlTable& urls = ProcessUrlTable();
     DownloadRunSetup setup;
-    setup.mode = RunMode::Card;
+    setup.mode = device ? RunMode::Device : RunMode::Card;
     setup.appDir = session.appDir;
     setup.cardDrive = session.cardDrive;
     setup.serialText = catalogue.loadSerial;
@@ -178,7 +190,7 @@ int RunDownloadCommand(CliRun& run) {
     setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, session.languageName));
 
     RecordedRunList list(catalogue.list);
-    TerminalRunUi ui;
+    TerminalRunUi ui(RunProgressTexts::Read(LanguageFile(session.appDir, session.languageName)));
     CurlHttpTransport transport(HttpOptionsFor(run.context));
     LogindSleepInhibitor sleep;
     const VariantState variant = catalogue.variant;
@@ -195,13 +207,19 @@ int RunDownloadCommand(CliRun& run) {
         sleep,
         [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
         {}};
+    if (device) {
+        deps.firmwareUpgrade = [&device, &session] {
+            FirmwareUpgrade upgrade(device->link, device->ui);
+            return upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
+        };
+    }
     DownloadRun downloadRun(setup, deps);
     const DownloadRunOutcome outcome = downloadRun.Run();
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", failure.c_str());
     }
     PrintOutcome(outcome, options.json);
-    return outcome.everyPass ? 0 : 1;
+    return outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0 : 1;
 }
 
 }  // namespace updatedeck

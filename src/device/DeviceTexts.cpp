@@ -13,6 +13,9 @@ DeviceTexts DeviceTexts::From(const LanguageTexts& texts) {
     result.hintInfo = texts.Get(section, "MessageBoxHintInfo");
     result.usbInfo = texts.Get(section, "InitUsbInfo");
     result.usbHint = texts.Get(section, "InitUsbHint");
+    result.deviceState = texts.Get(section, "DeviceState");
+    result.snError = texts.Get(section, "DeviceSnError");
+    result.snErrorHint = texts.Get(section, "DeviceSnErrorHint");
     return result;
 }
 

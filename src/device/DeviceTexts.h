@@ -14,9 +14,13 @@ struct DeviceTexts {
     std::string hintInfo;  // title of the success message
     std::string usbInfo;   // the port message: info, CR LF, hint
     std::string usbHint;
+    std::string deviceState;  // the scanner gave no serial number
+    std::string snError;      // its serial number is not the chosen one: error, ",", hint
+    std::string snErrorHint;
 
     static DeviceTexts From(const LanguageTexts& texts);
     std::string PortMessage() const { return usbInfo + "\r\n" + usbHint; }
+    std::string SerialMismatch() const { return snError + "," + snErrorHint; }
 };
 
 }  // namespace updatedeck

@@ -35,10 +35,13 @@
 #include "catalogue/CardRunPreparation.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/DownloadRun.h"
+#include "catalogue/RunProgressText.h"
 #include "catalogue/SerialBox.h"
 #include "catalogue/SerialParts.h"
 #include "device/DevicePortFinder.h"
 #include "device/DevicePortName.h"
+#include "device/DeviceRunPreparation.h"
+#include "device/FirmwareUpgrade.h"
 #include "net/CurlHttpTransport.h"
 #include "net/HttpOptions.h"
 #include "net/UrlTable.h"
@@ -153,6 +156,9 @@ void CUpdateDeckDlg::BuildControls() {
     progressBar_->setTextVisible(false);
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
+    // What a run is doing in words: pass, package, phase, bytes, speed and time left.
+    progressText_ = new QLabel(this);
+    progressText_->setObjectName("ProgressText");
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName("1035");
     listOutput_ = std::make_unique<QtCatalogueList>(list_, countLabel_);
@@ -208,6 +214,7 @@ void CUpdateDeckDlg::PlaceControls() {
     list_->setGeometry(Dlu(7, 69, 416, 194));
     progressLabel_->setGeometry(Dlu(7, 271, 101, 15));
     progressBar_->setGeometry(Dlu(117, 271, 306, 14));
+    progressText_->setGeometry(Dlu(7, 285, 416, 9));
     countLabel_->setGeometry(Dlu(7, 297, 200, 10));
     downloadButton_->setGeometry(Dlu(234, 294, 87, 16));
     quitButton_->setGeometry(Dlu(339, 294, 84, 16));
@@ -536,6 +543,8 @@ void CUpdateDeckDlg::SetPosition(int position) {
 void CUpdateDeckDlg::StartDownload() {
     if (parts_.startDownload) {
         parts_.startDownload(*this);
+    } else if (downloadDone_ && context_.session.deviceConnected) {
+        StartDeviceDownload();
     } else if (downloadDone_) {
         StartCardDownload();
     }
@@ -557,14 +566,29 @@ void CUpdateDeckDlg::StartCardDownload() {
     if (!ChooseCard()) {
         return;
     }
+    PrepareCardRun(context_.session);
+    StartRun(RunSetup(RunMode::Card));
+}
+
+void CUpdateDeckDlg::StartDeviceDownload() {
+    ClearEarlierRunFiles(context_.session.appDir);
+    const std::string serialText = ToStdString(serialBox_->currentText());
+    const std::string deviceSerialNo = deviceState_.deviceSerialNo;
+    DeviceRunCheck check = DeviceRunCheck::NoLink;
+    RunBusy([&] { check = PrepareDeviceRun(device_->link(), deviceSerialNo, serialText); });
+    if (check == DeviceRunCheck::Ready) {
+        StartRun(RunSetup(RunMode::Device));
+    }
+}
+
+DownloadRunSetup CUpdateDeckDlg::RunSetup(RunMode mode) {
     const SessionState& session = context_.session;
-    PrepareCardRun(session);
     const UrlTable& urls = ProcessUrlTable();
     DownloadRunSetup setup;
-    setup.mode = RunMode::Card;
+    setup.mode = mode;
     setup.appDir = session.appDir;
-    setup.cardDrive = session.cardDrive;
-    setup.serialText = serialBox_->currentText().toStdString();
+    setup.cardDrive = mode == RunMode::Card ? session.cardDrive : std::string();
+    setup.serialText = ToStdString(serialBox_->currentText());
     setup.userId = session.userId;
     setup.token = session.token;
     setup.publicUrl = urls.Value("publicsoft_download");
@@ -574,19 +598,31 @@ void CUpdateDeckDlg::StartCardDownload() {
     setup.variant = CurrentVariant();
     setup.texts =
         ReadDownloadRunTexts(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "")));
+    return setup;
+}
 
+void CUpdateDeckDlg::StartRun(const DownloadRunSetup& setup) {
     if (!parts_.transport && !ownTransport_) {
         ownTransport_ = std::make_unique<CurlHttpTransport>(HttpOptionsFor(context_));
     }
     HttpTransport& transport = parts_.transport ? *parts_.transport : *ownTransport_;
-    runView_ = std::make_unique<QtDownloadRunView>(list_, progressBar_, *this, *parts_.messages);
+    runView_ = std::make_unique<QtDownloadRunView>(
+        list_, progressBar_, progressText_, *this, *parts_.messages,
+        RunProgressTexts::Read(LanguageFile(setup.appDir, ReadStoredLanguage(setup.appDir, ""))));
     SetControlsEnabled(false);
     downloadDone_ = false;
+    // The upgrade reads the session as it was when Download was pressed; the window's thread
+    // keeps its own copy up to date meanwhile.
+    const SessionState session = context_.session;
     // The run reaches the window only through blocking queued calls, so this thread goes on
     // painting and handling input while it lasts.
-    download_ = std::jthread([this, setup, &transport] {
+    download_ = std::jthread([this, setup, session, &transport] {
         LogindSleepInhibitor sleep;
         const VariantState variant = setup.variant;
+        std::function<bool()> upgrade;
+        if (setup.mode == RunMode::Device) {
+            upgrade = [this, &session] { return UpgradeScanner(session); };
+        }
         DownloadRunDeps deps{
             model_,
             [this, variant](const std::string& serial, int lanId) {
@@ -598,10 +634,17 @@ void CUpdateDeckDlg::StartCardDownload() {
             transport,
             sleep,
             [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-            {}};
+            upgrade};
         DownloadRun(setup, deps).Run();
         downloadDone_ = true;
     });
+}
+
+bool CUpdateDeckDlg::UpgradeScanner(const SessionState& session) {
+    // The upgrade's messages go through the run's view, in order with the run's own.
+    const DeviceUi ui{*runView_, *runView_, *this, device_->ui().texts};
+    FirmwareUpgrade upgrade(device_->link(), ui);
+    return upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
 }
 
 void CUpdateDeckDlg::StopDownload() {

@@ -17,6 +17,7 @@
 #include "app/Texts.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/CatalogueSession.h"
+#include "catalogue/DownloadRun.h"
 #include "catalogue/VariantState.h"
 #include "device/DeviceTimings.h"
 #include "device/MainDeviceCheck.h"
@@ -105,6 +106,7 @@ class CUpdateDeckDlg : public QDialog,
     QLabel* deviceLine() const { return deviceLine_; }
     QLabel* countLabel() const { return countLabel_; }
     QProgressBar* progressBar() const { return progressBar_; }
+    QLabel* progressText() const { return progressText_; }
     QPushButton* downloadButton() const { return downloadButton_; }
     QPushButton* quitButton() const { return quitButton_; }
     // True while a download run started by the Download button goes on.
@@ -147,6 +149,11 @@ class CUpdateDeckDlg : public QDialog,
     void Quit();
     void StartDownload();
     void StartCardDownload();
+    void StartDeviceDownload();
+    DownloadRunSetup RunSetup(RunMode mode);
+    void StartRun(const DownloadRunSetup& setup);
+    // Device mode, every pass done: sends the staging folder to the scanner, on the run's thread.
+    bool UpgradeScanner(const SessionState& session);
     bool ChooseCard();
     void StopDownload();
     bool IsOwnEditor(QObject* object) const;
@@ -173,6 +180,7 @@ class CUpdateDeckDlg : public QDialog,
     std::unique_ptr<QtCatalogueList> listOutput_;
     QLabel* progressLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QLabel* progressText_ = nullptr;
     QLabel* countLabel_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* quitButton_ = nullptr;

@@ -1,5 +1,6 @@
 #include "QtDownloadRunView.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
 
@@ -9,6 +10,21 @@
 #include "app/ControlsEnabler.h"
 
 namespace updatedeck {
+namespace {
+
+constexpr auto kLineEvery = std::chrono::milliseconds(200);
+
+}  // namespace
+
+QtDownloadRunView::QtDownloadRunView(CComboListCtrl* list, QProgressBar* bar, QLabel* line,
+                                     ControlsEnabler& controls, MessageSink& messages,
+                                     RunProgressTexts texts)
+    : list_(list),
+      bar_(bar),
+      line_(line),
+      controls_(controls),
+      messages_(messages),
+      texts_(std::move(texts)) {}
 
 int QtDownloadRunView::RowCount() {
     int rows = 0;
@@ -48,6 +64,49 @@ void QtDownloadRunView::ShowProgress(const RunProgress& progress) {
             bar_->setValue(std::min(position, kBarRange));
         }
     });
+    last_ = progress;
+    ShowLine(progress);
+}
+
+void QtDownloadRunView::ShowLine(const RunProgress& progress) {
+    lastLine_ = std::chrono::steady_clock::now();
+    const QString text = ToQString(FormatRunProgress(progress, texts_));
+    RunOnThreadOf(line_, [&] {
+        if (line_) {
+            line_->setText(text);
+        }
+    });
+}
+
+void QtDownloadRunView::SetRange(int lower, int upper) {
+    RunOnThreadOf(bar_, [&] {
+        if (bar_) {
+            bar_->setRange(lower, upper);
+        }
+    });
+    upgradeRange_ = upper;
+    upgradeStart_ = std::chrono::steady_clock::now();
+    lastLine_ = {};  // the first position is shown at once
+}
+
+void QtDownloadRunView::SetPosition(int position) {
+    RunOnThreadOf(bar_, [&] {
+        if (bar_) {
+            bar_->setValue(position);
+        }
+    });
+    // The scanner takes 4 KiB at a time: the line follows a few times a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLine_ < kLineEvery && position < upgradeRange_) {
+        return;
+    }
+    RunProgress progress = last_;
+    progress.phase = RunProgress::Phase::SendingToScanner;
+    progress.package.clear();
+    progress.received = static_cast<std::uint64_t>(std::max(position, 0)) * 1024;
+    progress.total = static_cast<std::uint64_t>(std::max(upgradeRange_, 0)) * 1024;
+    EstimateRate(progress, now - upgradeStart_);
+    ShowLine(progress);
 }
 
 void QtDownloadRunView::ShowMessage(const std::string& text, const std::string& title) {

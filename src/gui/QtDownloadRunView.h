@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QPointer>
+#include <chrono>
 
 #include "app/MessageSink.h"
+#include "app/ProgressSink.h"
 #include "catalogue/DownloadRun.h"
+#include "catalogue/RunProgressText.h"
 
+class QLabel;
 class QProgressBar;
 
 namespace updatedeck {
@@ -14,15 +18,19 @@ class ControlsEnabler;
 
 // The main window as a download run on a worker sees it: the list cells, the controls, the
 // progress bar and the message boxes. Every call is handed to the window's thread and returns
-// once it is done; the window's thread never waits for the worker.
-class QtDownloadRunView : public DownloadRunList, public DownloadRunUi, public MessageSink {
+// once it is done; the window's thread never waits for the worker. The scanner's upgrade at the
+// end of a device-mode run moves the bar through it as a ProgressSink.
+class QtDownloadRunView : public DownloadRunList,
+                          public DownloadRunUi,
+                          public MessageSink,
+                          public ProgressSink {
   public:
     // Thousandths of the current package, so large packages still move the bar smoothly.
     static constexpr int kBarRange = 1000;
 
-    QtDownloadRunView(CComboListCtrl* list, QProgressBar* bar, ControlsEnabler& controls,
-                      MessageSink& messages)
-        : list_(list), bar_(bar), controls_(controls), messages_(messages) {}
+    // `line` shows what the run is doing in words, under the bar.
+    QtDownloadRunView(CComboListCtrl* list, QProgressBar* bar, QLabel* line,
+                      ControlsEnabler& controls, MessageSink& messages, RunProgressTexts texts);
 
     int RowCount() override;
     std::string Cell(int row, int column) override;
@@ -30,12 +38,24 @@ class QtDownloadRunView : public DownloadRunList, public DownloadRunUi, public M
     void SetControlsEnabled(bool enabled) override;
     void ShowProgress(const RunProgress& progress) override;
     void ShowMessage(const std::string& text, const std::string& title) override;
+    void SetRange(int lower, int upper) override;
+    void SetStep(int) override {}
+    void SetPosition(int position) override;
 
   private:
+    void ShowLine(const RunProgress& progress);
+
     QPointer<CComboListCtrl> list_;
     QPointer<QProgressBar> bar_;
+    QPointer<QLabel> line_;
     ControlsEnabler& controls_;
     MessageSink& messages_;
+    RunProgressTexts texts_;
+    // The last report of the run; the scanner's upgrade reports only its position in KiB.
+    RunProgress last_;
+    int upgradeRange_ = 0;
+    std::chrono::steady_clock::time_point upgradeStart_;
+    std::chrono::steady_clock::time_point lastLine_;
 };
 
 }  // namespace updatedeck

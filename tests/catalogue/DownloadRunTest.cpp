@@ -156,8 +156,13 @@ class DownloadRunTest : public ::testing::Test {
 };
 
 TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
+    // What an unpack cut short by a crash left behind goes at the start of the next run.
+    app.write("DownLoadSoft/.unpack-a1b2c3/TQ_CORE/half.bin", "half");
+    card.write(".unpack-d4e5f6/HB2/half.bin", "half");
     const DownloadRunOutcome outcome = RunIt();
     ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    EXPECT_FALSE(app.exists("DownLoadSoft/.unpack-a1b2c3"));
+    EXPECT_FALSE(card.exists(".unpack-d4e5f6"));
     EXPECT_EQ(refreshed, (std::vector<int>{1001, 1}));
     ASSERT_EQ(transport.logs.size(), 8u);
     const auto log = [&](std::size_t request, const char* section, const char* key) {

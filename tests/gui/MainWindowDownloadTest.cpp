@@ -4,9 +4,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "GuiFixture.h"
+#include "ScannerRunner.h"
 #include "ServicePaths.h"
 #include "ServicesSimulator.h"
 #include "app/AppSettings.h"
@@ -23,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::GuiFixture;
+using testing::ScannerRunner;
 using testing::TempDir;
 
 struct RecordedMessages : MessageSink {
@@ -80,11 +83,32 @@ class MainWindowDownload : public GuiFixture {
     }
     void TearDown() override { ProcessUrlTable() = UrlTable(); }
 
-    std::unique_ptr<CUpdateDeckDlg> OpenWindow() {
+    // A scanner on a pseudo-terminal, its received files kept in "store".
+    scanner::ScannerConfig Scanner(const std::string& serial) const {
+        scanner::ScannerConfig config;
+        config.sysRoot = dir.file("sys");
+        config.devRoot = dir.file("dev");
+        config.storeDir = dir.file("store");
+        config.identity[1] = serial;
+        return config;
+    }
+    std::vector<std::string> ScannerFiles() const {
+        std::vector<std::string> names;
+        if (fs::is_directory(dir.file("store/files"))) {
+            for (const auto& entry : fs::directory_iterator(dir.file("store/files"))) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Empty `port`: no scanner is seen.
+    std::unique_ptr<CUpdateDeckDlg> OpenWindow(const std::string& port = {}) {
         MainWindowParts parts;
         parts.messages = &messages;
         parts.drives = &drives;
-        parts.findDevicePort = [] { return std::string(); };
+        parts.findDevicePort = [port] { return port; };
         parts.exitProcess = [this](int status) { exitStatus = status; };
         parts.prefetch = false;
         parts.watchDevices = false;
@@ -136,6 +160,60 @@ TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
     EXPECT_EQ(fs::directory_iterator(card.file("HB2")), fs::directory_iterator());
+}
+
+TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
+    ScannerRunner scanner(Scanner("968390000105"));
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    context.session.deviceConnected = true;
+    const auto window = OpenWindow(scanner.PortPath());
+    ASSERT_EQ(window->deviceState().deviceSerialNo, "968390000105");
+    ASSERT_GE(window->list()->rowCount(), 2);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(window->downloading());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
+    const std::vector<std::string> received = ScannerFiles();
+    EXPECT_TRUE(std::find(received.begin(), received.end(), "SCANNER.BIN") != received.end())
+        << ::testing::PrintToString(received);
+    EXPECT_TRUE(std::find(received.begin(), received.end(), "INFO.TXT") != received.end());
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(), [](const std::string& name) {
+        return name.ends_with(".BIN@1");
+    })) << "diagnostic files go to the scanner tagged with their row";
+    EXPECT_FALSE(fs::exists(card.file("HB2/VEHICLES"))) << "nothing goes to a card";
+    EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+}
+
+TEST_F(MainWindowDownload, DeviceModeRefusalsStartNothing) {
+    struct Case {
+        const char* what;
+        bool scannerAttached;
+        const char* scannerSerial;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no port", false, "", Text("InitUsbInfo") + "\r\n" + Text("InitUsbHint")},
+        {"no serial", true, "", Text("DeviceState")},
+        {"another scanner", true, "968390000113",
+         Text("DeviceSnError") + "," + Text("DeviceSnErrorHint")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.texts.clear();
+        ScannerRunner scanner(Scanner(c.scannerSerial));
+        ASSERT_TRUE(scanner.Started()) << scanner.Error();
+        context.session.deviceConnected = true;
+        const auto window = OpenWindow(c.scannerAttached ? scanner.PortPath() : std::string());
+        messages.texts.clear();
+        QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+        EXPECT_FALSE(window->downloading());
+        EXPECT_EQ(messages.texts, std::vector<std::string>{c.message});
+        EXPECT_TRUE(window->downloadButton()->isEnabled());
+        EXPECT_FALSE(fs::exists(dir.file("LogDownload.ini")));
+        EXPECT_TRUE(ScannerFiles().empty());
+    }
 }
 
 }  // namespace

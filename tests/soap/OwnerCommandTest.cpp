@@ -83,7 +83,7 @@ TEST_F(OwnerCommand, MissingSerialIsAUsageError) {
     EXPECT_EQ(RunCli("owner --serial", appDir_).status, 2);
     EXPECT_EQ(RunCli("owner --serial 1 --bogus x", appDir_).status, 2);
     // The word at fault is named in the sentence.
-    appDir_.write("Langs/English.ini", std::string("[Cli]\nMissingOption=Give %1.\n"));
+    appDir_.write("Langs/English.ini", std::string("[Cli]\nMissingOption=Give {1}.\n"));
     const auto result = RunCli("owner", appDir_);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output, "Give --serial.\n");

@@ -11,6 +11,7 @@
 #include "WindowShots.h"
 #include "app/AppContext.h"
 #include "app/Texts.h"
+#include "catalogue/RunProgressText.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CDlgUserPassword.h"
@@ -19,6 +20,7 @@
 #include "gui/CRegisterDlg.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
+#include "gui/QtDownloadRunView.h"
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
 #include "net/EndpointDiscovery.h"
@@ -152,6 +154,34 @@ void ShootMainWindow(AppContext& context, const Options& options, const Layout& 
     Settle(100);
 }
 
+// The main window during a download: the controls disabled, the bar part-way and the line
+// under it, as the run's view sets them.
+void ShootDownloading(AppContext& context, const Options& options) {
+    context.session.serialNo = context.session.serialText = kLayouts[0].serial;
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    CUpdateDeckDlg window(context, parts);
+    window.Open();
+    ShowSettled(&window);
+    StderrMessages messages;
+    QtDownloadRunView view(window.list(), window.progressBar(), window.progressText(), window,
+                           messages,
+                           RunProgressTexts::Read(LanguageFile(options.appDir, options.language)));
+    view.SetControlsEnabled(false);
+    const std::string package =
+        window.list()->rowCount() > 1 ? window.list()->CellText(1, 0).toStdString() : "BENZ";
+    view.ShowProgress({RunProgress::Phase::Downloading, 2, 2, 1, package, 13u << 20, 38u << 20,
+                       1.6 * (1 << 20), 15.6});
+    SaveWindowShot(&window, OutFile(options, "main-downloading"));
+    view.SetRange(0, 4096);
+    view.ShowProgress({RunProgress::Phase::SendingToScanner, 2, 2, 1, "", 0, 0, 0, 0});
+    view.SetRange(0, 4096);
+    view.SetPosition(1234);
+    SaveWindowShot(&window, OutFile(options, "main-sending"));
+    Settle(100);
+}
+
 bool Parse(int argc, char** argv, Options& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
@@ -200,5 +230,6 @@ int main(int argc, char** argv) {
     for (const Layout& layout : kLayouts) {
         ShootMainWindow(context, options, layout);
     }
+    ShootDownloading(context, options);
     return 0;
 }

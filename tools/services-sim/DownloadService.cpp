@@ -91,9 +91,11 @@ std::vector<ZipEntry> PackageEntries(const SoapSimSoft& soft, const SoapSimVersi
                              "\r\nLanId=" + std::to_string(version.lanId) + "\r\n";
     const std::string body = FillerBytes(size, static_cast<unsigned>(version.versionDetailId));
     if (soft.isPublic) {
+        // The scanner takes a firmware package only with its info file, named IN...
         return {{"HB2/FIRMWARE/SCANNER.BIN", body, 0100644, true, true},
                 {"HB2/PUBLIC.INI", info, 0100644, true, true},
-                {"UpradePackage/SCANNER.BIN", body, 0100644, true, true}};
+                {"UpradePackage/SCANNER.BIN", body, 0100644, true, true},
+                {"UpradePackage/INFO.TXT", info, 0100644, true, true}};
     }
     const std::string leaf = "TQ_CORE/VEHICLES/" + packageName + "/" + packageVersion + "/";
     return {{leaf + packageName + ".BIN", body, 0100644, true, true},
