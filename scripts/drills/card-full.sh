@@ -55,7 +55,7 @@ for run in $(seq "$count"); do
   elif ! grep -qF "$message" "$err"; then
     problems="no card-full message"
   fi
-  problems+="$(drill_old_or_new | head -n 5 | tr '\n' ' ')"
+  problems+="$(drill_old_or_new | sed -n 1,5p | tr '\n' ' ')"
   left="$(drill_leftovers "$DRILL_CARD" | tr '\n' ' ')"
   [ -n "$left" ] && problems+=" left over: $left"
   if [ -n "$problems" ]; then

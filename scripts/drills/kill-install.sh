@@ -62,7 +62,7 @@ for run in $(seq "$count"); do
   left=""
   if [ "$killed" = yes ]; then
     faults=$((faults + 1))
-    problems="$(drill_old_or_new | head -n 5 | tr '\n' ' ')"
+    problems="$(drill_old_or_new | sed -n 1,5p | tr '\n' ' ')"
     left="$(drill_leftovers "$DRILL_CARD" | sed 's|\.udtmp-[a-z0-9]*$|.udtmp-*|' | sort -u |
       tr '\n' ' ')"
     [ -n "$left" ] && leftover_runs=$((leftover_runs + 1))
@@ -79,10 +79,11 @@ for run in $(seq "$count"); do
   fi
   if [ "$status" -ne 0 ]; then
     problems+="${problems:+; }the run after the kill failed (status $status)"
-  elif ! diff -q <(drill_sums "$DRILL_CARD") "$DRILL_SCRATCH/new.sums" >/dev/null; then
+  elif drill_sums "$DRILL_CARD" >"$DRILL_SCRATCH/after.sums" &&
+    ! cmp -s "$DRILL_SCRATCH/after.sums" "$DRILL_SCRATCH/new.sums"; then
     problems+="${problems:+; }the next run left the card unlike an uninterrupted install: "
-    problems+="$(diff <(drill_sums "$DRILL_CARD") "$DRILL_SCRATCH/new.sums" | grep '^[<>]' |
-      head -n 5 | tr '\n' ' ')"
+    problems+="$(diff "$DRILL_SCRATCH/after.sums" "$DRILL_SCRATCH/new.sums" | grep '^[<>]' |
+      sed -n 1,5p | tr '\n' ' ')"
   fi
   what="killed $delay_ms ms into the card work of package $package${left:+, leaving $left}"
   [ "$killed" = no ] && what="ended before the kill at $delay_ms ms"
