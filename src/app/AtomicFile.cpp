@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <shared_mutex>
 
 #include "FileIo.h"
 
@@ -45,9 +47,16 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// Writes share it; an exit takes it whole, so that it waits for the writes under way.
+std::shared_timed_mutex& WriteGate() {
+    static std::shared_timed_mutex gate;
+    return gate;
+}
+
 }  // namespace
 
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::shared_lock<std::shared_timed_mutex> writing(WriteGate());
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -70,6 +79,12 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
     }
     SyncFolder(ParentFolder(path));
     return result;
+}
+
+void ExitBetweenWrites(int status, std::chrono::milliseconds wait) {
+    // Past the wait a write is stuck (a card that stopped answering): leave all the same.
+    (void)WriteGate().try_lock_for(wait);
+    std::_Exit(status);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ struct FileResult {
 // flushed to the medium, and the temporary file is renamed over the old one. A crash, a full
 // disk or a card pulled out half-way leaves either the old file or the new one, never a mix.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Ends the process at once, as _Exit does (nothing flushed, no destructors), but never in the
+// middle of a WriteFileAtomically of another thread: a write under way gets up to `wait` to
+// finish, so that leaving at any moment leaves no temporary file behind.
+[[noreturn]] void ExitBetweenWrites(int status,
+                                    std::chrono::milliseconds wait = std::chrono::seconds(2));
 
 // Reads the whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -11,6 +11,7 @@
 
 #include "BlockingWork.h"
 #include "QtText.h"
+#include "app/AtomicFile.h"
 #include "signin/AccountCreation.h"
 
 namespace updatedeck {
@@ -18,7 +19,7 @@ namespace {
 
 void EndProgramNow() {
     std::fflush(nullptr);
-    std::_Exit(0);
+    ExitBetweenWrites(0);
 }
 
 bool IsEnterKey(int key) {

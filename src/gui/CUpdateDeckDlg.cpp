@@ -30,6 +30,7 @@
 #include "QtDownloadRunView.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
+#include "app/AtomicFile.h"
 #include "app/LanguageList.h"
 #include "app/SleepInhibitor.h"
 #include "catalogue/CardRunPreparation.h"
@@ -106,7 +107,7 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
         parts_.messages = ownMessages_.get();
     }
     if (!parts_.exitProcess) {
-        parts_.exitProcess = [](int status) { std::_Exit(status); };
+        parts_.exitProcess = [](int status) { ExitBetweenWrites(status); };
     }
     BuildControls();
     PlaceControls();

@@ -14,6 +14,7 @@
 
 #include "DrillOptions.h"
 #include "app/AppContext.h"
+#include "app/AtomicFile.h"
 #include "app/InstanceLock.h"
 #include "app/NetFailureTexts.h"
 #include "app/TextCodec.h"
@@ -88,7 +89,7 @@ void QuitDuringDownload(CUpdateDeckDlg& window) {
     // A run keeps Quit disabled, so the window is still there: the process ends the way Quit
     // ends it, as when the session closes under a running download.
     Say(window.downloading() ? "quit refused during the download" : "download ended");
-    std::_Exit(1);
+    ExitBetweenWrites(1);
 }
 
 void WhenDownloadEnds(CUpdateDeckDlg& window) {
