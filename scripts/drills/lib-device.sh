@@ -1,22 +1,22 @@
-# Shared by the scanner, TLS, instance and Quit drills (sourced, not run).
+# Shared by the scanner, TLS, instance and Quit drills (sourced after lib.sh, not run).
 
-# drill_setup BUILD_DIR: the programs of the build, and a scratch folder removed when the drill
-# ends however it ends (together with every process started by drill_spawn).
-drill_setup() {
-  dist="$1/dist"
-  tools="$1/tools"
-  scratch="$(mktemp -d)"
+# device_setup BUILD_DIR: lib.sh's drill_setup under the names these drills use ($dist, $tools,
+# $scratch); every process started by drill_spawn is stopped when the drill ends.
+device_setup() {
+  drill_setup "$1"
+  dist="$DRILL_DIST"
+  tools="$DRILL_TOOLS"
+  scratch="$DRILL_SCRATCH"
   spawned=()
-  trap drill_cleanup EXIT
 }
 
-drill_cleanup() {
+# Called by lib.sh's cleanup before the scratch folder goes.
+drill_extra_cleanup() {
   local pid
   for pid in "${spawned[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$scratch"
 }
 
 # drill_spawn LOG COMMAND...: starts COMMAND in the background with its output in LOG; its
@@ -43,22 +43,6 @@ wait_for_path() {
     sleep 0.1
   done
   return 1
-}
-
-# crashed STATUS [LOG...]: true when a program ended by a signal or a sanitizer reported in
-# one of the logs.
-crashed() {
-  local status="$1"
-  shift
-  [ "$status" -ge 128 ] && return 0
-  [ "$#" -gt 0 ] && grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$@" 2>/dev/null
-}
-
-# make_app_folder DIR: a program folder with the build's languages and settings, without the
-# programs themselves.
-make_app_folder() {
-  mkdir -p "$1"
-  cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$1/"
 }
 
 # same_tree A B: true when both folders hold the same files with the same bytes.
@@ -107,4 +91,34 @@ wait_for_line() {
     sleep 0.1
   done
   return 1
+}
+
+# fresh_run WORK: a program folder with the simulator's settings (from window_drill_base) and an
+# empty virtual card; prints the card's mount point.
+fresh_run() {
+  mkdir -p "$1"
+  cp -r "$base/app" "$1/app"
+  make_card "$1/machine" "$1/app"
+}
+
+# window_drill_base: what the drills on the main window share: a program folder in $base/app,
+# the services simulator (its process id in $services) and a run undisturbed to its end, whose
+# card ($reference) holds the files every later run must leave. False, after saying why, when
+# either fails.
+window_drill_base() {
+  base="$scratch/base"
+  drill_app_folder "$base/app"
+  if ! start_services "$base"; then
+    echo "The services simulator did not start:"
+    cat "$base/sim.log"
+    return 1
+  fi
+  services=$sim_pid
+  reference="$(fresh_run "$scratch/reference")"
+  drive "$scratch/reference/driver.log" --app-dir "$scratch/reference/app" --quit finish
+  if ! grep -q '^download ended' "$scratch/reference/driver.log"; then
+    echo "The reference run did not complete:"
+    cat "$scratch/reference/driver.log"
+    return 1
+  fi
 }

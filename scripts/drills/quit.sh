@@ -12,36 +12,12 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 source "$here/lib-device.sh"
 count="$1"
-drill_setup "$2"
+device_setup "$2"
 
-base="$scratch/base"
-make_app_folder "$base/app"
-if ! start_services "$base"; then
-  echo "The services simulator did not start:"
-  cat "$base/sim.log"
+if ! window_drill_base; then
   drill_report 0 0 0 1
   exit 1
 fi
-services=$sim_pid
-
-# fresh_run WORK: a program folder with the simulator's settings and an empty virtual card;
-# prints the card's mount point.
-fresh_run() {
-  mkdir -p "$1"
-  cp -r "$base/app" "$1/app"
-  make_card "$1/machine" "$1/app"
-}
-
-# A finished run gives the files every later run must leave on the card.
-card="$(fresh_run "$scratch/reference")"
-drive "$scratch/reference/driver.log" --app-dir "$scratch/reference/app" --quit finish
-if ! grep -q '^download ended' "$scratch/reference/driver.log"; then
-  echo "The reference run did not complete:"
-  cat "$scratch/reference/driver.log"
-  drill_report 0 0 0 1
-  exit 1
-fi
-reference="$card"
 
 # inis_whole APP: every INI file the program writes in its folder (all but the shipped language
 # files) reads as INI lines to its end.
@@ -81,7 +57,7 @@ for run in $(seq "$count"); do
   drive "$work/driver.log" --app-dir "$work/app" --quit "$moment" --after-ms "$after"
   status=$?
   problem=""
-  if crashed "$status" "$work/driver.log"; then
+  if drill_crashed "$status" "$work/driver.log"; then
     echo "run $run ($moment after $after ms): crash (status $status)"
     tail -n 20 "$work/driver.log"
     crashes=$((crashes + 1))
@@ -100,7 +76,7 @@ for run in $(seq "$count"); do
     # The next run completes and clears what this one left.
     drive "$work/next.log" --app-dir "$work/app" --quit finish
     next=$?
-    if crashed "$next" "$work/next.log"; then
+    if drill_crashed "$next" "$work/next.log"; then
       echo "run $run: the next run crashed (status $next)"
       crashes=$((crashes + 1))
       rm -rf "$work"

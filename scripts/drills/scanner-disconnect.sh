@@ -10,10 +10,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 source "$here/lib-device.sh"
 count="$1"
-drill_setup "$2"
+device_setup "$2"
 
 app="$scratch/app"
-make_app_folder "$app"
+drill_app_folder "$app"
 sed -i "s|^SysRoot=.*|SysRoot=$scratch/sys|; s|^DevRoot=.*|DevRoot=$scratch/dev|" "$app/Settings.ini"
 chunk=4096
 
@@ -93,8 +93,8 @@ for run in $(seq "$count"); do
   done <<<"$before")"
   kill -0 "$scanner" 2>/dev/null || { echo "run $run: the scanner ended"; crashes=$((crashes + 1)); }
   drill_stop "$scanner"
-  if crashed "$first" "$work/first.log" || crashed "$second" "$work/second.log" ||
-    crashed 0 "$work/scanner.log" "$work/scanner2.log"; then
+  if drill_crashed "$first" "$work/first.log" || drill_crashed "$second" "$work/second.log" ||
+    drill_crashed 0 "$work/scanner.log" "$work/scanner2.log"; then
     echo "run $run: crash (statuses $first, $second)"
     crashes=$((crashes + 1))
   elif [ "$first" -eq 0 ]; then

@@ -10,29 +10,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 source "$here/lib-device.sh"
 count="$1"
-drill_setup "$2"
+device_setup "$2"
 
-base="$scratch/base"
-make_app_folder "$base/app"
-if ! start_services "$base"; then
-  echo "The services simulator did not start:"
-  cat "$base/sim.log"
-  drill_report 0 0 0 1
-  exit 1
-fi
-services=$sim_pid
-
-fresh_run() {
-  mkdir -p "$1"
-  cp -r "$base/app" "$1/app"
-  make_card "$1/machine" "$1/app"
-}
-
-reference="$(fresh_run "$scratch/reference")"
-drive "$scratch/reference/driver.log" --app-dir "$scratch/reference/app" --quit finish
-if ! grep -q '^download ended' "$scratch/reference/driver.log"; then
-  echo "The reference run did not complete:"
-  cat "$scratch/reference/driver.log"
+if ! window_drill_base; then
   drill_report 0 0 0 1
   exit 1
 fi
@@ -54,7 +34,7 @@ for run in $(seq "$count"); do
   second=$?
   wait "$first"
   status=$?
-  if crashed "$second" "$work/second.err" || crashed "$status" "$work/driver.log"; then
+  if drill_crashed "$second" "$work/second.err" || drill_crashed "$status" "$work/driver.log"; then
     echo "run $run: crash (statuses $second, $status)"
     crashes=$((crashes + 1))
   elif [ "$second" -ne 0 ] || [ -s "$work/second.out" ] || [ -s "$work/second.err" ]; then

@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 source "$here/lib-device.sh"
 count="$1"
-drill_setup "$2"
+device_setup "$2"
 kinds=(other-ca wrong-host expired)
 # What the refusal must name, per kind.
 reasons=("issuer|certificate" "name|host" "expired")
@@ -35,7 +35,7 @@ for run in $(seq "$count"); do
   kind="${kinds[$(((run - 1) % 3))]}"
   reason="${reasons[$(((run - 1) % 3))]}"
   work="$scratch/run$run"
-  make_app_folder "$work/app"
+  drill_app_folder "$work/app"
   if ! start_simulator "$work" "$kind"; then
     echo "run $run: the services simulator did not start"
     cat "$work/sim.log"
@@ -52,7 +52,7 @@ for run in $(seq "$count"); do
   kill -0 "$sim" 2>/dev/null || { echo "run $run: the simulator ended"; crashes=$((crashes + 1)); }
   drill_stop "$sim"
   sent="$(grep -cE '^request: (china|global) ' "$work/sim.log")"
-  if crashed "$discover" "$work/discover.log" || crashed "$login" "$work/login.log"; then
+  if drill_crashed "$discover" "$work/discover.log" || drill_crashed "$login" "$work/login.log"; then
     echo "run $run ($kind): crash (statuses $discover, $login)"
     crashes=$((crashes + 1))
   elif [ "$sent" -ne 0 ]; then
