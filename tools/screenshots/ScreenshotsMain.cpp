@@ -174,10 +174,11 @@ void ShootDownloading(AppContext& context, const Options& options) {
     view.ShowProgress({RunProgress::Phase::Downloading, 2, 2, 1, package, 13u << 20, 38u << 20,
                        1.6 * (1 << 20), 15.6});
     SaveWindowShot(&window, OutFile(options, "main-downloading"));
-    view.SetRange(0, 4096);
-    view.ShowProgress({RunProgress::Phase::SendingToScanner, 2, 2, 1, "", 0, 0, 0, 0});
-    view.SetRange(0, 4096);
-    view.SetPosition(1234);
+    // Figures of a real transfer at the port's 115200 baud: the upgrade's own updates would
+    // estimate the rate from the few milliseconds the shot takes.
+    constexpr double kPortBytesPerSecond = 115200 / 10;
+    view.ShowProgress({RunProgress::Phase::SendingToScanner, 2, 2, 1, "", 1234u << 10, 4096u << 10,
+                       kPortBytesPerSecond, ((4096 - 1234) << 10) / kPortBytesPerSecond});
     SaveWindowShot(&window, OutFile(options, "main-sending"));
     Settle(100);
 }
