@@ -37,6 +37,8 @@ TEST(AtomicFile, ExitingWhileAnotherThreadWritesLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir.file("Russian.ini");
     const std::string content(64 * 1024, 'x');
+    // The file is there before any exit, as a cache file saved earlier is.
+    ASSERT_TRUE(WriteFileAtomically(path, content).ok);
     for (int round = 0; round < 12; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
