@@ -13,8 +13,6 @@ namespace updatedeck {
 namespace {
 
 constexpr std::size_t kDisplayNameMaxChars = 99;
-constexpr int kEnglishLanguageId = 1001;
-
 bool IsRegularFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -79,7 +77,7 @@ std::optional<std::size_t> FindLanguageEntry(const std::vector<std::string>& ent
 
 int LanguageIdFor(const std::string& appDir, std::string_view languageName) {
     return static_cast<int>(
-        ReadProfileInt(appDir + "/Language.ini", languageName, "Id", kEnglishLanguageId));
+        ReadProfileInt(appDir + "/Language.ini", languageName, "Id", kEnglishLanId));
 }
 
 }  // namespace updatedeck

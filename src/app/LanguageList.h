@@ -7,6 +7,10 @@
 
 namespace updatedeck {
 
+// The catalogue's id of English: the language of every text that names none, and the one the
+// public package and the default catalogue are served in.
+inline constexpr int kEnglishLanId = 1001;
+
 // Display names of the language files in <appDir>/Langs, in the folder's listing order (file
 // names compared without regard to case); files without a display name are left out.
 std::vector<std::string> BuildLanguageList(const std::string& appDir);

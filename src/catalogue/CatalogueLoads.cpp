@@ -6,12 +6,12 @@
 #include "OrderedCalls.h"
 #include "RowPlacement.h"
 #include "VersionHistory.h"
+#include "app/LanguageList.h"
 #include "storage/InstalledVersions.h"
 
 namespace updatedeck {
 namespace {
 
-constexpr int kDefaultLanId = 1001;
 constexpr int kChineseLanId = 1002;
 constexpr int kServerErrorCode = 500;
 constexpr int kNoPublicSoftCode = 405;
@@ -60,7 +60,7 @@ void SetRow(CatalogueListView& list, int row, const std::array<std::string, 4>& 
 void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanId,
                                            CatalogueOutput output) {
     const LatestPublicSoftsRequest request{
-        serial, uiLanId == kChineseLanId ? kChineseLanId : kDefaultLanId, kDefaultLanId};
+        serial, uiLanId == kChineseLanId ? kChineseLanId : kEnglishLanId, kEnglishLanId};
     const auto reply = services_.soap.QueryLatestPublicSofts(LatestPublicSoftsTarget(session_.urls),
                                                              session_.account, request);
     if (!reply.outcome.succeeded) {
@@ -103,7 +103,7 @@ void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanI
 
 std::optional<std::vector<SlateSoft>> CatalogueQueries::QueryLatestEntries(
     const SoapTarget& target, const std::string& serial, int lanId) {
-    const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kDefaultLanId};
+    const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kEnglishLanId};
     auto reply = services_.soap.QueryLatestDiagSofts(target, session_.account, request);
     if (!reply.outcome.succeeded) {
         ReportFailedCall(reply.outcome, session_, services_.messages);

@@ -4,6 +4,7 @@
 
 #include "SerialParts.h"
 #include "VersionHistory.h"
+#include "app/LanguageList.h"
 #include "soap/ProductType.h"
 #include "storage/InstalledVersions.h"
 
@@ -31,7 +32,7 @@ std::string InstalledVersion(const std::string& appDir, const std::string& shown
 }
 
 const std::vector<int>& PrefetchLanguages() {
-    static const std::vector<int> languages = {1001, 4, 5, 1, 9, 6, 3, 1003};
+    static const std::vector<int> languages = {kEnglishLanId, 4, 5, 1, 9, 6, 3, 1003};
     return languages;
 }
 

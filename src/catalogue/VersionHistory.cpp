@@ -2,6 +2,7 @@
 
 #include "CompareVersion.h"
 #include "SerialParts.h"
+#include "app/LanguageList.h"
 #include "soap/SoapFailureReport.h"
 #include "storage/LanguageCache.h"
 #include "storage/StorageLayout.h"
@@ -9,7 +10,6 @@
 namespace updatedeck {
 namespace {
 
-constexpr int kDefaultLanId = 1001;
 constexpr const char* kFilteredPackage = "BENZ";
 constexpr const char* kNewestOffered = "V11.20";
 
@@ -42,7 +42,7 @@ VersionHistory::VersionHistory(CatalogueModel& model, const CatalogueSession& se
       target_(HistoryDiagSoftsTarget(session.urls)) {}
 
 SoftListReply VersionHistory::Fetch(int softId, int lanId) const {
-    const HistoryDiagSoftsRequest request{session_.serialNo, softId, lanId, kDefaultLanId};
+    const HistoryDiagSoftsRequest request{session_.serialNo, softId, lanId, kEnglishLanId};
     return services_.soap.QueryHistoryDiagSofts(target_, session_.account, request);
 }
 

@@ -7,6 +7,7 @@
 
 #include "CliCommand.h"
 #include "CliSignIn.h"
+#include "app/LanguageList.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordedList.h"
 #include "catalogue/VariantLayout.h"
@@ -21,7 +22,7 @@ struct CliCatalogue {
     VariantState variant;
     CombinationBox combination;
     std::string loadSerial;  // the serial box's text
-    int uiLanId = 1001;
+    int uiLanId = kEnglishLanId;
     CatalogueModel model;
     RecordedList list;
     std::unique_ptr<GsoapServiceClient> soap;

@@ -33,15 +33,15 @@
 #include "app/AtomicFile.h"
 #include "app/LanguageList.h"
 #include "app/SleepInhibitor.h"
-#include "catalogue/CardRunPreparation.h"
+#include "download/CardRunPreparation.h"
 #include "catalogue/CatalogueQueries.h"
-#include "catalogue/DownloadRun.h"
-#include "catalogue/RunProgressText.h"
+#include "download/DownloadRun.h"
+#include "download/RunProgressText.h"
 #include "catalogue/SerialBox.h"
 #include "catalogue/SerialParts.h"
 #include "device/DevicePortFinder.h"
 #include "device/DevicePortName.h"
-#include "device/DeviceRunPreparation.h"
+#include "download/DeviceRunPreparation.h"
 #include "device/FirmwareUpgrade.h"
 #include "net/CurlHttpTransport.h"
 #include "net/HttpOptions.h"
@@ -77,7 +77,7 @@ struct LanguageBoxLayout {
     QRect place;
 };
 const LanguageBoxLayout kLanguageBoxes[] = {
-    {1063, 1001, "English", Dlu(116, 21, 98, 14)},   {1064, 4, "French", Dlu(116, 36, 99, 14)},
+    {1063, kEnglishLanId, "English", Dlu(116, 21, 98, 14)},   {1064, 4, "French", Dlu(116, 36, 99, 14)},
     {1067, 1, "German", Dlu(116, 51, 100, 14)},      {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
     {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},      {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
     {1088, 6, "Portugulish", Dlu(317, 20, 102, 14)},

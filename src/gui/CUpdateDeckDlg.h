@@ -13,14 +13,15 @@
 
 #include "app/AppContext.h"
 #include "app/ControlsEnabler.h"
+#include "app/LanguageList.h"
 #include "app/ProgressSink.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/CatalogueSession.h"
-#include "catalogue/DownloadRun.h"
 #include "catalogue/VariantState.h"
 #include "device/DeviceTimings.h"
 #include "device/MainDeviceCheck.h"
+#include "download/DownloadRun.h"
 
 class QAbstractButton;
 
@@ -161,7 +162,7 @@ class CUpdateDeckDlg : public QDialog,
     AppContext& context_;
     MainWindowParts parts_;
     LanguageTexts texts_;
-    int uiLanId_ = 1001;
+    int uiLanId_ = kEnglishLanId;
     CatalogueModel model_;
     std::unique_ptr<SoapServiceClient> ownSoap_;
     std::unique_ptr<MessageSink> ownMessages_;

@@ -5,8 +5,8 @@
 
 #include "app/MessageSink.h"
 #include "app/ProgressSink.h"
-#include "catalogue/DownloadRun.h"
-#include "catalogue/RunProgressText.h"
+#include "download/DownloadRun.h"
+#include "download/RunProgressText.h"
 
 class QLabel;
 class QProgressBar;

@@ -40,6 +40,12 @@ std::string DownloadUnpackFolder(const std::string& appDir) {
     return Join(DownloadFolder(appDir), kUnpackFolderName);
 }
 
+std::string DownloadPackageFolder(const std::string& appDir, const std::string& packageName,
+                                  const std::string& version) {
+    const std::string vehicles = ChildPathNoCase(DownloadUnpackFolder(appDir), kVehiclesFolderName);
+    return Join(Join(vehicles, packageName), version);
+}
+
 std::string DownloadFirmwareFolder(const std::string& appDir) {
     return ChildPathNoCase(ChildPathNoCase(DownloadFolder(appDir), kCardSoftwareFolderName),
                            kFirmwareFolderName);

@@ -31,6 +31,10 @@ std::string VersionFile(const std::string& appDir);
 std::string DownloadLogFile(const std::string& appDir);
 // The unpacked tree of a package in the download folder.
 std::string DownloadUnpackFolder(const std::string& appDir);
+// A vehicle package's version folder in the download folder's unpacked tree
+// (TQ_CORE/VEHICLES/<package>/<version>).
+std::string DownloadPackageFolder(const std::string& appDir, const std::string& packageName,
+                                  const std::string& version);
 // The firmware files of an unpacked public package in the download folder (HB2/FIRMWARE).
 std::string DownloadFirmwareFolder(const std::string& appDir);
 

@@ -11,7 +11,7 @@
 #include "WindowShots.h"
 #include "app/AppContext.h"
 #include "app/Texts.h"
-#include "catalogue/RunProgressText.h"
+#include "download/RunProgressText.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CDlgUserPassword.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueModel.h"
-#include "VariantState.h"
+#include "app/LanguageList.h"
 #include "app/MessageSink.h"
 #include "app/SleepInhibitor.h"
+#include "catalogue/CatalogueModel.h"
+#include "catalogue/VariantState.h"
 #include "net/HttpTransport.h"
 #include "net/PackageFetcher.h"
 
@@ -71,7 +72,7 @@ struct DownloadRunSetup {
     std::string token;
     std::string publicUrl;  // the URL table's "publicsoft_download"
     std::string diagUrl;    // the URL table's "downloaddiagsoftwsnew_action"
-    int uiLanId = 1001;
+    int uiLanId = kEnglishLanId;
     std::string codePage = "UTF-8";  // of member names in packages without the UTF-8 flag
     VariantState variant;
     DownloadRunTexts texts;
@@ -117,10 +118,13 @@ class DownloadRun {
     DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps);
 
     DownloadRunOutcome Run();
-    // 0: every row handled; -1: the run must stop (among others when the card ran full: no
-    // further try can succeed then); -2: this pass gave up without a message; 1: the download
-    // folder could not be made, and the run ends at once without its end.
-    int InstallPass(int lanId);
+    enum class PassEnd {
+        EveryRow,          // every row handled; the next pass follows
+        StopRun,           // shown to the user; no further pass can succeed (a full card, say)
+        GaveUp,            // this pass gave up on a row without a message; the next pass follows
+        NoDownloadFolder,  // shown to the user; the run ends at once, without its end
+    };
+    PassEnd InstallPass(int lanId);
     bool DownloadPackage(const std::string& id, const std::string& url, const std::string& version,
                          int row);
     void WriteDownloadLog(int lanId);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
+#include "app/LanguageList.h"
 
 namespace updatedeck {
 namespace {
@@ -35,7 +36,6 @@ const std::initializer_list<std::string_view> kDutchNames = {
     "荷兰语",      "Dutch",       "Niederländisch", "Nederlands", "Holandés",
     "Néerlandais", "Holländisch", "Holandês",       "Голландский"};
 
-constexpr int kEnglishId = 1001;
 constexpr std::string_view kObdPiece = "OBDII";
 
 }  // namespace
@@ -46,7 +46,7 @@ int LanguageNameToId(std::string_view name) {
             return line.id;
         }
     }
-    return kEnglishId;
+    return kEnglishLanId;
 }
 
 bool NamesDutch(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/LanguageList.h"
 #include "app/Texts.h"
 
 namespace updatedeck {
@@ -18,10 +19,14 @@ constexpr struct {
     const char* section;
     const char* key;
 } kLanguageNames[] = {
-    {1001, "UpdateDeckDlg", "English"},  {4, "UpdateDeckDlg", "French"},
-    {1, "UpdateDeckDlg", "German"},      {3, "UpdateDeckDlg", "Russian"},
-    {5, "UpdateDeckDlg", "Spanish"},     {1003, "UpdateDeckDlg", "Italian"},
-    {6, "UpdateDeckDlg", "Portugulish"}, {1002, "RunProgress", "Chinese"},
+    {kEnglishLanId, "UpdateDeckDlg", "English"},
+    {4, "UpdateDeckDlg", "French"},
+    {1, "UpdateDeckDlg", "German"},
+    {3, "UpdateDeckDlg", "Russian"},
+    {5, "UpdateDeckDlg", "Spanish"},
+    {1003, "UpdateDeckDlg", "Italian"},
+    {6, "UpdateDeckDlg", "Portugulish"},
+    {1002, "RunProgress", "Chinese"},
 };
 
 std::string Fill(std::string pattern, const std::string& first, const std::string& second = {}) {

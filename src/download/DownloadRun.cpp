@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include "CatalogueListView.h"
 #include "DownloadKind.h"
 #include "DownloadLanguages.h"
 #include "RunProgressText.h"
 #include "app/Texts.h"
+#include "catalogue/CatalogueListView.h"
 #include "storage/CardInstall.h"
 #include "storage/DownloadLog.h"
 #include "storage/FileHelpers.h"
@@ -114,8 +114,8 @@ DownloadRunOutcome DownloadRun::Run() {
         Report(RunProgress::Phase::Pass);
         deps_.refreshLanguage(Serial(), lanId_);
         WriteDownloadLog(lanId_);
-        const int result = InstallPass(lanId_);
-        if (result == -1 || result == 1) {
+        const PassEnd end = InstallPass(lanId_);
+        if (end == PassEnd::StopRun || end == PassEnd::NoDownloadFolder) {
             return outcome_;
         }
     }
@@ -165,11 +165,11 @@ void DownloadRun::WriteDownloadLog(int lanId) {
     updatedeck::WriteDownloadLog(setup_.appDir, static_cast<std::size_t>(pass_), logRows);
 }
 
-int DownloadRun::InstallPass(int lanId) {
+DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
     if (!EnsureFolder(DownloadFolder(setup_.appDir)).ok) {
         deps_.messages.ShowMessage(setup_.texts.createFileFailed, setup_.texts.messageBoxHint);
         deps_.ui.SetControlsEnabled(true);
-        return 1;  // the worker ends at once, without the end of the run
+        return PassEnd::NoDownloadFolder;
     }
     const int rows = deps_.list.RowCount();
     for (int row = 0; row < rows; ++row) {
@@ -197,16 +197,16 @@ int DownloadRun::InstallPass(int lanId) {
         if (outcome_.cardFull) {
             deps_.messages.ShowMessage(setup_.texts.cardFull, setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
-            return -1;
+            return PassEnd::StopRun;
         }
-        if (kind == DownloadKind::Public || setup_.uiLanId == 1001) {
+        if (kind == DownloadKind::Public || setup_.uiLanId == kEnglishLanId) {
             deps_.messages.ShowMessage(setup_.texts.setupFailed, setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
-            return -1;
+            return PassEnd::StopRun;
         }
-        return -2;
+        return PassEnd::GaveUp;
     }
-    return 0;
+    return PassEnd::EveryRow;
 }
 
 bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
@@ -260,10 +260,8 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     }
     if (row != 0) {
         Report(RunProgress::Phase::Staging);
-        const std::string vehicles =
-            ChildPathNoCase(DownloadUnpackFolder(setup_.appDir), kVehiclesFolderName);
         const std::string packageFolder =
-            vehicles + "/" + name.packageName + "/" + deps_.model.lastVersion();
+            DownloadPackageFolder(setup_.appDir, name.packageName, deps_.model.lastVersion());
         const LeafFolder leaf = FindLeafFolder(packageFolder);
         const FileOpResult moved = MoveFilesTagged(leaf.path, StagingFolder(setup_.appDir), row);
         for (const std::string& failure : moved.failures) {

@@ -1,7 +1,7 @@
 #include "DeviceRunPreparation.h"
 
-#include "DeviceCommands.h"
-#include "DevicePortName.h"
+#include "device/DeviceCommands.h"
+#include "device/DevicePortName.h"
 
 namespace updatedeck {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Texts.h"
-#include "catalogue/RunProgressText.h"
+#include "download/RunProgressText.h"
 
 namespace updatedeck {
 namespace {

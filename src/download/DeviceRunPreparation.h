@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DeviceLink.h"
+#include "device/DeviceLink.h"
 
 namespace updatedeck {
 

@@ -4,7 +4,7 @@
 
 #include "ServicesSimulator.h"
 #include "app/IniDocument.h"
-#include "catalogue/DownloadRun.h"
+#include "download/DownloadRun.h"
 #include "net/CurlHttpTransport.h"
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"

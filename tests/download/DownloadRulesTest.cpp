@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/DownloadKind.h"
-#include "catalogue/DownloadLanguages.h"
+#include "download/DownloadKind.h"
+#include "download/DownloadLanguages.h"
 
 namespace updatedeck {
 namespace {
