@@ -32,8 +32,9 @@ struct UpgradeFailure {
 
 // The firmware upgrade: a package folder sent to the scanner file by file, in chunks of 4096
 // bytes with a digest check per file, resuming what an interrupted run left on the device.
-// Every failure has been shown to the user when a step gives false, and its step and reason are
-// kept in Failure() and written to the device trace.
+// When a step gives false, the failing step and its reason are kept in Failure() and written to
+// the device trace; the user has been shown "UpgradeFail" or the port message, except when the
+// check of the device (handshake, identity, versions) fails, which shows nothing.
 class FirmwareUpgrade {
   public:
     static constexpr std::size_t kChunkSize = 4096;
