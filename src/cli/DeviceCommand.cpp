@@ -68,6 +68,10 @@ int RunUpgrade(CliRun& run) {
     FirmwareUpgrade upgrade(setup.link, setup.ui);
     const bool succeeded = upgrade.SendPackageFolder(run.options.folder);
     setup.comm.ClosePort();
+    if (!succeeded) {
+        // After the window's message, which step failed and why.
+        std::fprintf(stderr, "%s\n", upgrade.FailureText().c_str());
+    }
     return succeeded ? 0 : 1;
 }
 

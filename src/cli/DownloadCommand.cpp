@@ -90,7 +90,8 @@ bool CardOffered(CliRun& run, const std::string& card) {
 }
 
 // The failures were shown on standard error as they came; the document repeats them.
-void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
+void PrintOutcome(const DownloadRunOutcome& outcome, bool json,
+                  const std::string& firmwareFailure) {
     if (!json) {
         for (const InstalledRow& row : outcome.installed) {
             std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
@@ -110,6 +111,9 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
         document["failures"].append(failure);
     }
     document["everyPass"] = outcome.everyPass;
+    if (!firmwareFailure.empty()) {
+        document["firmwareFailure"] = firmwareFailure;
+    }
     PrintJson(document);
 }
 
@@ -207,10 +211,18 @@ int RunDownloadCommand(CliRun& run) {
         sleep,
         [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
         {}};
+    std::string firmwareFailure;
     if (device) {
-        deps.firmwareUpgrade = [&device, &session] {
+        deps.firmwareUpgrade = [&device, &session, &firmwareFailure] {
             FirmwareUpgrade upgrade(device->link, device->ui);
-            return upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
+            const bool upgraded =
+                upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
+            if (!upgraded) {
+                // After the window's message, which step failed and why.
+                firmwareFailure = upgrade.FailureText();
+                std::fprintf(stderr, "%s\n", firmwareFailure.c_str());
+            }
+            return upgraded;
         };
     }
     DownloadRun downloadRun(setup, deps);
@@ -218,7 +230,7 @@ int RunDownloadCommand(CliRun& run) {
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", failure.c_str());
     }
-    PrintOutcome(outcome, options.json);
+    PrintOutcome(outcome, options.json, firmwareFailure);
     return outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0 : 1;
 }
 

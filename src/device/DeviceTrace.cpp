@@ -76,4 +76,10 @@ void DeviceTrace::Received(const std::uint8_t* payload, std::size_t count) {
     }
 }
 
+void DeviceTrace::Failed(const std::string& text) {
+    if (Enabled()) {
+        std::fprintf(stderr, "device! %s\n", text.c_str());
+    }
+}
+
 }  // namespace updatedeck

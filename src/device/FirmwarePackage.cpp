@@ -1,6 +1,8 @@
 #include "FirmwarePackage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/CMD5CHECK.h"
@@ -14,6 +16,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxFolderNameChars = 32;
 constexpr std::size_t kMaxInfoNameChars = 64;
 constexpr std::size_t kMaxFileNameChars = 260;
+
+// The system's text for the error of the call that just failed.
+std::string SystemErrorText() {
+    return errno != 0 ? std::strerror(errno) : "read failed";
+}
 
 std::string UpperAscii(std::string text) {
     for (char& c : text) {
@@ -41,9 +48,8 @@ std::string DropChars(const std::string& text, std::size_t count) {
     return text.substr(std::min(pos, text.size()));
 }
 
-std::vector<fs::directory_entry> PlainFiles(const std::string& folder) {
+std::vector<fs::directory_entry> PlainFiles(const std::string& folder, std::error_code& error) {
     std::vector<fs::directory_entry> files;
-    std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         std::error_code kindError;
         if (entry.is_regular_file(kindError)) {
@@ -61,40 +67,64 @@ uint64_t RoundUp(uint64_t size) {
     return (size + unit - 1) / unit * unit;
 }
 
+// Adds one listed file: its name in capitals, size and digest; notes when it is the info file.
+PackageScanResult AddFile(const fs::directory_entry& entry, FirmwarePackage& package,
+                          bool& infoFound) {
+    PackageFile file;
+    file.listedName = entry.path().filename().string();
+    if (file.listedName.starts_with("IN")) {
+        package.infoFileName = Utf8Truncate(DropChars(file.listedName, 4), kMaxInfoNameChars);
+        infoFound = true;
+    }
+    file.name = Utf8Truncate(UpperAscii(file.listedName), kMaxFileNameChars);
+    std::error_code error;
+    file.size = entry.file_size(error);
+    if (error) {
+        return {PackageScan::Unreadable, "cannot read " + file.listedName + ": " + error.message()};
+    }
+    char digest[CMD5CHECK::kDigestTextSize] = {};
+    errno = 0;
+    if (!CMD5CHECK::MD5File(package.FilePath(file), digest)) {
+        return {PackageScan::Unreadable,
+                "cannot read " + file.listedName + ": " + SystemErrorText()};
+    }
+    file.digest = digest;
+    package.totalSize += file.size;
+    package.roundedTotal += RoundUp(file.size);
+    package.files.push_back(std::move(file));
+    return {};
+}
+
 }  // namespace
 
-PackageScan ScanPackageFolder(const std::string& folder, FirmwarePackage& package) {
+PackageScanResult ScanPackageFolder(const std::string& folder, FirmwarePackage& package) {
     package = FirmwarePackage{};
     package.folderPath = TrimmedFolder(folder);
     const fs::path path(package.folderPath);
     package.folderName = Utf8Truncate(path.filename().string(), kMaxFolderNameChars);
     package.parentName = Utf8Truncate(path.parent_path().filename().string(), kMaxFolderNameChars);
 
-    bool infoFound = false;
-    const auto entries = PlainFiles(package.folderPath);
+    std::error_code listError;
+    const auto entries = PlainFiles(package.folderPath, listError);
+    if (listError) {
+        return {PackageScan::Unreadable, "cannot list the folder: " + listError.message()};
+    }
     if (entries.size() > FirmwarePackage::kMaxFiles) {
-        return PackageScan::TooManyFiles;
+        return {PackageScan::TooManyFiles, std::to_string(entries.size()) + " files, at most " +
+                                               std::to_string(FirmwarePackage::kMaxFiles) +
+                                               " are taken"};
     }
+    bool infoFound = false;
     for (const auto& entry : entries) {
-        PackageFile file;
-        file.listedName = entry.path().filename().string();
-        if (file.listedName.starts_with("IN")) {
-            package.infoFileName = Utf8Truncate(DropChars(file.listedName, 4), kMaxInfoNameChars);
-            infoFound = true;
+        PackageScanResult added = AddFile(entry, package, infoFound);
+        if (added.status != PackageScan::Ok) {
+            return added;
         }
-        file.name = Utf8Truncate(UpperAscii(file.listedName), kMaxFileNameChars);
-        std::error_code error;
-        file.size = entry.file_size(error);
-        char digest[CMD5CHECK::kDigestTextSize] = {};
-        if (error || !CMD5CHECK::MD5File(package.FilePath(file), digest)) {
-            return PackageScan::Unreadable;
-        }
-        file.digest = digest;
-        package.totalSize += file.size;
-        package.roundedTotal += RoundUp(file.size);
-        package.files.push_back(std::move(file));
     }
-    return infoFound ? PackageScan::Ok : PackageScan::NoInfoFile;
+    if (!infoFound) {
+        return {PackageScan::NoInfoFile, "no file whose name begins with IN (the info file)"};
+    }
+    return {};
 }
 
 }  // namespace updatedeck

@@ -33,9 +33,15 @@ struct FirmwarePackage {
 
 enum class PackageScan { Ok, NoInfoFile, TooManyFiles, Unreadable };
 
+struct PackageScanResult {
+    PackageScan status = PackageScan::Ok;
+    // Why the scan failed, in English for traces and the command line ("cannot read A.BIN: ...").
+    std::string problem;
+};
+
 // Lists the plain files directly in `folder` (in name order, subfolders ignored), finds the info
 // file (a name beginning with the capital letters "IN"; the last one wins) and digests every
 // file. Nothing is sent anywhere.
-PackageScan ScanPackageFolder(const std::string& folder, FirmwarePackage& package);
+PackageScanResult ScanPackageFolder(const std::string& folder, FirmwarePackage& package);
 
 }  // namespace updatedeck

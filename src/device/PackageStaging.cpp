@@ -71,6 +71,9 @@ void MoveFolderFiles(const std::string& from, const std::string& to, StageResult
         fs::copy_file(file, target, fs::copy_options::overwrite_existing, copyError);
         if (copyError) {
             ++result.failed;
+            if (result.firstFailure.empty()) {
+                result.firstFailure = file.string() + ": " + copyError.message();
+            }
             continue;
         }
         fs::remove(file, error);

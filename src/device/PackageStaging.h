@@ -18,6 +18,7 @@ struct StageResult {
     std::string sourceFolder;  // empty when there was nothing to move
     int moved = 0;
     int failed = 0;
+    std::string firstFailure;  // the first file that could not be moved, and the system's reason
 };
 
 // Moves the firmware files into the staging folder: from the first folder of the download

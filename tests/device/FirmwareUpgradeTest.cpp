@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "DeviceFixture.h"
+#include "app/CMD5CHECK.h"
 #include "app/SessionState.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/Payload.h"
@@ -47,6 +50,7 @@ class FirmwareUpgradeTest : public testing::DeviceFixture {
         FirmwareUpgrade upgrade(link, ui);
         const bool succeeded = upgrade.SendPackageFolder(folder);
         skipped = upgrade.Skips().names;
+        failure = upgrade.Failure();
         return succeeded;
     }
 
@@ -72,7 +76,19 @@ class FirmwareUpgradeTest : public testing::DeviceFixture {
         return mode;
     }
 
+    // Runs `action` once, as soon as the scanner has taken the start request.
+    void AtStart(std::function<void()> action) {
+        port.onWrite = [this, takes = port.onWrite,
+                        action = std::move(action)](const Bytes& bytes) mutable {
+            takes(bytes);
+            if (action && !scanner->RequestsOf(0x24, 0x01).empty()) {
+                std::exchange(action, nullptr)();
+            }
+        };
+    }
+
     std::vector<std::string> skipped;
+    UpgradeFailure failure;
 };
 
 TEST_F(FirmwareUpgradeTest, WholePackageArrivesAndTheDeviceIsRestarted) {
@@ -277,6 +293,101 @@ TEST_F(FirmwareUpgradeTest, ScannerThatStopsAnsweringEndsTheRun) {
         EXPECT_FALSE(Run(folder));
         EXPECT_LE(Shown().size(), 1u);
         EXPECT_LT(scanner->Core().Requests(), answered + 40);
+    }
+}
+
+// Each way a run can fail names its step and why, for the trace and the command line.
+TEST_F(FirmwareUpgradeTest, FailedRunTellsWhichStepFailedAndWhy) {
+    const std::string folder = MakePackage({{"A.BIN", 10000}, {"INFO.TXT", 4}});
+    char digestOfA[CMD5CHECK::kDigestTextSize] = {};
+    ASSERT_TRUE(CMD5CHECK::MD5File(folder + "/A.BIN", digestOfA));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;  // before the scanner is plugged in
+        std::function<void()> atStart;  // when the scanner has taken the start request
+        std::string step;
+        std::string reason;  // the part of the reason that must appear
+    };
+    const Case cases[] = {
+        {"no info file", [&] { std::filesystem::remove(folder + "/INFO.TXT"); }, nullptr,
+         "reading the package folder " + folder, "no file whose name begins with IN"},
+        {"no package folder", [&] { std::filesystem::remove_all(folder); }, nullptr,
+         "reading the package folder " + folder,
+         "cannot list the folder: No such file or directory"},
+        {"unknown capacity code", [&] { config.capacityCode = 4; }, nullptr,
+         "asking for the device's capacity", "unexpected answer 23 04 24"},
+        {"too little capacity",
+         [&] {
+             config.capacityCode = 1;
+             std::filesystem::resize_file(dir.write("App/UpradeDataFile/BIG.BIN", ""), 31 << 20);
+         },
+         nullptr, "asking for the device's capacity",
+         "the package needs 32768000 bytes (each file rounded up to 128 KiB), the device has room "
+         "for "
+         "32243712 (32 MiB less 1.25 MiB)"},
+        {"silent device", [&] { config.silentAfter = 0; }, nullptr,
+         "asking for the device's capacity", "no answer within 15000 ms"},
+        {"handshake refused",
+         [&] {
+             config.wrongStatusFor = 0x2503;
+             config.wrongStatusTimes = 1;
+         },
+         nullptr, "handshake", "the device refused it"},
+        {"not ready to take software", [&] { config.modeStatus = 3; }, nullptr,
+         "asking whether the device takes software", "the device is not ready (status 0x03)"},
+        {"busy", [&] { config.busyAnswers = 3; }, nullptr, "asking for an interrupted upgrade",
+         "the device was busy 3 times in a row"},
+        // Capacity, handshake (2), versions, identity, mode, handshake (2), state: then silence.
+        {"start unanswered", [&] { config.silentAfter = 9; }, nullptr, "starting the upgrade",
+         "no answer within 5000 ms after 10 tries"},
+        {"file vanished", nullptr, [&] { std::filesystem::remove(folder + "/A.BIN"); },
+         "opening " + folder + "/A.BIN", "No such file or directory"},
+        {"file shortened", nullptr, [&] { std::filesystem::resize_file(folder + "/A.BIN", 5000); },
+         "reading " + folder + "/A.BIN", "it ends at byte 5000 of the 10000 listed"},
+        {"header refused",
+         [&] {
+             config.wrongStatusFor = 0x2402;
+             config.wrongStatusTimes = -1;
+         },
+         nullptr, "announcing A.BIN", "the device answered status 0x01 after 7 tries"},
+        {"chunk refused",
+         [&] {
+             config.wrongStatusFor = 0x2403;
+             config.wrongStatusTimes = -1;
+         },
+         nullptr, "sending chunk 1 of A.BIN", "the device answered status 0x01 after 4 tries"},
+        {"cable pulled", [&] { config.disconnectAfterChunks = 2; }, nullptr,
+         "sending chunk 3 of A.BIN",
+         "the port was lost and could not be opened again (/dev/fake-scanner: gone)"},
+        {"digest refused",
+         [&] {
+             config.wrongStatusFor = 0x2404;
+             config.wrongStatusTimes = -1;
+         },
+         nullptr, "checking the digest of A.BIN",
+         std::string("the device answered status 0x01 after 6 tries; digest sent ") + digestOfA},
+        {"end refused",
+         [&] {
+             config.wrongStatusFor = 0x2405;
+             config.wrongStatusTimes = -1;
+         },
+         nullptr, "ending the upgrade", "the device answered status 0x01 after 2 tries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("App"));
+        std::filesystem::remove_all(dir.file("scanner-store"));
+        config = scanner::ScannerConfig{};
+        config.storeDir = dir.file("scanner-store");
+        MakePackage({{"A.BIN", 10000}, {"INFO.TXT", 4}});
+        if (c.arrange) {
+            c.arrange();
+        }
+        Plug();
+        AtStart(c.atStart);
+        EXPECT_FALSE(Run(folder));
+        EXPECT_EQ(failure.step, c.step);
+        EXPECT_NE(failure.reason.find(c.reason), std::string::npos) << failure.reason;
     }
 }
 

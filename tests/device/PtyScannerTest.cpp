@@ -247,6 +247,11 @@ TEST_F(PtyScannerTest, CommandLineDeviceInfoAndUpgrade) {
 
     std::filesystem::remove(folder + "/INFO.TXT");
     EXPECT_EQ(RunCli(dir, config, "device upgrade --folder " + folder, output), 1);
+    // After the failure message, which step failed and why.
+    EXPECT_NE(dir.read("cli.err").find("reading the package folder " + folder +
+                                       ": no file whose name begins with IN"),
+              std::string::npos)
+        << dir.read("cli.err");
     EXPECT_EQ(RunCli(dir, config, "device upgrade --folder", output), 2);
 
     scanner.Stop();
