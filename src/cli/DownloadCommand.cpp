@@ -10,21 +10,16 @@
 #include "CliDevice.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
-#include "app/SleepInhibitor.h"
 #include "app/Texts.h"
-#include "download/CardRunPreparation.h"
-#include "download/DownloadLanguages.h"
-#include "download/DownloadRun.h"
-#include "download/RunProgressText.h"
 #include "device/DeviceCommands.h"
 #include "device/DevicePortName.h"
+#include "download/CardRunPreparation.h"
 #include "download/DeviceRunPreparation.h"
-#include "device/FirmwareUpgrade.h"
-#include "net/CurlHttpTransport.h"
-#include "net/UrlTable.h"
-#include "storage/FileHelpers.h"
+#include "download/DownloadLanguages.h"
+#include "download/DownloadRun.h"
+#include "download/DownloadRunAssembly.h"
+#include "download/RunProgressText.h"
 #include "storage/RemovableDrives.h"
-#include "storage/StorageLayout.h"
 
 namespace updatedeck {
 namespace {
@@ -76,14 +71,12 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 }
 
 // The card chooser offers the removable drives only; another folder is refused with its message.
-bool CardOffered(CliRun& run, const std::string& card) {
+bool CardOffered(CliRun& run, const LanguageTexts& texts, const std::string& card) {
     const auto& device = run.context.settings.device;
     const DriveListResult drives = FindRemovableDrives(device.mountInfo, device.sysRoot);
     if (std::find(drives.drives.begin(), drives.drives.end(), card) != drives.drives.end()) {
         return true;
     }
-    const LanguageTexts texts(
-        LanguageFile(run.context.session.appDir, run.context.session.languageName));
     run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
                              texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     return false;
@@ -134,9 +127,6 @@ int RunDownloadCommand(CliRun& run) {
         Fail(run, "MissingOption", "--card");
         return 2;
     }
-    // The main window makes its working folders when it opens, before its first load writes the
-    // language cache files into one of them.
-    EnsureWorkingFolders(run.context.session.appDir);
     CliCatalogue catalogue;
     if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
@@ -148,9 +138,6 @@ int RunDownloadCommand(CliRun& run) {
             return 2;
         }
         catalogue.variant.combinationText = *options.combination;
-    } else if (catalogue.combination.selected >= 0) {
-        const CombinationBox& box = catalogue.combination;
-        catalogue.variant.combinationText = box.items[box.selected];
     }
     if (options.languages) {
         catalogue.variant.languageSelection.clear();
@@ -162,58 +149,27 @@ int RunDownloadCommand(CliRun& run) {
     std::unique_ptr<CliDevice> device;
     if (options.device) {
         device = std::make_unique<CliDevice>(run);
-        if (!PrepareCliDeviceRun(*device, catalogue.loadSerial)) {
+        if (!PrepareCliDeviceRun(*device, SerialBoxText(catalogue.serialBox))) {
             return 1;
         }
         session.deviceConnected = true;
     } else {
-        if (!CardOffered(run, options.card)) {
+        if (!CardOffered(run, catalogue.opening->texts(), options.card)) {
             return 1;
         }
         session.cardDrive = options.card;
         PrepareCardRun(session);
     }
 
-    const UrlTable& urls = ProcessUrlTable();
-    DownloadRunSetup setup;
-    setup.mode = device ? RunMode::Device : RunMode::Card;
-    setup.appDir = session.appDir;
-    setup.cardDrive = session.cardDrive;
-    setup.serialText = catalogue.loadSerial;
-    setup.userId = session.userId;
-    setup.token = session.token;
-    setup.publicUrl = urls.Value("publicsoft_download");
-    setup.diagUrl = urls.Value("downloaddiagsoftwsnew_action");
-    setup.uiLanId = catalogue.uiLanId;
-    setup.codePage = run.context.settings.text.codePage;
-    setup.variant = catalogue.variant;
-    setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, session.languageName));
-
     RecordedRunList list(catalogue.list);
-    TerminalRunUi ui(RunProgressTexts::Read(LanguageFile(session.appDir, session.languageName)));
-    CurlHttpTransport transport(HttpOptionsFor(run.context));
-    LogindSleepInhibitor sleep;
-    const VariantState variant = catalogue.variant;
-    CatalogueQueries& queries = *catalogue.queries;
-    DownloadRunDeps deps{
-        catalogue.model,
-        [&queries, &variant](const std::string& serial, int lanId) {
-            queries.RefreshLanguageCatalogue(serial, lanId, variant);
-        },
-        list,
-        ui,
-        run.messages,
-        transport,
-        sleep,
-        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-        {}};
+    TerminalRunUi ui(ReadRunProgressTexts(*catalogue.opening));
+    RunFrontEnd frontEnd{.list = list, .ui = ui, .messages = run.messages};
     if (device) {
-        deps.firmwareUpgrade = [&device, &session] {
-            FirmwareUpgrade upgrade(device->link, device->ui);
-            return upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
-        };
+        frontEnd.scanner.emplace(RunScanner{device->link, device->ui});
     }
-    DownloadRun downloadRun(setup, deps);
+    const RunChoice choice{device ? RunMode::Device : RunMode::Card,
+                           SerialBoxText(catalogue.serialBox), catalogue.variant};
+    DownloadRunAssembly downloadRun(run.context, *catalogue.opening, choice, std::move(frontEnd));
     const DownloadRunOutcome outcome = downloadRun.Run();
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", failure.c_str());
