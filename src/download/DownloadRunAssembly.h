@@ -36,10 +36,10 @@ struct RunFrontEnd {
     DownloadRunList& list;
     DownloadRunUi& ui;
     MessageSink& messages;
-    std::optional<RunScanner> scanner;   // device mode only
-    HttpTransport* transport = nullptr;  // empty: libcurl with the settings' options
+    std::optional<RunScanner> scanner = std::nullopt;  // device mode only
+    HttpTransport* transport = nullptr;                // empty: libcurl with the settings' options
     // Waits between tries; empty: sleeps.
-    std::function<void(std::chrono::milliseconds)> pause;
+    std::function<void(std::chrono::milliseconds)> pause = nullptr;
 };
 
 // The setup both front-ends start a run with: the account, the card and the URL table's
