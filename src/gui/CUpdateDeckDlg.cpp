@@ -367,7 +367,7 @@ void CUpdateDeckDlg::languageToggled(int lanId, bool checked) {
 
 void CUpdateDeckDlg::PublishVariant() {
     VariantState state;
-    state.layout = catalogue_->Layout().kind;
+    state.layout = LayoutForSerial(context_.session.serialNo).kind;
     state.checkedRadio = checkedRadio_;
     state.combinationText = ToStdString(combinationBox_->currentText());
     state.languageSelection = languageSelection_;
