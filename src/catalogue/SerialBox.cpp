@@ -13,6 +13,10 @@ void SortAsBox(std::vector<std::string>& items) {
     });
 }
 
+std::string SerialBoxText(const SerialBoxChoice& choice) {
+    return choice.selected >= 0 ? choice.items[choice.selected] : std::string();
+}
+
 SerialBoxChoice ChooseOpeningSerial(bool deviceConnected,
                                     const std::vector<std::string>& registeredSerials,
                                     const std::string& serialNo, const std::string& serialText) {

@@ -18,6 +18,10 @@ SerialBoxChoice ChooseOpeningSerial(bool deviceConnected,
                                     const std::vector<std::string>& registeredSerials,
                                     const std::string& serialNo, const std::string& serialText);
 
+// The selected item's text, as a download run reads the box; empty when there is none. In card
+// mode it is the serial text, which the opening's load does not use.
+std::string SerialBoxText(const SerialBoxChoice& choice);
+
 // Sorted as the box keeps its items: ASCII letters without regard to case.
 void SortAsBox(std::vector<std::string>& items);
 

@@ -6,14 +6,8 @@
 #include "CliJson.h"
 #include "CliSignIn.h"
 #include "app/CliTexts.h"
-#include "app/LanguageList.h"
-#include "app/Texts.h"
-#include "catalogue/CatalogueQueries.h"
+#include "catalogue/CatalogueOpening.h"
 #include "catalogue/RecordedList.h"
-#include "catalogue/SerialBox.h"
-#include "catalogue/SerialParts.h"
-#include "net/UrlTable.h"
-#include "soap/GsoapServiceClient.h"
 
 namespace updatedeck {
 namespace {
@@ -32,19 +26,6 @@ std::optional<VariantRadio> ChosenRadio(const VariantLayout& layout,
     }
     const VariantRadio radio = RadioForCaption(layout, *caption);
     return radio == VariantRadio::None ? std::nullopt : std::optional(radio);
-}
-
-CatalogueSession MakeCatalogueSession(const CliRun& run, const UrlTable& table) {
-    const SessionState& session = run.context.session;
-    CatalogueSession catalogue;
-    catalogue.appDir = session.appDir;
-    catalogue.serialNo = session.serialNo;
-    catalogue.account = {session.userId, session.token};
-    catalogue.urls = [&table](const std::string& key) { return table.Value(key); };
-    catalogue.soapSettings = MakeSoapSettings(run.context.settings, session.appDir);
-    catalogue.texts = ReadCatalogueTexts(LanguageFile(session.appDir, session.languageName));
-    catalogue.netFailureTexts = session.netFailureTexts;
-    return catalogue;
 }
 
 void PrintLayout(const VariantLayout& layout) {
@@ -109,7 +90,8 @@ Json::Value CatalogueDocument(const CliCatalogue& catalogue) {
         row["installed"] = rows[r][kInstalledColumn];
         row["date"] = rows[r][kDateColumn];
         row["choices"] = Json::Value(Json::arrayValue);
-        for (const std::string& choice : catalogue.queries->VersionChoices(static_cast<int>(r))) {
+        for (const std::string& choice :
+             catalogue.opening->queries().VersionChoices(static_cast<int>(r))) {
             row["choices"].append(choice);
         }
         document["rows"].append(row);
@@ -125,33 +107,24 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
     if (const int status = CliSignIn(run, signIn); status != 0) {
         return status;
     }
-    SessionState& session = run.context.session;
-    session.languageName = MessageLanguage(session.appDir);
+    out.opening = std::make_unique<CatalogueOpening>(
+        run.context.session, run.context.settings, CatalogueOpeningParts{.messages = run.messages});
+    CatalogueOpening& opening = *out.opening;
     // The layout follows the signed-in serial number, as the window lays itself out.
-    out.layout = LayoutForSerial(session.serialNo);
+    out.layout = opening.Layout();
     const auto radio = ChosenRadio(out.layout, caption);
     if (!radio) {
         Fail(run, "UnknownChoice", "--variant " + *caption);
         return 2;
     }
-    const std::string code = ProductCode(session.serialNo);
-    const bool obdMode = IsObdRadio(*radio);
-    out.combination = ReadCombinationBox(session.appDir, session.languageName, code, obdMode);
-    out.model.SetObdMode(obdMode);
-    out.soap = std::make_unique<GsoapServiceClient>(
-        MakeSoapSettings(run.context.settings, session.appDir));
-    out.queries =
-        std::make_unique<CatalogueQueries>(out.model, MakeCatalogueSession(run, ProcessUrlTable()),
-                                           CatalogueServices{*out.soap, run.messages});
-    const std::vector<std::string> products =
-        session.deviceConnected ? out.queries->LoadProductList() : std::vector<std::string>{};
-    const SerialBoxChoice serialBox = ChooseOpeningSerial(session.deviceConnected, products,
-                                                          session.serialNo, session.serialText);
-    out.loadSerial = serialBox.loadSerial;
-    out.variant.layout = out.layout.kind;
-    out.variant.checkedRadio = *radio;
-    out.uiLanId = LanguageIdFor(session.appDir, session.languageName);
-    out.queries->RunListLoad(out.loadSerial, out.uiLanId, out.variant, {out.list, out.list});
+    if (!opening.MakeWorkingFolders()) {
+        return 1;
+    }
+    out.combination = opening.Combination(IsObdRadio(*radio));
+    opening.model().SetObdMode(IsObdRadio(*radio));
+    out.variant = opening.OpeningVariant(*radio);
+    out.serialBox = opening.OpeningSerial();
+    opening.LoadList(out.serialBox.loadSerial, out.variant, {out.list, out.list});
     return 0;
 }
 
@@ -167,7 +140,7 @@ int RunCatalogueCommand(CliRun& run) {
     }
     PrintLayout(catalogue.layout);
     PrintCombination(catalogue.combination);
-    PrintRows(catalogue.list, *catalogue.queries);
+    PrintRows(catalogue.list, catalogue.opening->queries());
     return 0;
 }
 

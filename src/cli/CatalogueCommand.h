@@ -8,10 +8,10 @@
 #include "CliCommand.h"
 #include "CliSignIn.h"
 #include "app/LanguageList.h"
-#include "catalogue/CatalogueQueries.h"
+#include "catalogue/CatalogueOpening.h"
 #include "catalogue/RecordedList.h"
+#include "catalogue/SerialBox.h"
 #include "catalogue/VariantLayout.h"
-#include "soap/GsoapServiceClient.h"
 
 namespace updatedeck {
 
@@ -21,12 +21,9 @@ struct CliCatalogue {
     VariantLayout layout;
     VariantState variant;
     CombinationBox combination;
-    std::string loadSerial;  // the serial box's text
-    int uiLanId = kEnglishLanId;
-    CatalogueModel model;
+    SerialBoxChoice serialBox;
     RecordedList list;
-    std::unique_ptr<GsoapServiceClient> soap;
-    std::unique_ptr<CatalogueQueries> queries;
+    std::unique_ptr<CatalogueOpening> opening;
 };
 
 // 0 when the catalogue is open; otherwise the exit status, with the reason shown.

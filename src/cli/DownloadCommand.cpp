@@ -10,21 +10,16 @@
 #include "CliDevice.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
-#include "app/SleepInhibitor.h"
 #include "app/Texts.h"
-#include "download/CardRunPreparation.h"
-#include "download/DownloadLanguages.h"
-#include "download/DownloadRun.h"
-#include "download/RunProgressText.h"
 #include "device/DeviceCommands.h"
 #include "device/DevicePortName.h"
+#include "download/CardRunPreparation.h"
 #include "download/DeviceRunPreparation.h"
-#include "device/FirmwareUpgrade.h"
-#include "net/CurlHttpTransport.h"
-#include "net/UrlTable.h"
-#include "storage/FileHelpers.h"
+#include "download/DownloadLanguages.h"
+#include "download/DownloadRun.h"
+#include "download/DownloadRunAssembly.h"
+#include "download/RunProgressText.h"
 #include "storage/RemovableDrives.h"
-#include "storage/StorageLayout.h"
 
 namespace updatedeck {
 namespace {
@@ -76,22 +71,19 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 }
 
 // The card chooser offers the removable drives only; another folder is refused with its message.
-bool CardOffered(CliRun& run, const std::string& card) {
+bool CardOffered(CliRun& run, const LanguageTexts& texts, const std::string& card) {
     const auto& device = run.context.settings.device;
     const DriveListResult drives = FindRemovableDrives(device.mountInfo, device.sysRoot);
     if (std::find(drives.drives.begin(), drives.drives.end(), card) != drives.drives.end()) {
         return true;
     }
-    const LanguageTexts texts(
-        LanguageFile(run.context.session.appDir, run.context.session.languageName));
     run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
                              texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     return false;
 }
 
 // The failures were shown on standard error as they came; the document repeats them.
-void PrintOutcome(const DownloadRunOutcome& outcome, bool json,
-                  const std::string& firmwareFailure) {
+void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     if (!json) {
         for (const InstalledRow& row : outcome.installed) {
             std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
@@ -111,8 +103,8 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json,
         document["failures"].append(failure);
     }
     document["everyPass"] = outcome.everyPass;
-    if (!firmwareFailure.empty()) {
-        document["firmwareFailure"] = firmwareFailure;
+    if (!outcome.firmwareFailure.empty()) {
+        document["firmwareFailure"] = outcome.firmwareFailure;
     }
     PrintJson(document);
 }
@@ -138,9 +130,6 @@ int RunDownloadCommand(CliRun& run) {
         Fail(run, "MissingOption", "--card");
         return 2;
     }
-    // The main window makes its working folders when it opens, before its first load writes the
-    // language cache files into one of them.
-    EnsureWorkingFolders(run.context.session.appDir);
     CliCatalogue catalogue;
     if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
@@ -152,9 +141,6 @@ int RunDownloadCommand(CliRun& run) {
             return 2;
         }
         catalogue.variant.combinationText = *options.combination;
-    } else if (catalogue.combination.selected >= 0) {
-        const CombinationBox& box = catalogue.combination;
-        catalogue.variant.combinationText = box.items[box.selected];
     }
     if (options.languages) {
         catalogue.variant.languageSelection.clear();
@@ -166,71 +152,36 @@ int RunDownloadCommand(CliRun& run) {
     std::unique_ptr<CliDevice> device;
     if (options.device) {
         device = std::make_unique<CliDevice>(run);
-        if (!PrepareCliDeviceRun(*device, catalogue.loadSerial)) {
+        if (!PrepareCliDeviceRun(*device, SerialBoxText(catalogue.serialBox))) {
             return 1;
         }
         session.deviceConnected = true;
     } else {
-        if (!CardOffered(run, options.card)) {
+        if (!CardOffered(run, catalogue.opening->texts(), options.card)) {
             return 1;
         }
         session.cardDrive = options.card;
         PrepareCardRun(session);
     }
 
-    const UrlTable& urls = ProcessUrlTable();
-    DownloadRunSetup setup;
-    setup.mode = device ? RunMode::Device : RunMode::Card;
-    setup.appDir = session.appDir;
-    setup.cardDrive = session.cardDrive;
-    setup.serialText = catalogue.loadSerial;
-    setup.userId = session.userId;
-    setup.token = session.token;
-    setup.publicUrl = urls.Value("publicsoft_download");
-    setup.diagUrl = urls.Value("downloaddiagsoftwsnew_action");
-    setup.uiLanId = catalogue.uiLanId;
-    setup.codePage = run.context.settings.text.codePage;
-    setup.variant = catalogue.variant;
-    setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, session.languageName));
-
     RecordedRunList list(catalogue.list);
-    TerminalRunUi ui(RunProgressTexts::Read(LanguageFile(session.appDir, session.languageName)));
-    CurlHttpTransport transport(HttpOptionsFor(run.context));
-    LogindSleepInhibitor sleep;
-    const VariantState variant = catalogue.variant;
-    CatalogueQueries& queries = *catalogue.queries;
-    DownloadRunDeps deps{
-        catalogue.model,
-        [&queries, &variant](const std::string& serial, int lanId) {
-            queries.RefreshLanguageCatalogue(serial, lanId, variant);
-        },
-        list,
-        ui,
-        run.messages,
-        transport,
-        sleep,
-        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-        {}};
-    std::string firmwareFailure;
+    TerminalRunUi ui(ReadRunProgressTexts(*catalogue.opening));
+    RunFrontEnd frontEnd{.list = list, .ui = ui, .messages = run.messages};
     if (device) {
-        deps.firmwareUpgrade = [&device, &session, &firmwareFailure] {
-            FirmwareUpgrade upgrade(device->link, device->ui);
-            const bool upgraded =
-                upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
-            if (!upgraded) {
-                // After the window's message, which step failed and why.
-                firmwareFailure = upgrade.FailureText();
-                std::fprintf(stderr, "%s\n", firmwareFailure.c_str());
-            }
-            return upgraded;
-        };
+        frontEnd.scanner.emplace(RunScanner{device->link, device->ui});
     }
-    DownloadRun downloadRun(setup, deps);
+    const RunChoice choice{device ? RunMode::Device : RunMode::Card,
+                           SerialBoxText(catalogue.serialBox), catalogue.variant};
+    DownloadRunAssembly downloadRun(run.context, *catalogue.opening, choice, std::move(frontEnd));
     const DownloadRunOutcome outcome = downloadRun.Run();
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", failure.c_str());
     }
-    PrintOutcome(outcome, options.json, firmwareFailure);
+    if (!outcome.firmwareFailure.empty()) {
+        // After the window's message, which step of the upgrade failed and why.
+        std::fprintf(stderr, "%s\n", outcome.firmwareFailure.c_str());
+    }
+    PrintOutcome(outcome, options.json);
     return outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0 : 1;
 }
 

@@ -102,6 +102,7 @@ struct InstalledRow {
 struct DownloadRunOutcome {
     bool everyPass = false;         // every pass ran to its end
     bool firmwareUpgraded = false;  // device mode: the upgrade ended with success
+    std::string firmwareFailure;    // device mode: which step of the upgrade failed and why
     std::vector<InstalledRow> installed;
     std::vector<std::string> failures;  // why tries failed, for traces and the terminal
     bool cardFull = false;              // the run stopped because the card had no room left

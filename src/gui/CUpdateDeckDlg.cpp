@@ -22,33 +22,18 @@
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
-#include "CUsbSelectDiskDlg.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowDevice.h"
+#include "MainWindowDownload.h"
 #include "QtCatalogueList.h"
-#include "QtDownloadRunView.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "app/AtomicFile.h"
 #include "app/LanguageList.h"
-#include "app/SleepInhibitor.h"
-#include "download/CardRunPreparation.h"
+#include "catalogue/CatalogueOpening.h"
 #include "catalogue/CatalogueQueries.h"
-#include "download/DownloadRun.h"
-#include "download/RunProgressText.h"
 #include "catalogue/SerialBox.h"
-#include "catalogue/SerialParts.h"
-#include "device/DevicePortFinder.h"
-#include "device/DevicePortName.h"
-#include "download/DeviceRunPreparation.h"
-#include "device/FirmwareUpgrade.h"
-#include "net/CurlHttpTransport.h"
-#include "net/HttpOptions.h"
-#include "net/UrlTable.h"
-#include "soap/GsoapServiceClient.h"
-#include "storage/RemovableDrives.h"
-#include "storage/StorageLayout.h"
 
 namespace updatedeck {
 namespace {
@@ -77,9 +62,12 @@ struct LanguageBoxLayout {
     QRect place;
 };
 const LanguageBoxLayout kLanguageBoxes[] = {
-    {1063, kEnglishLanId, "English", Dlu(116, 21, 98, 14)},   {1064, 4, "French", Dlu(116, 36, 99, 14)},
-    {1067, 1, "German", Dlu(116, 51, 100, 14)},      {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
-    {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},      {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
+    {1063, kEnglishLanId, "English", Dlu(116, 21, 98, 14)},
+    {1064, 4, "French", Dlu(116, 36, 99, 14)},
+    {1067, 1, "German", Dlu(116, 51, 100, 14)},
+    {1069, 3, "Russian", Dlu(218, 21, 95, 14)},
+    {1065, 5, "Spanish", Dlu(218, 37, 98, 14)},
+    {1068, 1003, "Italian", Dlu(218, 53, 101, 14)},
     {1088, 6, "Portugulish", Dlu(317, 20, 102, 14)},
 };
 
@@ -130,7 +118,9 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
 
 CUpdateDeckDlg::~CUpdateDeckDlg() {
     qApp->removeEventFilter(this);
-    StopDownload();
+    if (download_) {
+        download_->Stop();
+    }
     StopPrefetch();
 }
 
@@ -235,12 +225,28 @@ std::vector<std::string> CUpdateDeckDlg::languageSelection() const {
     return languageSelection_;
 }
 
+CatalogueModel& CUpdateDeckDlg::model() {
+    return catalogue_->model();
+}
+
+CatalogueQueries* CUpdateDeckDlg::queries() const {
+    return catalogue_ ? &catalogue_->queries() : nullptr;
+}
+
+int CUpdateDeckDlg::uiLanId() const {
+    return catalogue_ ? catalogue_->uiLanId() : kEnglishLanId;
+}
+
+bool CUpdateDeckDlg::downloading() const {
+    return download_ && download_->running();
+}
+
 void CUpdateDeckDlg::Open() {
-    const std::string& appDir = context_.session.appDir;
+    catalogue_ = std::make_unique<CatalogueOpening>(
+        context_.session, context_.settings,
+        CatalogueOpeningParts{*parts_.messages, parts_.soap, parts_.historiesInFlight});
     ApplyTexts();
-    if (!EnsureWorkingFolders(appDir).ok) {
-        parts_.messages->ShowMessage(texts_.Get(kSection, "CreateFileFailed"),
-                                     texts_.Get(kSection, "MessageBoxHint"));
+    if (!catalogue_->MakeWorkingFolders()) {
         return;
     }
     list_->SetLabelEditing(true);
@@ -255,14 +261,9 @@ void CUpdateDeckDlg::Open() {
     }
 }
 
-bool CUpdateDeckDlg::ApplyTexts() {
-    const std::string& appDir = context_.session.appDir;
-    const std::string language = ReadStoredLanguage(appDir, "");
-    if (language.empty()) {
-        return false;
-    }
-    texts_ = LanguageTexts(LanguageFile(appDir, language));
-    const auto text = [this](const char* key) { return ToQString(texts_.Get(kSection, key)); };
+void CUpdateDeckDlg::ApplyTexts() {
+    const LanguageTexts& texts = catalogue_->texts();
+    const auto text = [&texts](const char* key) { return ToQString(texts.Get(kSection, key)); };
     setWindowTitle(text("DownloadCenter"));
     serialLabel_->setText(text("SerialNo"));
     variantLabel_->setText(text("SelectDownLanAndSys"));
@@ -290,20 +291,18 @@ bool CUpdateDeckDlg::ApplyTexts() {
     for (const int column : {kNameColumn, kInstalledColumn, kDateColumn}) {
         list_->AddReadOnlyColumn(column);
     }
-    uiLanId_ = LanguageIdFor(appDir, language);
-    return true;
 }
 
 void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
-    if (queries_) {
-        for (const std::string& choice : queries_->VersionChoices(row)) {
+    if (catalogue_) {
+        for (const std::string& choice : catalogue_->queries().VersionChoices(row)) {
             choices << ToQString(choice);
         }
     }
 }
 
 void CUpdateDeckDlg::ApplyVariantLayout() {
-    const VariantLayout layout = LayoutForSerial(context_.session.serialNo);
+    const VariantLayout layout = catalogue_->Layout();
     for (auto& [id, button] : radios_) {
         button->hide();
     }
@@ -314,7 +313,7 @@ void CUpdateDeckDlg::ApplyVariantLayout() {
     // 1071 is checked at the opening in every layout, also when it is hidden.
     radios_[VariantRadio::BenzObd]->setChecked(true);
     checkedRadio_ = VariantRadio::BenzObd;
-    model_.SetObdMode(true);
+    catalogue_->model().SetObdMode(true);
     FillCombinationBox();
     variantLabel_->setVisible(layout.combinationShown);
     combinationBox_->setVisible(layout.combinationShown);
@@ -322,8 +321,10 @@ void CUpdateDeckDlg::ApplyVariantLayout() {
     for (auto& [lanId, box] : languageBoxes_) {
         box->setVisible(layout.languageCheckBoxesShown);
     }
-    if (layout.languageCheckBoxesShown) {
-        if (QCheckBox* box = languageCheckBox(uiLanId_)) {
+    // Ticking a box adds its language to the selection, as a click would.
+    for (const std::string& lanId :
+         catalogue_->OpeningVariant(VariantRadio::BenzObd).languageSelection) {
+        if (QCheckBox* box = languageCheckBox(std::stoi(lanId))) {
             box->setChecked(true);
         }
     }
@@ -332,14 +333,7 @@ void CUpdateDeckDlg::ApplyVariantLayout() {
 
 void CUpdateDeckDlg::FillCombinationBox() {
     combinationBox_->clear();
-    const SessionState& session = context_.session;
-    // The login window names the language in the session; a window opened without it (tests,
-    // automation) uses the stored one.
-    const std::string language = session.languageName.empty()
-                                     ? ReadStoredLanguage(session.appDir, "")
-                                     : session.languageName;
-    const CombinationBox box = ReadCombinationBox(session.appDir, language,
-                                                  ProductCode(session.serialNo), model_.obdMode());
+    const CombinationBox box = catalogue_->Combination(catalogue_->model().obdMode());
     for (const std::string& item : box.items) {
         combinationBox_->addItem(ToQString(item));
     }
@@ -349,7 +343,7 @@ void CUpdateDeckDlg::FillCombinationBox() {
 void CUpdateDeckDlg::variantClicked(QAbstractButton* button) {
     const auto id = static_cast<VariantRadio>(button->objectName().toInt());
     list_->setRowCount(0);
-    model_.SetObdMode(IsObdRadio(id));
+    catalogue_->model().SetObdMode(IsObdRadio(id));
     checkedRadio_ = id;
     FillCombinationBox();
     PublishVariant();
@@ -387,51 +381,35 @@ VariantState CUpdateDeckDlg::CurrentVariant() {
 }
 
 void CUpdateDeckDlg::ListLoadOnWorker(const std::string& serial, const VariantState& variant) {
-    queries_->RunListLoad(serial, uiLanId_, variant, {*listOutput_, *listOutput_});
+    catalogue_->LoadList(serial, variant, {*listOutput_, *listOutput_});
 }
 
 void CUpdateDeckDlg::InitialLoad() {
-    SessionState& session = context_.session;
-    device_ = std::make_unique<MainWindowDevice>(context_, parts_, *this, texts_);
-    CatalogueSession catalogue;
-    catalogue.appDir = session.appDir;
-    catalogue.serialNo = session.serialNo;
-    catalogue.account = {session.userId, session.token};
-    catalogue.urls = [](const std::string& key) { return ProcessUrlTable().Value(key); };
-    catalogue.soapSettings = MakeSoapSettings(context_.settings, session.appDir);
-    catalogue.texts =
-        ReadCatalogueTexts(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "")));
-    catalogue.netFailureTexts = session.netFailureTexts;
-    catalogue.historiesInFlight = parts_.historiesInFlight;
-    if (!parts_.soap) {
-        ownSoap_ = std::make_unique<GsoapServiceClient>(catalogue.soapSettings);
-        parts_.soap = ownSoap_.get();
-    }
-    queries_ = std::make_unique<CatalogueQueries>(
-        model_, catalogue, CatalogueServices{*parts_.soap, *parts_.messages});
-
+    const SessionState& session = context_.session;
+    device_ = std::make_unique<MainWindowDevice>(context_, parts_, *this, catalogue_->texts());
+    download_ =
+        std::make_unique<MainWindowDownload>(context_, parts_, *this, *device_, *catalogue_);
     deviceLine_->setFont(MainWindowDevice::DeviceLineFont());
     list_->setRowCount(0);
     const VariantState variant = CurrentVariant();
     const bool deviceMode = session.deviceConnected;
+    SerialBoxChoice choice;
     if (!deviceMode) {
-        FillSerialBox(ChooseOpeningSerial(false, {}, session.serialNo, session.serialText));
+        choice = catalogue_->OpeningSerial();  // no service call in card mode
+        FillSerialBox(choice);
     }
-    const std::string serialNo = session.serialNo;
-    const std::string serialText = session.serialText;
     busy_ = true;
-    RunCovered(this, session.appDir, [this, deviceMode, serialNo, serialText, variant] {
+    RunCovered(this, session.appDir, [this, deviceMode, variant, &choice] {
         device_->FindPort();
-        if (!deviceMode) {
-            ListLoadOnWorker(serialNo, variant);
-            return;
+        if (deviceMode) {
+            choice = catalogue_->OpeningSerial();
+            RunOnThreadOf(this, [&] { FillSerialBox(choice); });
         }
-        const SerialBoxChoice choice =
-            ChooseOpeningSerial(true, queries_->LoadProductList(), serialNo, serialText);
-        RunOnThreadOf(this, [&] { FillSerialBox(choice); });
         ListLoadOnWorker(choice.loadSerial, variant);
-        const MainDeviceCheckResult result = device_->Opening(deviceState_);
-        RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
+        if (deviceMode) {
+            const MainDeviceCheckResult result = device_->Opening(deviceState_);
+            RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
+        }
     });
     busy_ = false;
     if (deviceCheckPending_) {
@@ -484,7 +462,7 @@ void CUpdateDeckDlg::ApplyDeviceResult(const MainDeviceCheckResult& result) {
 
 void CUpdateDeckDlg::SetDeviceLine(bool connected) {
     deviceLine_->setText(
-        ToQString(texts_.Get(kSection, connected ? "DeviceInfo" : "DeviceExitInfo")));
+        ToQString(catalogue_->texts().Get(kSection, connected ? "DeviceInfo" : "DeviceExitInfo")));
 }
 
 void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {
@@ -499,7 +477,7 @@ void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {
 void CUpdateDeckDlg::StartPrefetch() {
     prefetchDone_ = false;
     prefetch_ = std::jthread([this](std::stop_token stop) {
-        queries_->PrefetchHistories(*this, stop);
+        catalogue_->queries().PrefetchHistories(*this, stop);
         prefetchDone_ = true;
     });
 }
@@ -544,119 +522,9 @@ void CUpdateDeckDlg::SetPosition(int position) {
 void CUpdateDeckDlg::StartDownload() {
     if (parts_.startDownload) {
         parts_.startDownload(*this);
-    } else if (downloadDone_ && context_.session.deviceConnected) {
-        StartDeviceDownload();
-    } else if (downloadDone_) {
-        StartCardDownload();
+    } else if (download_) {
+        download_->Start();
     }
-}
-
-bool CUpdateDeckDlg::ChooseCard() {
-    std::unique_ptr<DriveList> ownDrives;
-    const DriveList* drives = parts_.drives;
-    if (!drives) {
-        ownDrives = std::make_unique<SystemDriveList>(context_.settings.device);
-        drives = ownDrives.get();
-    }
-    CUsbSelectDiskDlg chooser(context_.session, *drives, parts_.messages, this);
-    chooser.Open();
-    return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
-}
-
-void CUpdateDeckDlg::StartCardDownload() {
-    if (!ChooseCard()) {
-        return;
-    }
-    PrepareCardRun(context_.session);
-    StartRun(RunSetup(RunMode::Card));
-}
-
-void CUpdateDeckDlg::StartDeviceDownload() {
-    ClearEarlierRunFiles(context_.session.appDir);
-    const std::string serialText = ToStdString(serialBox_->currentText());
-    const std::string deviceSerialNo = deviceState_.deviceSerialNo;
-    DeviceRunCheck check = DeviceRunCheck::NoLink;
-    RunBusy([&] { check = PrepareDeviceRun(device_->link(), deviceSerialNo, serialText); });
-    if (check == DeviceRunCheck::Ready) {
-        StartRun(RunSetup(RunMode::Device));
-    }
-}
-
-DownloadRunSetup CUpdateDeckDlg::RunSetup(RunMode mode) {
-    const SessionState& session = context_.session;
-    const UrlTable& urls = ProcessUrlTable();
-    DownloadRunSetup setup;
-    setup.mode = mode;
-    setup.appDir = session.appDir;
-    setup.cardDrive = mode == RunMode::Card ? session.cardDrive : std::string();
-    setup.serialText = ToStdString(serialBox_->currentText());
-    setup.userId = session.userId;
-    setup.token = session.token;
-    setup.publicUrl = urls.Value("publicsoft_download");
-    setup.diagUrl = urls.Value("downloaddiagsoftwsnew_action");
-    setup.uiLanId = uiLanId_;
-    setup.codePage = context_.settings.text.codePage;
-    setup.variant = CurrentVariant();
-    setup.texts =
-        ReadDownloadRunTexts(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "")));
-    return setup;
-}
-
-void CUpdateDeckDlg::StartRun(const DownloadRunSetup& setup) {
-    if (!parts_.transport && !ownTransport_) {
-        ownTransport_ = std::make_unique<CurlHttpTransport>(HttpOptionsFor(context_));
-    }
-    HttpTransport& transport = parts_.transport ? *parts_.transport : *ownTransport_;
-    runView_ = std::make_unique<QtDownloadRunView>(
-        list_, progressBar_, progressText_, *this, *parts_.messages,
-        RunProgressTexts::Read(LanguageFile(setup.appDir, ReadStoredLanguage(setup.appDir, ""))));
-    SetControlsEnabled(false);
-    downloadDone_ = false;
-    // The upgrade reads the session as it was when Download was pressed; the window's thread
-    // keeps its own copy up to date meanwhile.
-    const SessionState session = context_.session;
-    // The run reaches the window only through blocking queued calls, so this thread goes on
-    // painting and handling input while it lasts.
-    download_ = std::jthread([this, setup, session, &transport] {
-        LogindSleepInhibitor sleep;
-        const VariantState variant = setup.variant;
-        std::function<bool()> upgrade;
-        if (setup.mode == RunMode::Device) {
-            upgrade = [this, &session] { return UpgradeScanner(session); };
-        }
-        DownloadRunDeps deps{
-            model_,
-            [this, variant](const std::string& serial, int lanId) {
-                queries_->RefreshLanguageCatalogue(serial, lanId, variant);
-            },
-            *runView_,
-            *runView_,
-            *runView_,
-            transport,
-            sleep,
-            [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-            upgrade};
-        DownloadRun(setup, deps).Run();
-        downloadDone_ = true;
-    });
-}
-
-bool CUpdateDeckDlg::UpgradeScanner(const SessionState& session) {
-    // The upgrade's messages go through the run's view, in order with the run's own.
-    const DeviceUi ui{*runView_, *runView_, *this, device_->ui().texts};
-    FirmwareUpgrade upgrade(device_->link(), ui);
-    return upgrade.RunFirmwareUpgrade(session, UpgradeFolders::InAppDir(session.appDir));
-}
-
-void CUpdateDeckDlg::StopDownload() {
-    if (!download_.joinable()) {
-        return;
-    }
-    // The run may be waiting for this thread to set a cell or show a message.
-    while (!downloadDone_) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    download_.join();
 }
 
 bool CUpdateDeckDlg::IsOwnEditor(QObject* object) const {

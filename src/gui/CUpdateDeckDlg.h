@@ -11,17 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "MainWindowParts.h"
 #include "app/AppContext.h"
 #include "app/ControlsEnabler.h"
 #include "app/LanguageList.h"
 #include "app/ProgressSink.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueModel.h"
-#include "catalogue/CatalogueSession.h"
 #include "catalogue/VariantState.h"
-#include "device/DeviceTimings.h"
 #include "device/MainDeviceCheck.h"
-#include "download/DownloadRun.h"
 
 class QAbstractButton;
 
@@ -36,42 +34,13 @@ class QTimer;
 namespace updatedeck {
 
 class CComboListCtrl;
-class CUpdateDeckDlg;
+class CatalogueOpening;
 class CatalogueQueries;
-class Clock;
-class DriveList;
-class HttpTransport;
 class MessageSink;
 class QtCatalogueList;
-class QtDownloadRunView;
-class SerialPort;
-class SoapServiceClient;
 struct SerialBoxChoice;
 class MainWindowDevice;
-
-// What the main window talks to outside the process. Empty members get the real thing; tests
-// put fakes in.
-struct MainWindowParts {
-    SoapServiceClient* soap = nullptr;
-    MessageSink* messages = nullptr;
-    SerialPort* port = nullptr;
-    Clock* clock = nullptr;
-    DeviceTimings deviceTimings{};
-    // Looks for the scanner's port; empty: the settings' roots.
-    std::function<std::string()> findDevicePort;
-    // Ends the process at once; empty: _Exit.
-    std::function<void(int)> exitProcess;
-    // Replaces what the Download button starts; empty: the card-mode download run.
-    std::function<void(CUpdateDeckDlg&)> startDownload;
-    // The drives the card chooser offers; empty: this machine's.
-    DriveList* drives = nullptr;
-    // The download run's HTTP; empty: libcurl with the settings' options.
-    HttpTransport* transport = nullptr;
-    int historiesInFlight = kHistoriesInFlight;
-    bool prefetch = true;
-    // Follow the system's device-change notifications after the opening.
-    bool watchDevices = true;
-};
+class MainWindowDownload;
 
 // The download centre, opened after a successful login: the software list of the serial
 // number, the vehicle variant and the download languages, the connected scanner.
@@ -95,9 +64,10 @@ class CUpdateDeckDlg : public QDialog,
     void SetStep(int step) override;
     void SetPosition(int position) override;
 
-    CatalogueModel& model() { return model_; }
-    CatalogueQueries* queries() const { return queries_.get(); }
-    int uiLanId() const { return uiLanId_; }
+    // The catalogue exists once Open has begun.
+    CatalogueModel& model();
+    CatalogueQueries* queries() const;
+    int uiLanId() const;
     const MainDeviceState& deviceState() const { return deviceState_; }
     std::vector<std::string> languageSelection() const;
 
@@ -111,9 +81,13 @@ class CUpdateDeckDlg : public QDialog,
     QPushButton* downloadButton() const { return downloadButton_; }
     QPushButton* quitButton() const { return quitButton_; }
     // True while a download run started by the Download button goes on.
-    bool downloading() const { return !downloadDone_; }
+    bool downloading() const;
     QRadioButton* radio(VariantRadio id) const;
     QCheckBox* languageCheckBox(int lanId) const;
+
+    // Blocking work on a worker while the window repaints but takes no input; a device check
+    // that comes meanwhile waits for it.
+    void RunBusy(const std::function<void()>& work);
 
   public slots:
     void showAboutBox();
@@ -135,7 +109,7 @@ class CUpdateDeckDlg : public QDialog,
     void BuildControls();
     void BuildVariantControls();
     void PlaceControls();
-    bool ApplyTexts();
+    void ApplyTexts();
     void ApplyVariantLayout();
     void FillCombinationBox();
     void InitialLoad();
@@ -145,29 +119,17 @@ class CUpdateDeckDlg : public QDialog,
     void SetDeviceLine(bool connected);
     void StartPrefetch();
     void StopPrefetch();
-    void RunBusy(const std::function<void()>& work);
     void PublishVariant();
     void Quit();
     void StartDownload();
-    void StartCardDownload();
-    void StartDeviceDownload();
-    DownloadRunSetup RunSetup(RunMode mode);
-    void StartRun(const DownloadRunSetup& setup);
-    // Device mode, every pass done: sends the staging folder to the scanner, on the run's thread.
-    bool UpgradeScanner(const SessionState& session);
-    bool ChooseCard();
-    void StopDownload();
     bool IsOwnEditor(QObject* object) const;
 
     AppContext& context_;
     MainWindowParts parts_;
-    LanguageTexts texts_;
-    int uiLanId_ = kEnglishLanId;
-    CatalogueModel model_;
-    std::unique_ptr<SoapServiceClient> ownSoap_;
     std::unique_ptr<MessageSink> ownMessages_;
-    std::unique_ptr<CatalogueQueries> queries_;
+    std::unique_ptr<CatalogueOpening> catalogue_;
     std::unique_ptr<MainWindowDevice> device_;
+    std::unique_ptr<MainWindowDownload> download_;
     MainDeviceState deviceState_;
 
     QLabel* serialLabel_ = nullptr;
@@ -197,10 +159,6 @@ class CUpdateDeckDlg : public QDialog,
     bool deviceCheckPending_ = false;
     std::jthread prefetch_;
     std::atomic<bool> prefetchDone_{true};
-    std::unique_ptr<QtDownloadRunView> runView_;
-    std::unique_ptr<HttpTransport> ownTransport_;
-    std::jthread download_;
-    std::atomic<bool> downloadDone_{true};
 };
 
 }  // namespace updatedeck

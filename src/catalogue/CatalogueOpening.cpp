@@ -1,0 +1,108 @@
+#include "CatalogueOpening.h"
+
+#include <algorithm>
+
+#include "CatalogueTexts.h"
+#include "SerialParts.h"
+#include "app/CliTexts.h"
+#include "net/UrlTable.h"
+#include "soap/GsoapServiceClient.h"
+#include "storage/StorageLayout.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr const char* kSection = "UpdateDeckDlg";
+
+CatalogueSession MakeCatalogueSession(const SessionState& session, const AppSettings& settings,
+                                      const std::string& language, int historiesInFlight) {
+    CatalogueSession catalogue;
+    catalogue.appDir = session.appDir;
+    catalogue.serialNo = session.serialNo;
+    catalogue.account = {session.userId, session.token};
+    // Endpoint discovery may still replace the table's entries, so every query looks them up.
+    catalogue.urls = [](const std::string& key) { return ProcessUrlTable().Value(key); };
+    catalogue.soapSettings = MakeSoapSettings(settings, session.appDir);
+    catalogue.texts = ReadCatalogueTexts(LanguageFile(session.appDir, language));
+    catalogue.netFailureTexts = session.netFailureTexts;
+    catalogue.historiesInFlight = historiesInFlight;
+    return catalogue;
+}
+
+}  // namespace
+
+std::string OpeningLanguage(const std::string& appDir) {
+    return MessageLanguage(appDir);
+}
+
+const std::vector<int>& LanguageBoxIds() {
+    static const std::vector<int> ids{kEnglishLanId, 4, 1, 3, 5, 1003, 6};
+    return ids;
+}
+
+CatalogueOpening::CatalogueOpening(const SessionState& session, const AppSettings& settings,
+                                   CatalogueOpeningParts parts)
+    : appDir_(session.appDir),
+      serialNo_(session.serialNo),
+      serialText_(session.serialText),
+      deviceConnected_(session.deviceConnected),
+      messages_(parts.messages),
+      language_(OpeningLanguage(session.appDir)),
+      texts_(LanguageFile(session.appDir, language_)),
+      uiLanId_(LanguageIdFor(session.appDir, language_)) {
+    CatalogueSession catalogue =
+        MakeCatalogueSession(session, settings, language_, parts.historiesInFlight);
+    SoapServiceClient* soap = parts.soap;
+    if (!soap) {
+        ownSoap_ = std::make_unique<GsoapServiceClient>(catalogue.soapSettings);
+        soap = ownSoap_.get();
+    }
+    queries_ = std::make_unique<CatalogueQueries>(model_, std::move(catalogue),
+                                                  CatalogueServices{*soap, messages_});
+}
+
+bool CatalogueOpening::MakeWorkingFolders() {
+    if (EnsureWorkingFolders(appDir_).ok) {
+        return true;
+    }
+    messages_.ShowMessage(texts_.Get(kSection, "CreateFileFailed"),
+                          texts_.Get(kSection, "MessageBoxHint"));
+    return false;
+}
+
+VariantLayout CatalogueOpening::Layout() const {
+    return LayoutForSerial(serialNo_);
+}
+
+CombinationBox CatalogueOpening::Combination(bool obdMode) const {
+    return ReadCombinationBox(appDir_, language_, ProductCode(serialNo_), obdMode);
+}
+
+VariantState CatalogueOpening::OpeningVariant(VariantRadio radio) const {
+    VariantState variant;
+    variant.layout = Layout().kind;
+    variant.checkedRadio = radio;
+    const CombinationBox box = Combination(IsObdRadio(radio));
+    if (box.selected >= 0) {
+        variant.combinationText = box.items[box.selected];
+    }
+    const std::vector<int>& boxes = LanguageBoxIds();
+    if (variant.layout == VariantLayoutKind::CheckBoxes &&
+        std::find(boxes.begin(), boxes.end(), uiLanId_) != boxes.end()) {
+        variant.languageSelection = {std::to_string(uiLanId_)};
+    }
+    return variant;
+}
+
+SerialBoxChoice CatalogueOpening::OpeningSerial() {
+    const std::vector<std::string> products =
+        deviceConnected_ ? queries_->LoadProductList() : std::vector<std::string>{};
+    return ChooseOpeningSerial(deviceConnected_, products, serialNo_, serialText_);
+}
+
+void CatalogueOpening::LoadList(const std::string& serial, const VariantState& variant,
+                                CatalogueOutput output) {
+    queries_->RunListLoad(serial, uiLanId_, variant, output);
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,90 @@
+#include "DownloadRunAssembly.h"
+
+#include <memory>
+#include <thread>
+
+#include "app/SleepInhibitor.h"
+#include "app/Texts.h"
+#include "device/FirmwareUpgrade.h"
+#include "net/CurlHttpTransport.h"
+#include "net/UrlTable.h"
+
+namespace updatedeck {
+
+DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const CatalogueOpening& catalogue,
+                                      const RunChoice& choice) {
+    const SessionState& session = context.session;
+    const UrlTable& urls = ProcessUrlTable();
+    DownloadRunSetup setup;
+    setup.mode = choice.mode;
+    setup.appDir = session.appDir;
+    setup.cardDrive = choice.mode == RunMode::Card ? session.cardDrive : std::string();
+    setup.serialText = choice.serialText;
+    setup.userId = session.userId;
+    setup.token = session.token;
+    setup.publicUrl = urls.Value("publicsoft_download");
+    setup.diagUrl = urls.Value("downloaddiagsoftwsnew_action");
+    setup.uiLanId = catalogue.uiLanId();
+    setup.codePage = context.settings.text.codePage;
+    setup.variant = choice.variant;
+    setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, catalogue.language()));
+    return setup;
+}
+
+RunProgressTexts ReadRunProgressTexts(const CatalogueOpening& catalogue) {
+    return RunProgressTexts::Read(LanguageFile(catalogue.appDir(), catalogue.language()));
+}
+
+DownloadRunAssembly::DownloadRunAssembly(const AppContext& context, CatalogueOpening& catalogue,
+                                         const RunChoice& choice, RunFrontEnd frontEnd)
+    : setup_(MakeDownloadRunSetup(context, catalogue, choice)),
+      session_(context.session),
+      httpOptions_(HttpOptionsFor(context)),
+      catalogue_(catalogue),
+      frontEnd_(std::move(frontEnd)) {}
+
+DownloadRunOutcome DownloadRunAssembly::Run() {
+    std::unique_ptr<HttpTransport> ownTransport;
+    HttpTransport* transport = frontEnd_.transport;
+    if (!transport) {
+        ownTransport = std::make_unique<CurlHttpTransport>(httpOptions_);
+        transport = ownTransport.get();
+    }
+    auto pause = frontEnd_.pause;
+    if (!pause) {
+        pause = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
+    }
+    std::function<bool()> upgrade;
+    if (setup_.mode == RunMode::Device && frontEnd_.scanner) {
+        upgrade = [this] { return UpgradeScanner(); };
+    }
+    LogindSleepInhibitor sleep;
+    const VariantState variant = setup_.variant;
+    CatalogueQueries& queries = catalogue_.queries();
+    DownloadRunDeps deps{catalogue_.model(),
+                         [&queries, &variant](const std::string& serial, int lanId) {
+                             queries.RefreshLanguageCatalogue(serial, lanId, variant);
+                         },
+                         frontEnd_.list,
+                         frontEnd_.ui,
+                         frontEnd_.messages,
+                         *transport,
+                         sleep,
+                         pause,
+                         upgrade};
+    DownloadRunOutcome outcome = DownloadRun(setup_, deps).Run();
+    outcome.firmwareFailure = firmwareFailure_;
+    return outcome;
+}
+
+bool DownloadRunAssembly::UpgradeScanner() {
+    FirmwareUpgrade upgrade(frontEnd_.scanner->link, frontEnd_.scanner->ui);
+    const bool upgraded =
+        upgrade.RunFirmwareUpgrade(session_, UpgradeFolders::InAppDir(session_.appDir));
+    if (!upgraded) {
+        firmwareFailure_ = upgrade.FailureText();
+    }
+    return upgraded;
+}
+
+}  // namespace updatedeck

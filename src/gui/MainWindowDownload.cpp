@@ -1,0 +1,109 @@
+#include "MainWindowDownload.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+#include "CUpdateDeckDlg.h"
+#include "CUsbSelectDiskDlg.h"
+#include "MainWindowDevice.h"
+#include "MainWindowParts.h"
+#include "QtDownloadRunView.h"
+#include "QtText.h"
+#include "app/AppContext.h"
+#include "download/CardRunPreparation.h"
+#include "download/DeviceRunPreparation.h"
+#include "storage/RemovableDrives.h"
+
+namespace updatedeck {
+
+MainWindowDownload::MainWindowDownload(AppContext& context, const MainWindowParts& parts,
+                                       CUpdateDeckDlg& window, MainWindowDevice& device,
+                                       CatalogueOpening& catalogue)
+    : context_(context), parts_(parts), window_(window), device_(device), catalogue_(catalogue) {}
+
+MainWindowDownload::~MainWindowDownload() {
+    Stop();
+}
+
+void MainWindowDownload::Start() {
+    if (!done_) {
+        return;
+    }
+    if (context_.session.deviceConnected) {
+        StartDeviceDownload();
+    } else {
+        StartCardDownload();
+    }
+}
+
+bool MainWindowDownload::ChooseCard() {
+    std::unique_ptr<DriveList> ownDrives;
+    const DriveList* drives = parts_.drives;
+    if (!drives) {
+        ownDrives = std::make_unique<SystemDriveList>(context_.settings.device);
+        drives = ownDrives.get();
+    }
+    CUsbSelectDiskDlg chooser(context_.session, *drives, parts_.messages, &window_);
+    chooser.Open();
+    return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
+}
+
+void MainWindowDownload::StartCardDownload() {
+    if (!ChooseCard()) {
+        return;
+    }
+    PrepareCardRun(context_.session);
+    StartRun(RunMode::Card);
+}
+
+void MainWindowDownload::StartDeviceDownload() {
+    ClearEarlierRunFiles(context_.session.appDir);
+    const std::string serialText = ToStdString(window_.serialBox()->currentText());
+    const std::string deviceSerialNo = window_.deviceState().deviceSerialNo;
+    DeviceRunCheck check = DeviceRunCheck::NoLink;
+    window_.RunBusy([&] { check = PrepareDeviceRun(device_.link(), deviceSerialNo, serialText); });
+    if (check == DeviceRunCheck::Ready) {
+        StartRun(RunMode::Device);
+    }
+}
+
+RunChoice MainWindowDownload::Choice(RunMode mode) const {
+    return {mode, ToStdString(window_.serialBox()->currentText()), window_.CurrentVariant()};
+}
+
+void MainWindowDownload::StartRun(RunMode mode) {
+    if (thread_.joinable()) {
+        thread_.join();  // the earlier run has ended; only its thread is left
+    }
+    runView_ = std::make_unique<QtDownloadRunView>(
+        window_.list(), window_.progressBar(), window_.progressText(), window_, *parts_.messages,
+        ReadRunProgressTexts(catalogue_));
+    RunFrontEnd frontEnd{.list = *runView_, .ui = *runView_, .messages = *runView_};
+    if (mode == RunMode::Device) {
+        // The upgrade's messages go through the run's view, in order with the run's own.
+        frontEnd.scanner.emplace(RunScanner{
+            device_.link(), DeviceUi{*runView_, *runView_, window_, device_.ui().texts}});
+    }
+    frontEnd.transport = parts_.transport;
+    run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, Choice(mode),
+                                                 std::move(frontEnd));
+    window_.SetControlsEnabled(false);
+    done_ = false;
+    thread_ = std::jthread([this] {
+        run_->Run();
+        done_ = true;
+    });
+}
+
+void MainWindowDownload::Stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    // The run may be waiting for the window's thread to set a cell or show a message.
+    while (!done_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    thread_.join();
+}
+
+}  // namespace updatedeck

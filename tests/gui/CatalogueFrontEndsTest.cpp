@@ -1,0 +1,167 @@
+// The main window and `updatedeck-cli catalogue` open the same catalogue against one services
+// simulator, each in a program folder of its own: the language cache files they leave and the
+// messages they show must be the same.
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "GuiFixture.h"
+#include "ServicePaths.h"
+#include "ServicesSimulator.h"
+#include "app/AppSettings.h"
+#include "app/MessageSink.h"
+#include "app/Texts.h"
+#include "gui/CUpdateDeckDlg.h"
+#include "net/UrlTable.h"
+
+namespace updatedeck {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GuiFixture;
+using testing::TempDir;
+
+constexpr const char* kSerial = "968390000105";
+
+// Written as the terminal writes them, so the two lists compare line by line.
+struct RecordedMessages : MessageSink {
+    std::vector<std::string> lines;
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        lines.push_back(title.empty() ? text : title + ": " + text);
+    }
+};
+
+// The URL table as endpoint discovery leaves it, pointing at the simulator.
+std::string UrlTableFile(const std::string& servicesBase, const std::string& downloadBase) {
+    std::string ini = "[url]\n";
+    for (auto [key, value] : sim::UrlTableEntries(servicesBase, downloadBase)) {
+        for (char& c : key) {
+            c = (c == '.' || c == ' ' || c == '*') ? '_' : c;
+        }
+        ini += key + "=" + value + "\n";
+    }
+    return ini;
+}
+
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The download folder's files by name.
+std::map<std::string, std::string> CacheFiles(const std::string& appDir) {
+    std::map<std::string, std::string> files;
+    const fs::path folder = fs::path(appDir) / "DownLoadSoft";
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            files[entry.path().filename().string()] = ReadWhole(entry.path());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class CatalogueFrontEnds : public GuiFixture {
+  protected:
+    void SetUp() override {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        sim::SimOptions options;
+        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+            options.downloadPort = 0;
+        options.dataDir = simDir.path();
+        simulator = std::make_unique<sim::ServicesSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(error)) << error;
+    }
+    void TearDown() override { ProcessUrlTable() = UrlTable(); }
+
+    // A program folder with the shipped files that uses the simulator.
+    void PrepareFolder(const TempDir& folder) {
+        fs::copy(UPDATEDECK_DATA_DIR, folder.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::string error;
+        ASSERT_TRUE(simulator->PrepareAppFolder(folder.path(), error)) << error;
+        WriteStoredLanguage(folder.path(), "English");
+    }
+
+    // The window signed in as the demo account, opened as after a login; its messages.
+    std::vector<std::string> OpenWindow(const TempDir& folder) {
+        const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
+        folder.write("UrlXiaFa.ini", UrlTableFile(base, simulator->State().downloadBase));
+        ProcessUrlTable().Load(folder.file("UrlXiaFa.ini"));
+        AppContext context;
+        context.settings = LoadAppSettings(folder.path());
+        const auto demo = simulator->State().accounts.Find(sim::SimAccounts::kDemoName);
+        EXPECT_TRUE(demo);
+        context.session.appDir = folder.path();
+        context.session.userId = demo ? demo->userId : "";
+        context.session.token = demo ? demo->token : "";
+        context.session.serialNo = context.session.serialText = kSerial;
+        RecordedMessages messages;
+        MainWindowParts parts;
+        parts.messages = &messages;
+        parts.findDevicePort = [] { return std::string(); };
+        parts.exitProcess = [](int) {};
+        parts.prefetch = false;
+        parts.watchDevices = false;
+        CUpdateDeckDlg window(context, parts);
+        window.Open();
+        return messages.lines;
+    }
+
+    // The command, signed in with the demo account's password; its standard error.
+    std::vector<std::string> RunCli(const TempDir& folder) {
+        const std::string command = std::string("'") + UPDATEDECK_CLI_BINARY + "' --app-dir '" +
+                                    folder.path() + "' catalogue --serial " + kSerial +
+                                    " --password " + sim::SimAccounts::kDemoPassword + " >'" +
+                                    folder.file("out.txt") + "' 2>'" + folder.file("err.txt") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << folder.read("err.txt");
+        return Lines(folder.read("err.txt"));
+    }
+
+    TempDir simDir;
+    std::unique_ptr<sim::ServicesSimulator> simulator;
+};
+
+TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
+    struct Case {
+        const char* what;
+        int publicCode;  // the public load's answer; 0: the normal one
+        std::size_t messages;
+    };
+    const Case cases[] = {{"a normal opening", 0, 0}, {"the public load refused", 500, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.publicCode != 0) {
+            simulator->State().soap->SetReplyCode("queryLatestPublicSofts", c.publicCode);
+        }
+        TempDir windowFolder;
+        TempDir cliFolder;
+        PrepareFolder(windowFolder);
+        PrepareFolder(cliFolder);
+        const std::vector<std::string> windowMessages = OpenWindow(windowFolder);
+        const std::vector<std::string> cliMessages = RunCli(cliFolder);
+
+        const auto windowFiles = CacheFiles(windowFolder.path());
+        EXPECT_FALSE(windowFiles.empty()) << "the load writes the histories it read";
+        EXPECT_EQ(CacheFiles(cliFolder.path()), windowFiles);
+        EXPECT_EQ(windowMessages.size(), c.messages) << ::testing::PrintToString(windowMessages);
+        EXPECT_EQ(cliMessages, windowMessages);
+    }
+}
+
+}  // namespace
+}  // namespace updatedeck
