@@ -15,6 +15,7 @@ struct CompletionEntry {
     std::string commands;
     std::string options;
     std::string folderOptions;
+    std::string fileOptions;
 };
 
 bool IsHidden(const CLI::Option& option) {
@@ -26,13 +27,17 @@ bool TakesFolder(const CLI::Option& option) {
     return type == "DIR" || type == "MOUNTPOINT";
 }
 
+bool TakesFile(const CLI::Option& option) {
+    return option.get_type_name() == "FILE";
+}
+
 void Append(std::string& list, const std::string& word) {
     list += (list.empty() ? "" : " ") + word;
 }
 
 void Collect(const CLI::App& app, const std::string& path, std::vector<CompletionEntry>& entries,
              std::set<std::string>& valueOptions) {
-    CompletionEntry entry{path, {}, {}, {}};
+    CompletionEntry entry{path, {}, {}, {}, {}};
     for (const CLI::Option* option : app.get_options()) {
         if (IsHidden(*option)) {
             continue;
@@ -51,6 +56,9 @@ void Collect(const CLI::App& app, const std::string& path, std::vector<Completio
             }
             if (TakesFolder(*option)) {
                 Append(entry.folderOptions, name);
+            }
+            if (TakesFile(*option)) {
+                Append(entry.fileOptions, name);
             }
         }
     }
@@ -83,6 +91,11 @@ constexpr const char* kWalk =
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
     fi
+    if [[ " ${files_of[$path]} " == *" $prev "* ]]; then
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+    fi
     if [[ " $value_options " == *" $prev "* ]]; then
         COMPREPLY=()
         return
@@ -104,7 +117,8 @@ void WriteBashCompletion(const CLI::App& app, std::FILE* out) {
     std::replace(function.begin(), function.end(), '-', '_');
     std::fprintf(out, "# bash completion for %s, written by %s --bash-completion\n",
                  app.get_name().c_str(), app.get_name().c_str());
-    std::fprintf(out, "%s() {\n    local -A commands_of options_of folders_of\n", function.c_str());
+    std::fprintf(out, "%s() {\n    local -A commands_of options_of folders_of files_of\n",
+                 function.c_str());
     for (const CompletionEntry& entry : entries) {
         std::fprintf(out, "    commands_of[\"%s\"]=\"%s\"\n", entry.path.c_str(),
                      entry.commands.c_str());
@@ -112,6 +126,8 @@ void WriteBashCompletion(const CLI::App& app, std::FILE* out) {
                      entry.options.c_str());
         std::fprintf(out, "    folders_of[\"%s\"]=\"%s\"\n", entry.path.c_str(),
                      entry.folderOptions.c_str());
+        std::fprintf(out, "    files_of[\"%s\"]=\"%s\"\n", entry.path.c_str(),
+                     entry.fileOptions.c_str());
     }
     std::string values;
     for (const std::string& name : valueOptions) {

@@ -3,20 +3,18 @@
 #include <cstdio>
 
 #include "app/CliTexts.h"
-#include "device/DevicePortFinder.h"
 #include "device/DevicePortName.h"
-#include "device/ResetScript.h"
 
 namespace updatedeck {
 
 CliDevice::CliDevice(CliRun& run)
     : appDir(run.context.session.appDir),
       texts(LanguageFile(appDir, MessageLanguage(appDir))),
-      comm(port, SystemClock::Instance(), ResetScriptRunner(appDir)),
       ui{run.messages, progress, controls, DeviceTexts::From(texts)},
-      link(comm, SystemClock::Instance(), &ui) {
-    const auto& device = run.context.settings.device;
-    DevicePortName::Set(FindDevicePort(device.sysRoot, device.devRoot));
+      scanner(appDir, run.context.settings.device, &ui),
+      comm(scanner.Comm()),
+      link(scanner.Link()) {
+    DevicePortName::Set(scanner.FindPort());
 }
 
 bool CliDevice::Open(CliRun& run) {

@@ -6,9 +6,7 @@
 #include "CliProgressSink.h"
 #include "app/ControlsEnabler.h"
 #include "app/Texts.h"
-#include "device/CCom.h"
-#include "device/CComComm.h"
-#include "device/DeviceLink.h"
+#include "device/ScannerConnection.h"
 
 namespace updatedeck {
 
@@ -23,12 +21,12 @@ struct CliDevice {
 
     std::string appDir;
     LanguageTexts texts;
-    CCom port;
-    CComComm comm;
     CliProgressSink progress;
     NullControlsEnabler controls;
     DeviceUi ui;
-    DeviceLink link;
+    ScannerConnection scanner;
+    CComComm& comm;  // the scanner connection's
+    DeviceLink& link;
 };
 
 }  // namespace updatedeck

@@ -7,15 +7,18 @@ namespace updatedeck {
 
 // What a command that signs in takes from its options.
 struct CliSignInOptions {
-    std::string serialText;  // as the serial box would hold it; empty: the scanner's serial
+    std::string serialText;    // as the serial box would hold it
+    bool serialGiven = false;  // without --serial the box holds the scanner's serial number
     std::optional<std::string> password;
+    bool passwordStdin = false;               // --password-stdin
+    std::optional<std::string> passwordFile;  // --password-file FILE
     std::optional<std::string> email;
 };
 
 // What the command line asked for, as the option parser fills it in. Each command reads the
 // fields its options set; the others keep their defaults.
 struct CliOptions {
-    CliSignInOptions signIn;                 // --serial, --password, --email
+    CliSignInOptions signIn;  // --serial, --password, --password-stdin, --password-file, --email
     std::optional<std::string> variant;      // --variant CAPTION
     std::optional<std::string> combination;  // --combination ITEM
     std::optional<std::string> languages;    // --languages NAME,NAME...

@@ -3,23 +3,12 @@
 #include <cstdio>
 
 #include "CliDiscovery.h"
+#include "CliPassword.h"
 #include "TerminalSignInUi.h"
 #include "app/CliTexts.h"
-#include "device/CCom.h"
-#include "device/CComComm.h"
-#include "device/DeviceLink.h"
-#include "device/DevicePortFinder.h"
 #include "device/DeviceTexts.h"
-#include "device/ResetScript.h"
-#include "net/AccountApi.h"
-#include "net/CurlHttpTransport.h"
-#include "net/HttpOptions.h"
 #include "net/UrlTable.h"
-#include "signin/CheckSerial.h"
-#include "signin/LoginPresence.h"
-#include "signin/LoginWorker.h"
-#include "soap/GsoapServiceClient.h"
-#include "storage/RemovableDrives.h"
+#include "signin/SignInFlow.h"
 
 namespace updatedeck {
 namespace {
@@ -28,17 +17,10 @@ constexpr int kSignedIn = 0;
 constexpr int kNotSignedIn = 1;
 constexpr int kUsageError = 2;
 
-// The first presence check of the login window, over the login window's own link. False when
-// it leaves Check disabled (a scanner that does not give its identity).
-bool CheckPresence(CliRun& run, CardList& cards, const LanguageTexts& texts) {
-    const AppSettings::Device& roots = run.context.settings.device;
-    CCom port;
-    CComComm comm(port, SystemClock::Instance(), ResetScriptRunner(run.context.session.appDir));
-    DeviceLink link(comm, SystemClock::Instance(), nullptr);
-    const SystemDriveList drives(roots);
-    LoginPresence presence(run.context.session, cards, drives, comm, link,
-                           [&roots] { return FindDevicePort(roots.sysRoot, roots.devRoot); });
-    const PresenceEffects effects = presence.FirstCheck();
+// The first presence check of the login window. False when it leaves Check disabled (a scanner
+// that does not give its identity).
+bool CheckPresence(CliRun& run, SignInFlow& flow, const LanguageTexts& texts) {
+    const PresenceEffects effects = flow.FirstCheck();
     if (effects.portMessage) {
         run.messages.ShowMessage(DeviceTexts::From(texts).PortMessage(),
                                  texts.Get("LoginDlg", "MessageBoxTitle"));
@@ -46,11 +28,12 @@ bool CheckPresence(CliRun& run, CardList& cards, const LanguageTexts& texts) {
     return effects.checkEnabled.value_or(true);
 }
 
-// The serial box's text: the one given, else the scanner's as the window fills it in. A text
-// given while a scanner is connected stands for one the user typed over it.
+// The serial box's text: the one given (empty text an emptied box), else the scanner's as the
+// window fills it in. A text given while a scanner is connected stands for one the user typed
+// over it.
 std::optional<std::string> SerialBoxText(CliRun& run, const CliSignInOptions& options) {
     SessionState& session = run.context.session;
-    if (options.serialText.empty()) {
+    if (!options.serialGiven) {
         if (!session.deviceConnected) {
             return std::nullopt;
         }
@@ -67,15 +50,21 @@ std::optional<std::string> SerialBoxText(CliRun& run, const CliSignInOptions& op
 int CliSignIn(CliRun& run, const CliSignInOptions& options) {
     SessionState& session = run.context.session;
     const std::string& appDir = session.appDir;
+    // Read before anything goes out: a password file that cannot be read is the command line's
+    // fault, and standard input is then still the script's.
+    const KnownPassword known = ReadKnownPassword(options);
+    if (!known.unreadableFile.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     CliText(appDir, "PasswordFileUnreadable", known.unreadableFile).c_str());
+        return kUsageError;
+    }
     const std::string language = MessageLanguage(appDir);
     const LanguageTexts texts(LanguageFile(appDir, language));
     session.netFailureTexts = ReadNetFailureTexts(LanguageFile(appDir, language));
-    session.loginPassword.clear();
-    session.cardDrive.clear();
 
+    SignInFlow flow(run.context);
     const UrlTable& urls = DiscoverProcessEndpoints(run);
-    CardList cards;
-    if (!CheckPresence(run, cards, texts)) {
+    if (!CheckPresence(run, flow, texts)) {
         return kNotSignedIn;
     }
     const auto boxText = SerialBoxText(run, options);
@@ -83,20 +72,18 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
         std::fprintf(stderr, "%s\n", CliText(appDir, "MissingOption", "--serial").c_str());
         return kUsageError;
     }
-    const auto serial = PrepareCheck(*boxText, language, session, cards, texts, run.messages);
+    const auto serial = flow.Check(*boxText, language, texts, run.messages);
     if (!serial) {
         return kNotSignedIn;
     }
-    TerminalSignInUi ui(session, appDir, {options.password, options.email}, run.messages);
-    CurlHttpTransport transport(HttpOptionsFor(run.context));
-    AccountApi accounts(transport, urls, session, ui);
-    ui.SetAccountApi(accounts);
-    GsoapServiceClient soap(MakeSoapSettings(run.context.settings, appDir));
-    const SoapTarget target =
-        UserInfoTarget([&urls](const std::string& key) { return urls.Value(key); });
-    LoginWorker worker(session, {soap, target, accounts}, texts,
-                       run.context.settings.account.operatorEmail, ui);
-    return worker.Run(*serial) == LoginResult::Finished ? kSignedIn : kNotSignedIn;
+    // A password known beforehand takes the place of a card's stored one: the first account
+    // request already carries it, and the service sees no refused attempt.
+    if (known.password && !known.password->empty()) {
+        session.loginPassword = *known.password;
+    }
+    TerminalSignInUi ui(session, appDir, {known.password, options.email}, run.messages);
+    return flow.SignIn(urls, *serial, texts, ui) == LoginResult::Finished ? kSignedIn
+                                                                          : kNotSignedIn;
 }
 
 }  // namespace updatedeck

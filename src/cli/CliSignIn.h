@@ -7,11 +7,12 @@
 
 namespace updatedeck {
 
-// The login window from the terminal: endpoint discovery, the first presence check (the
-// scanner's identity, or else the card scan), Check and the login worker on the same code as
-// the window. Leaves the session signed in on success. Gives the exit status: 0 signed in,
-// 1 not signed in (the window's messages have been printed), 2 nothing to sign in (no
-// serial given and no scanner on the cable).
+// The login window from the terminal, on the window's own SignInFlow: endpoint discovery, the
+// first presence check (the scanner's identity, or else the card scan), Check and the login
+// worker. Leaves the session signed in on success. Gives the exit status: 0 signed in, 1 not
+// signed in (the window's messages have been printed; an empty --serial is an empty serial
+// box), 2 nothing to sign in (no --serial and no scanner on the cable) or a password file
+// that cannot be read.
 int CliSignIn(CliRun& run, const CliSignInOptions& options);
 
 }  // namespace updatedeck

@@ -12,7 +12,7 @@
 
 // Every command's options are declared here once: the parser, --help, the manual page and the
 // bash completion all come from these declarations. A type name of DIR or MOUNTPOINT tells the
-// completion to offer folders.
+// completion to offer folders, FILE files.
 namespace updatedeck {
 namespace {
 
@@ -21,25 +21,49 @@ void AddJson(CLI::App& command, CliOptions& options) {
                      "print one JSON document on standard output instead of the lines");
 }
 
-void AddOptional(CLI::App& command, const char* name, std::optional<std::string>& target,
-                 const char* typeName, const char* help) {
-    command
+CLI::Option* AddOptional(CLI::App& command, const char* name, std::optional<std::string>& target,
+                         const char* typeName, const char* help) {
+    return command
         .add_option_function<std::string>(
             name, [&target](const std::string& value) { target = value; }, help)
         ->type_name(typeName);
 }
 
+// The three ways to give the password are one choice.
+void AddPassword(CLI::App& command, CliSignInOptions& signIn) {
+    CLI::Option* given =
+        AddOptional(command, "--password", signIn.password, "P",
+                    "the account's password, sent with the first sign-in request; the password "
+                    "prompt follows only when it is refused. Other users can read it in the "
+                    "process list: scripts use --password-stdin or --password-file");
+    CLI::Option* fromStdin =
+        command.add_flag("--password-stdin", signIn.passwordStdin,
+                         "take the password (as --password) from the first line of standard input");
+    CLI::Option* fromFile =
+        AddOptional(command, "--password-file", signIn.passwordFile, "FILE",
+                    "take the password (as --password) from the first line of FILE");
+    given->excludes(fromStdin);
+    given->excludes(fromFile);
+    fromStdin->excludes(fromFile);
+}
+
 void AddSignIn(CLI::App& command, CliOptions& options, bool serialRequired) {
-    CLI::Option* serial =
-        command.add_option("--serial", options.signIn.serialText, "the serial number to sign in");
+    CliSignInOptions& signIn = options.signIn;
+    CLI::Option* serial = command.add_option_function<std::string>(
+        "--serial",
+        [&signIn](const std::string& value) {
+            signIn.serialText = value;
+            signIn.serialGiven = true;
+        },
+        "the serial number to sign in, as the login window's serial box holds it (empty: an "
+        "empty box)");
     serial->type_name("TEXT");
     if (serialRequired) {
         serial->required();
     }
-    AddOptional(command, "--password", options.signIn.password, "P",
-                "answers the password prompt (else it is read from the terminal)");
-    AddOptional(command, "--email", options.signIn.email, "E",
-                "with --password, answers the account creation window");
+    AddPassword(command, signIn);
+    AddOptional(command, "--email", signIn.email, "E",
+                "with a password, answers the account creation window");
 }
 
 void AddVariant(CLI::App& command, CliOptions& options) {

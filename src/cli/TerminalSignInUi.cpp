@@ -49,7 +49,7 @@ void TerminalSignInUi::ShowMessage(const std::string& text, const std::string& t
     messages_.ShowMessage(text, title);
 }
 
-std::string TerminalSignInUi::ReadPasswordLine(const LanguageTexts& texts) const {
+std::optional<std::string> TerminalSignInUi::ReadPasswordLine(const LanguageTexts& texts) const {
     const EchoOff echoOff;
     if (echoOff.Active()) {
         std::fprintf(stderr, "%s %s\n%s ", texts.Get("DlgUserPassword", "Username").c_str(),
@@ -58,7 +58,9 @@ std::string TerminalSignInUi::ReadPasswordLine(const LanguageTexts& texts) const
         std::fflush(stderr);
     }
     std::string line;
-    std::getline(std::cin, line);
+    if (!std::getline(std::cin, line)) {
+        return std::nullopt;
+    }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
@@ -67,19 +69,29 @@ std::string TerminalSignInUi::ReadPasswordLine(const LanguageTexts& texts) const
 
 bool TerminalSignInUi::AskPassword() {
     const LanguageTexts texts = WindowTexts(appDir_, "English");
-    const std::string typed = answers_.password ? *answers_.password : ReadPasswordLine(texts);
+    const std::optional<std::string>& known = answers_.password;
+    if (known && session_.loginPassword != *known) {
+        return AcceptPromptPassword(*known, session_, texts, *this);
+    }
+    const std::optional<std::string> typed = ReadPasswordLine(texts);
+    if (!typed && known) {
+        // The known password was refused and nobody is there to type another: say so, as the
+        // prompt's second refusal would.
+        ShowMessage(texts.Get("RegisterDlg", "PwdError"), texts.Get("LoginDlg", "MessageBoxTitle"));
+        return false;
+    }
     // An empty entry keeps the window open for another try; the terminal asks only once.
-    return AcceptPromptPassword(typed, session_, texts, *this);
+    return AcceptPromptPassword(typed.value_or(""), session_, texts, *this);
 }
 
-bool TerminalSignInUi::RunAccountCreation() {
+bool TerminalSignInUi::RunAccountCreation(AccountApi& accounts) {
     const LanguageTexts texts = WindowTexts(appDir_, "");
     const std::string email = answers_.email.value_or("");
     const RegistrationForm form{email, email, answers_.password.value_or("")};
-    if (!accounts_ || !CheckRegistrationForm(form, session_, texts, *this).ok) {
+    if (!CheckRegistrationForm(form, session_, texts, *this).ok) {
         return false;
     }
-    return CreateRegisteredAccount(*accounts_, form, session_, texts, *this);
+    return CreateRegisteredAccount(accounts, form, session_, texts, *this);
 }
 
 }  // namespace updatedeck

@@ -21,17 +21,21 @@
 #include "app/InitDoneEvent.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
-#include "device/DevicePortFinder.h"
 #include "device/DeviceTexts.h"
-#include "device/ResetScript.h"
-#include "signin/CheckSerial.h"
-#include "storage/RemovableDrives.h"
+#include "net/UrlTable.h"
 
 namespace updatedeck {
 namespace {
 
 bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+SignInParts FlowParts(const LoginWindowSeams& seams) {
+    SignInParts parts;
+    parts.drives = seams.drives;
+    parts.scanner.timings = seams.deviceTimings;
+    return parts;
 }
 
 }  // namespace
@@ -42,19 +46,10 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
       seams_(std::move(seams)),
       ownMessages_(seams_.messages ? nullptr : std::make_unique<QtMessageSink>(this)),
       messages_(seams_.messages ? seams_.messages : ownMessages_.get()),
-      ownDrives_(seams_.drives ? nullptr
-                               : std::make_unique<SystemDriveList>(context.settings.device)),
-      comm_(port_, SystemClock::Instance(), ResetScriptRunner(context.session.appDir)),
-      link_(comm_, SystemClock::Instance(), nullptr, seams_.deviceTimings),
-      presence_(context.session, cards_, seams_.drives ? *seams_.drives : *ownDrives_, comm_, link_,
-                [roots = context.settings.device] {
-                    return FindDevicePort(roots.sysRoot, roots.devRoot);
-                }) {
+      flow_(context, FlowParts(seams_)) {
     setObjectName("CDloginDlg");
     setWindowIcon(AppIcon());
     setFixedSize(389, 294);
-    context_.session.loginPassword.clear();
-    context_.session.cardDrive.clear();
 
     languageLabel_ = new QLabel(this);
     languageLabel_->setObjectName("1037");
@@ -95,13 +90,13 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
             [this] { context_.session.devicePassword.clear(); });
     if (!seams_.worker) {
         seams_.worker = [this](const std::string& serial, const LanguageTexts& texts,
-                               GuiSignInUi& ui) { RunLoginWorker(context_, serial, texts, ui); };
+                               GuiSignInUi& ui) {
+            flow_.SignIn(ProcessUrlTable(), serial, texts, ui);
+        };
     }
 }
 
-CDloginDlg::~CDloginDlg() {
-    comm_.ClosePort();
-}
+CDloginDlg::~CDloginDlg() = default;
 
 void CDloginDlg::Open() {
     const std::string& appDir = context_.session.appDir;
@@ -153,7 +148,7 @@ void CDloginDlg::languageChanged(int index) {
 
 void CDloginDlg::firstDeviceCheck() {
     deviceTimer_->stop();
-    RunPresence(&LoginPresence::FirstCheck);
+    RunPresence(&SignInFlow::FirstCheck);
     firstCheckDone_ = true;
 }
 
@@ -166,13 +161,13 @@ void CDloginDlg::deviceChanged() {
         changePending_ = true;
         return;
     }
-    RunPresence(&LoginPresence::DeviceChanged);
+    RunPresence(&SignInFlow::DeviceChanged);
 }
 
-void CDloginDlg::RunPresence(PresenceEffects (LoginPresence::*check)()) {
+void CDloginDlg::RunPresence(PresenceEffects (SignInFlow::*check)()) {
     busy_ = true;
     PresenceEffects effects;
-    RunWithoutInput(this, [&] { effects = (presence_.*check)(); });
+    RunWithoutInput(this, [&] { effects = (flow_.*check)(); });
     busy_ = false;
     ApplyPresence(effects);
     if (changePending_) {
@@ -187,7 +182,7 @@ void CDloginDlg::ApplyPresence(const PresenceEffects& effects) {
     }
     if (effects.addCardEntries) {
         std::vector<QString> entries;
-        for (const CardEntry& card : cards_.Entries()) {
+        for (const CardEntry& card : flow_.Cards().Entries()) {
             if (!card.serial.empty()) {
                 entries.push_back(ToQString(CardBoxEntry(card)));
             }
@@ -218,9 +213,8 @@ void CDloginDlg::checkSerial() {
     if (busy_) {
         return;
     }
-    const auto serial = PrepareCheck(ToStdString(serialBox_->currentText()),
-                                     ToStdString(languageBox_->currentText()), context_.session,
-                                     cards_, texts_, *messages_);
+    const auto serial = flow_.Check(ToStdString(serialBox_->currentText()),
+                                    ToStdString(languageBox_->currentText()), texts_, *messages_);
     if (!serial) {
         serialBox_->setFocus();
         return;

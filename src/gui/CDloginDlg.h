@@ -6,11 +6,9 @@
 
 #include "app/AppContext.h"
 #include "app/Texts.h"
-#include "device/CCom.h"
-#include "device/CComComm.h"
-#include "device/DeviceLink.h"
+#include "device/DeviceTimings.h"
 #include "signin/CardList.h"
-#include "signin/LoginPresence.h"
+#include "signin/SignInFlow.h"
 
 class QComboBox;
 class QLabel;
@@ -24,7 +22,7 @@ class DriveList;
 class GuiSignInUi;
 
 // What runs the login worker for a serial number, with the login window's texts; the default
-// reaches the services of the URL table.
+// is the sign-in flow's, over the services of the process's URL table.
 using LoginWindowWorker =
     std::function<void(const std::string& serial, const LanguageTexts& texts, GuiSignInUi& ui)>;
 
@@ -62,7 +60,7 @@ class CDloginDlg : public QDialog {
     QComboBox* languageBox() const { return languageBox_; }
     QComboBox* serialBox() const { return serialBox_; }
     QPushButton* checkButton() const { return checkButton_; }
-    const CardList& cards() const { return cards_; }
+    const CardList& cards() const { return flow_.Cards(); }
     DeviceChangeWatch* deviceWatch() const { return watch_; }
 
   public slots:
@@ -80,7 +78,7 @@ class CDloginDlg : public QDialog {
   private:
     void BuildLanguageBox();
     void ApplyTexts(const std::string& languageName);
-    void RunPresence(PresenceEffects (LoginPresence::*check)());
+    void RunPresence(PresenceEffects (SignInFlow::*check)());
     void ApplyPresence(const PresenceEffects& effects);
     void FinishLogin();
 
@@ -88,13 +86,8 @@ class CDloginDlg : public QDialog {
     Seams seams_;
     std::unique_ptr<MessageSink> ownMessages_;
     MessageSink* messages_;
-    std::unique_ptr<DriveList> ownDrives_;
     LanguageTexts texts_;
-    CardList cards_;
-    CCom port_;
-    CComComm comm_;
-    DeviceLink link_;
-    LoginPresence presence_;
+    SignInFlow flow_;
     QLabel* languageLabel_;
     QComboBox* languageBox_;
     QLabel* serialLabel_;
@@ -106,9 +99,5 @@ class CDloginDlg : public QDialog {
     bool busy_ = false;
     bool changePending_ = false;
 };
-
-// The login worker over the services of the process's URL table.
-void RunLoginWorker(AppContext& context, const std::string& serial, const LanguageTexts& texts,
-                    GuiSignInUi& ui);
 
 }  // namespace updatedeck

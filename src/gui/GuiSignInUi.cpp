@@ -35,13 +35,10 @@ bool GuiSignInUi::AskPassword() {
     return confirmed;
 }
 
-bool GuiSignInUi::RunAccountCreation() {
+bool GuiSignInUi::RunAccountCreation(AccountApi& accounts) {
     bool created = false;
     RunOnThreadOf(loginWindow_, [&] {
-        if (!accounts_) {
-            return;
-        }
-        CRegisterDlg window(session_, *accounts_, *this, loginWindow_);
+        CRegisterDlg window(session_, accounts, *this, loginWindow_);
         created = RunDialog(window);
     });
     return created;

@@ -9,8 +9,6 @@ class QDialog;
 
 namespace updatedeck {
 
-class AccountApi;
-
 // The sign-in's questions answered by the login window's windows. The worker calls it from its
 // own thread; every call runs on the login window's thread and returns when it is done there.
 class GuiSignInUi : public SignInUi {
@@ -18,11 +16,10 @@ class GuiSignInUi : public SignInUi {
     // `messages` shows the boxes (on the window's thread); `finish` ends the login window.
     GuiSignInUi(QDialog* loginWindow, SessionState& session, MessageSink& messages,
                 std::function<void()> finish);
-    void SetAccountApi(AccountApi& accounts) { accounts_ = &accounts; }
 
     void ShowMessage(const std::string& text, const std::string& title) override;
     bool AskPassword() override;
-    bool RunAccountCreation() override;
+    bool RunAccountCreation(AccountApi& accounts) override;
     void FinishLogin() override;
 
     // Called with each prompt or account window before it runs; tests drive them from here.
@@ -35,7 +32,6 @@ class GuiSignInUi : public SignInUi {
     SessionState& session_;
     MessageSink& messages_;
     std::function<void()> finish_;
-    AccountApi* accounts_ = nullptr;
 };
 
 }  // namespace updatedeck

@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "device/CCom.h"
-#include "device/CComComm.h"
 #include "device/DeviceLink.h"
 #include "device/MainDeviceCheck.h"
+#include "device/ScannerConnection.h"
 
 namespace updatedeck {
 
@@ -29,19 +28,15 @@ class MainWindowDevice {
     MainDeviceCheckResult Opening(MainDeviceState& state);
     MainDeviceCheckResult Presence(MainDeviceState& state);
 
-    DeviceLink& link() { return link_; }
+    DeviceLink& link() { return scanner_.Link(); }
     const DeviceUi& ui() const { return ui_; }
 
     // The red device line's font.
     static QFont DeviceLineFont();
 
   private:
-    std::function<std::string()> findPort_;
-    CCom ownPort_;
-    Clock& clock_;
-    CComComm comm_;
     DeviceUi ui_;
-    DeviceLink link_;
+    ScannerConnection scanner_;
 };
 
 }  // namespace updatedeck

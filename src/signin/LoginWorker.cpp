@@ -82,7 +82,7 @@ LoginResult LoginWorker::CreateAccount(const std::string& serial) {
     }
     session_.serialNo = serial;
     session_.loginPassword.clear();
-    return ui_.RunAccountCreation() ? Finish() : LoginResult::GivenUp;
+    return ui_.RunAccountCreation(services_.accounts) ? Finish() : LoginResult::GivenUp;
 }
 
 LoginResult LoginWorker::Finish() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages and the bash completion against updatedeck-cli's own help: every command and
 # every option of every command is in the manual page and is completed after that command;
-# folders are offered after an option that takes one.
+# folders are offered after an option that takes one, files after one that takes a file.
 # Usage: docs-test.sh UPDATEDECK_CLI MAN_DIR
 set -uo pipefail
 cli="$(realpath "$1")"
@@ -80,6 +80,9 @@ for words in "device upgrade --folder" "download --card" "--app-dir"; do
   got="$(complete_words updatedeck-cli $words a)"
   [ "$got" = "alpha" ] || fail "'$words a' completes to '$got', not the folder alpha"
 done
+# Files and folders after an option that takes a file.
+got="$(complete_words updatedeck-cli login --password-file a | sort | tr '\n' ' ')"
+[ "$got" = "afile alpha " ] || fail "'login --password-file a' completes to '$got', not afile and alpha"
 got="$(complete_words updatedeck-cli owner --serial "")"
 [ -z "$got" ] || fail "'owner --serial' completes to '$got'"
 got="$(complete_words updatedeck-cli --app-dir /tmp device u)"

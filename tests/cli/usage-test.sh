@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # updatedeck-cli's answers to wrong command lines, as a new user types them: the exit status 2
 # and one localised sentence on standard error that names the word at fault. --help answers on
-# standard output with status 0, before any required option is asked for.
+# standard output with status 0, before any required option is asked for. A password file that
+# cannot be read is refused before anything goes out, so these cases need no services.
 # Usage: usage-test.sh UPDATEDECK_CLI DATA_DIR
 set -uo pipefail
 cli="$1"
@@ -32,6 +33,13 @@ cases=(
   "English|2|Unexpected argument extra. Run updatedeck-cli --help to see what the command takes.|drives extra"
   "English|2|The option --card is required.|download --serial 968390000101"
   "English|2|Unknown option --json. Run updatedeck-cli --help to see the options.|languages --json"
+  "English|2|Unexpected argument --password-stdin. Run updatedeck-cli --help to see what the command takes.|login --password x --password-stdin"
+  "English|2|Unexpected argument --password-file. Run updatedeck-cli --help to see what the command takes.|catalogue --password-stdin --password-file f"
+  "English|2|Unexpected argument --password-file. Run updatedeck-cli --help to see what the command takes.|download --serial 1 --card c --password x --password-file f"
+  "English|2|The option --password-file is missing its value.|login --password-file"
+  "English|2|The password file /nonexistent/password cannot be read.|login --serial 968390000101 --password-file /nonexistent/password"
+  "English|2|The password file / cannot be read.|catalogue --serial 968390000101 --password-file /"
+  "Chinese|2|无法读取密码文件 /nonexistent/password。|download --serial 968390000101 --card c --password-file /nonexistent/password"
   "Chinese|2|必须提供选项 --folder。|device upgrade"
   "Chinese|2|未知命令 bogus。运行 updatedeck-cli --help 查看可用命令。|bogus"
   "Chinese|2|选项 --serial 缺少参数值。|owner --serial"

@@ -83,10 +83,10 @@ class LoginWorkerTest : public ::testing::Test {
         const SoapTarget userService{target.empty() ? base + sim::kUserServicePath : target, true};
         session.serialNo = serial;
         LoginWorker worker(session, {soap, userService, accounts}, texts, kOperatorEmail, ui);
-        ui.accountWindow = [&] {
+        ui.accountWindow = [&](AccountApi& given) {
             const RegistrationForm form{email, email, password};
             return CheckRegistrationForm(form, session, texts, ui).ok &&
-                   CreateRegisteredAccount(accounts, form, session, texts, ui);
+                   CreateRegisteredAccount(given, form, session, texts, ui);
         };
         return worker.Run(serial);
     }

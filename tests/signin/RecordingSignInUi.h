@@ -28,15 +28,16 @@ class RecordingSignInUi : public SignInUi {
         passwordAnswers.pop_front();
         return true;
     }
-    bool RunAccountCreation() override {
+    bool RunAccountCreation(AccountApi& accounts) override {
         ++accountWindows;
-        return accountWindow ? accountWindow() : false;
+        return accountWindow ? accountWindow(accounts) : false;
     }
     void FinishLogin() override { ++finished; }
 
     // nullopt: the prompt is cancelled.
     std::deque<std::optional<std::string>> passwordAnswers;
-    std::function<bool()> accountWindow;
+    // The account window, creating the account at the service the worker gives it.
+    std::function<bool(AccountApi&)> accountWindow;
     std::vector<std::string> messages;
     int prompts = 0;
     int accountWindows = 0;

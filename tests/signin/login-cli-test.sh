@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # updatedeck-cli login end to end against the services simulator: a linked scanner's serial with
-# the password prompt answered, a card whose identity file holds the password, refusals, the
-# account creation walking taken names, and usage errors. No password may appear in the output.
+# the password known beforehand (--password, --password-stdin, --password-file) and the prompt,
+# a card whose identity file holds the password, refusals, an empty serial box, the account
+# creation walking taken names, and usage errors. No password may appear in the output.
 # Usage: login-cli-test.sh SIMULATOR CLI VIRTUAL_CARD VIRTUAL_SCANNER DIST_DIR
 set -euo pipefail
 simulator="$1" cli="$2" card_tool="$3" scanner="$4" dist="$5"
@@ -26,7 +27,7 @@ grep -qx "DevRoot=$work/dev" "$app/Settings.ini"
 
 "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 \
   --data-dir "$work/data" --app-dir "$app" --ready-file "$work/ready" \
-  --taken Qinu978190000653 --taken 'Qinu978190000653?' >"$work/sim.log" 2>&1 &
+  --taken Qinu978190000653 --taken 'Qinu978190000653?' --log-requests >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 400); do
   [ -s "$work/ready" ] && break
@@ -37,32 +38,64 @@ done
 
 text() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$app/Langs/English.ini" | head -1; }
 # login ARGS... : runs the command with no terminal, gives its exit status in $status.
-login() {
+login() { run_cli login "$@" </dev/null; }
+# run_cli ARGS... : any command, standard input as the caller gives it.
+run_cli() {
   set +e
-  "$cli" --app-dir "$app" login "$@" </dev/null >"$work/out" 2>"$work/err"
+  "$cli" --app-dir "$app" "$@" >"$work/out" 2>"$work/err"
   status=$?
   set -e
   cat "$work/out" "$work/err" >>"$work/all"
 }
+# The login requests the account service has taken so far.
+logins() { grep -c 'POST /account/login$' "$work/sim.log" || true; }
 
-# A linked scanner's serial: no stored password, so the prompt takes --password.
-login --serial 968390000101 --password demo1234
-[ "$status" = 0 ] || fail "linked serial: status $status"
-grep -qx 'userName=demo' "$work/out" || fail "userName"
-grep -qx 'userId=10001' "$work/out" || fail "userId"
+printf 'demo1234\r\nsecond line\n' >"$work/password-file"
+printf '\n' >"$work/empty-password-file"
+
+# A linked scanner's serial (no stored password) with the password given beforehand, each way:
+# the account service sees it in the first and only login request. A wrong one is refused
+# once; the prompt then takes a line from standard input, and with none there that refusal is
+# the answer. An empty --serial ("" below) is an empty serial box in every command: nothing
+# goes to the account service.
+# status | standard input | login requests | message (section/key) | arguments
+cases=(
+  '0||1||login --serial 968390000101 --password demo1234'
+  '0|demo1234|1||login --serial 968390000101 --password-stdin'
+  "0||1||login --serial 968390000101 --password-file $work/password-file"
+  '1||1|RegisterDlg/PwdError|login --serial 968390000101 --password wrong-password'
+  '0|demo1234|2||login --serial 968390000101 --password wrong-password'
+  '1|wrong-password|2|RegisterDlg/PwdError|login --serial 968390000101'
+  "1||1|RegisterDlg/PwdError|login --serial 968390000101 --password-file $work/empty-password-file"
+  '1||0|LoginDlg/SerialNoEmpty|login --serial "" --password demo1234'
+  '1||0|LoginDlg/SerialNoEmpty|catalogue --serial "" --password-stdin'
+  "1||0|LoginDlg/SerialNoEmpty|download --serial \"\" --password demo1234 --card $work"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r want_status input want_logins key args <<<"$entry"
+  read -ra words <<<"$args"
+  for i in "${!words[@]}"; do [ "${words[$i]}" = '""' ] && words[i]=""; done
+  before="$(logins)"
+  if [ -n "$input" ]; then
+    run_cli "${words[@]}" <<<"$input"
+  else
+    run_cli "${words[@]}" </dev/null
+  fi
+  requests=$(($(logins) - before))
+  [ "$status" = "$want_status" ] || fail "'$args': status $status, want $want_status"
+  [ "$requests" = "$want_logins" ] || fail "'$args': $requests login requests, want $want_logins"
+  if [ -n "$key" ]; then
+    grep -qF "$(text "${key%/*}" "${key#*/}")" "$work/err" || fail "'$args': $key not shown"
+  fi
+  if [ "$want_status" = 0 ]; then
+    grep -qx 'userName=demo' "$work/out" || fail "'$args': userName"
+    grep -qx 'userId=10001' "$work/out" || fail "'$args': userId"
+  fi
+done
 login --serial 968390000101 --password demo1234 --json
 [ "$status" = 0 ] || fail "--json: status $status"
 [ "$(jq -r '"\(.userName) \(.userId)"' "$work/out")" = "demo 10001" ] || fail "--json"
 ! grep -q demo1234 "$work/out" || fail "the password was printed"
-
-# The same without --password: the prompt reads one line from standard input, once.
-set +e
-echo wrong-password | "$cli" --app-dir "$app" login --serial 968390000101 >"$work/out" 2>"$work/err"
-status=$?
-set -e
-cat "$work/out" "$work/err" >>"$work/all"
-[ "$status" = 1 ] || fail "wrong password: status $status"
-grep -qF "$(text RegisterDlg PwdError)" "$work/err" || fail "PwdError not shown"
 
 # A card in a reader: its identity file holds the password, no prompt needed.
 mount_point="$("$card_tool" "$work/card" --serial 978190000001 --password demo1234 --app-dir "$app")"
