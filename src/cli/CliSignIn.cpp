@@ -39,6 +39,7 @@ bool CheckPresence(CliRun& run, CardList& cards, const LanguageTexts& texts) {
     LoginPresence presence(run.context.session, cards, drives, comm, link,
                            [&roots] { return FindDevicePort(roots.sysRoot, roots.devRoot); });
     const PresenceEffects effects = presence.FirstCheck();
+    presence.Apply(effects);
     if (effects.portMessage) {
         run.messages.ShowMessage(DeviceTexts::From(texts).PortMessage(),
                                  texts.Get("LoginDlg", "MessageBoxTitle"));

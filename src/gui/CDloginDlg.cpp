@@ -174,6 +174,7 @@ void CDloginDlg::RunPresence(PresenceEffects (LoginPresence::*check)()) {
     PresenceEffects effects;
     RunWithoutInput(this, [&] { effects = (presence_.*check)(); });
     busy_ = false;
+    presence_.Apply(effects);
     ApplyPresence(effects);
     if (changePending_) {
         changePending_ = false;
