@@ -453,7 +453,9 @@ void CUpdateDeckDlg::deviceChanged() {
 
 void CUpdateDeckDlg::checkDevice() {
     // A check opens the link again; while a run or a load uses the window it waits its turn.
-    if (busy_ || !quitButton_->isEnabled()) {
+    // A run's thread may still close the port after it has enabled the controls again, so the
+    // check waits for the thread to end as well.
+    if (busy_ || !quitButton_->isEnabled() || !downloadDone_) {
         deviceCheckPending_ = true;
         return;
     }
@@ -638,6 +640,15 @@ void CUpdateDeckDlg::StartRun(const DownloadRunSetup& setup) {
             upgrade};
         DownloadRun(setup, deps).Run();
         downloadDone_ = true;
+        // A device check that waited for the run's thread goes ahead now.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (deviceCheckPending_) {
+                    deviceTimer_->start();
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
