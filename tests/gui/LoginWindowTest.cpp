@@ -225,7 +225,7 @@ TEST_F(LoginWindow, InputMethodTextWhileCheckRunsIsDropped) {
     login.serialBox()->setEditText("968390000101");
     QTest::mouseClick(login.checkButton(), Qt::LeftButton);
     ASSERT_EQ(serials.size(), 1u);
-    EXPECT_EQ(edit->text(), "968390000101");
+    EXPECT_EQ(edit->text().toStdString(), "968390000101");
     EXPECT_EQ(context.session.devicePassword, "scanner-pass");
 }
 
