@@ -21,6 +21,7 @@ constexpr int kUsageError = 2;
 // that does not give its identity).
 bool CheckPresence(CliRun& run, SignInFlow& flow, const LanguageTexts& texts) {
     const PresenceEffects effects = flow.FirstCheck();
+    flow.Apply(effects);
     if (effects.portMessage) {
         run.messages.ShowMessage(DeviceTexts::From(texts).PortMessage(),
                                  texts.Get("LoginDlg", "MessageBoxTitle"));

@@ -23,6 +23,12 @@ bool IsUserInput(QEvent::Type type) {
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::Close:
+        // Text from an input method or dropped onto a field edits it as typing would; a field's
+        // handler may write what the worker reads meanwhile.
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
             return true;
         default:
             return false;

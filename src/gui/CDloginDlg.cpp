@@ -169,6 +169,7 @@ void CDloginDlg::RunPresence(PresenceEffects (SignInFlow::*check)()) {
     PresenceEffects effects;
     RunWithoutInput(this, [&] { effects = (flow_.*check)(); });
     busy_ = false;
+    flow_.Apply(effects);
     ApplyPresence(effects);
     if (changePending_) {
         changePending_ = false;

@@ -429,9 +429,17 @@ void CUpdateDeckDlg::deviceChanged() {
     deviceTimer_->start();
 }
 
+void CUpdateDeckDlg::resumeHeldDeviceCheck() {
+    if (deviceCheckPending_) {
+        deviceTimer_->start();
+    }
+}
+
 void CUpdateDeckDlg::checkDevice() {
     // A check opens the link again; while a run or a load uses the window it waits its turn.
-    if (busy_ || !quitButton_->isEnabled()) {
+    // A run's thread may still close the port after it has enabled the controls again, so the
+    // check waits for the thread to end as well.
+    if (busy_ || !quitButton_->isEnabled() || downloading()) {
         deviceCheckPending_ = true;
         return;
     }

@@ -93,6 +93,8 @@ class CUpdateDeckDlg : public QDialog,
     void showAboutBox();
     // A device-change notification; notifications that come in a burst make one check.
     void deviceChanged();
+    // A device check held back while a run's thread was still going runs now.
+    void resumeHeldDeviceCheck();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -92,6 +92,9 @@ void MainWindowDownload::StartRun(RunMode mode) {
     thread_ = std::jthread([this] {
         run_->Run();
         done_ = true;
+        // A device check that waited for this thread goes ahead now.
+        QMetaObject::invokeMethod(
+            &window_, [this] { window_.resumeHeldDeviceCheck(); }, Qt::QueuedConnection);
     });
 }
 

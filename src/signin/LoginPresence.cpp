@@ -26,36 +26,38 @@ LoginPresence::LoginPresence(SessionState& session, CardList& cards, const Drive
       link_(link),
       findPort_(std::move(findPort)) {}
 
-bool LoginPresence::ReadIdentity() {
+std::optional<PresenceEffects> LoginPresence::ReadIdentity() {
     const auto identity = ReadDeviceIdentity(link_);
     comm_.ClosePort();
     if (!identity) {
-        return false;
+        return std::nullopt;
     }
-    session_.deviceSerialNo = identity->sn;
-    session_.devicePassword = DevicePasswordOf(identity->id);
-    session_.deviceConnected = true;
-    return true;
-}
-
-PresenceEffects LoginPresence::IdentityRead() const {
     PresenceEffects effects;
-    effects.boxText = session_.deviceSerialNo;
+    effects.deviceConnected = true;
+    effects.deviceSerialNo = identity->sn;
+    effects.devicePassword = DevicePasswordOf(identity->id);
+    effects.boxText = identity->sn;
     effects.boxEnabled = false;
     return effects;
 }
 
-void LoginPresence::ForgetDevice() {
-    session_.deviceConnected = false;
-    session_.deviceSerialNo.clear();
-    session_.devicePassword.clear();
+void LoginPresence::Apply(const PresenceEffects& effects) {
+    if (effects.deviceConnected) {
+        session_.deviceConnected = *effects.deviceConnected;
+    }
+    if (effects.deviceSerialNo) {
+        session_.deviceSerialNo = *effects.deviceSerialNo;
+    }
+    if (effects.devicePassword) {
+        session_.devicePassword = *effects.devicePassword;
+    }
 }
 
 PresenceEffects LoginPresence::FirstCheck() {
     DevicePortName::Set(findPort_());
     if (DevicePortName::Get().empty()) {
-        session_.deviceConnected = false;
         PresenceEffects effects;
+        effects.deviceConnected = false;
         if (ScanCards(drives_, cards_)) {
             effects.addCardEntries = true;
         } else {
@@ -67,11 +69,11 @@ PresenceEffects LoginPresence::FirstCheck() {
     // The identity read reopens the port itself when sending fails, so a failed open is not
     // the end of it.
     comm_.OpenDevice(DevicePortName::Get(), kBaud);
-    if (ReadIdentity()) {
-        return IdentityRead();
+    if (auto found = ReadIdentity()) {
+        return *found;
     }
-    session_.deviceConnected = false;
     PresenceEffects effects;
+    effects.deviceConnected = false;
     effects.portMessage = true;
     effects.checkEnabled = false;
     effects.boxEnabled = true;
@@ -82,8 +84,10 @@ PresenceEffects LoginPresence::DeviceChanged() {
     DevicePortName::Set(findPort_());
     comm_.ClosePort();
     if (DevicePortName::Get().empty()) {
-        ForgetDevice();
         PresenceEffects effects;
+        effects.deviceConnected = false;
+        effects.deviceSerialNo = "";
+        effects.devicePassword = "";
         effects.boxText = "";
         effects.boxEnabled = true;
         return effects;
@@ -97,11 +101,11 @@ PresenceEffects LoginPresence::DeviceChanged() {
         nothing.any = false;
         return nothing;
     }
-    if (ReadIdentity()) {
-        return IdentityRead();
+    if (auto found = ReadIdentity()) {
+        return *found;
     }
-    session_.deviceConnected = false;
     PresenceEffects effects;
+    effects.deviceConnected = false;
     effects.portMessage = true;
     effects.boxEnabled = true;
     effects.checkEnabled.reset();

@@ -21,11 +21,16 @@ struct PresenceEffects {
     std::optional<bool> boxEnabled;
     std::optional<bool> checkEnabled = true;
     bool portMessage = false;  // "InitUsbInfo" CR LF "InitUsbHint", caption "MessageBoxTitle"
+    // The session's scanner fields as the check found them; unset ones stay as they are.
+    std::optional<bool> deviceConnected;
+    std::optional<std::string> deviceSerialNo;
+    std::optional<std::string> devicePassword;
 };
 
 // The login window's side of the device presence watch: the scanner on the cable, or else the
-// cards in the removable drives. Runs the blocking port and card work (call it off the window's
-// thread) and fills the session's device fields; the window applies the effects afterwards.
+// cards in the removable drives. The checks do the blocking port and card work (the window runs
+// them on a worker) and leave the session alone: what they found comes back in the effects, and
+// Apply hands it to the session on the session's own thread once the check has returned.
 class LoginPresence {
   public:
     using FindPort = std::function<std::string()>;
@@ -38,10 +43,11 @@ class LoginPresence {
     // Every device-change notification after that.
     PresenceEffects DeviceChanged();
 
+    // Puts a check's scanner fields into the session.
+    void Apply(const PresenceEffects& effects);
+
   private:
-    bool ReadIdentity();
-    PresenceEffects IdentityRead() const;
-    void ForgetDevice();
+    std::optional<PresenceEffects> ReadIdentity();
 
     SessionState& session_;
     CardList& cards_;

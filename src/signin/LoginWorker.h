@@ -46,6 +46,8 @@ struct LoginServices {
 // password is refused, once per run), or creates an account for a serial without one. On
 // success the session holds the account and `ui.FinishLogin()` has been called. A give-up keeps
 // what the session got so far; the next Check sets it again.
+// The window lends the session to the thread that runs the worker for the whole run: `ui`'s
+// calls may touch it on the window's thread, and the worker waits for each of them.
 class LoginWorker {
   public:
     // `texts` are the login window's (its current language); `operatorEmail` goes to accounts

@@ -42,6 +42,9 @@ class SignInFlow {
     // The first presence check, and one for every device change after it.
     PresenceEffects FirstCheck() { return presence_.FirstCheck(); }
     PresenceEffects DeviceChanged() { return presence_.DeviceChanged(); }
+    // Puts a check's scanner fields into the session, on the session's thread once the check
+    // has returned.
+    void Apply(const PresenceEffects& effects) { presence_.Apply(effects); }
     const CardList& Cards() const { return cards_; }
 
     // Check up to the worker (PrepareCheck): the serial number to sign in, or nothing after

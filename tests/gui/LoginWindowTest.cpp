@@ -2,6 +2,7 @@
 // message, the cover while the endpoints are discovered, the serial box as the scanner and the
 // cards fill it, and the password prompt the worker opens from its own thread.
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
 #include "app/Texts.h"
+#include "gui/BlockingWork.h"
 #include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
 #include "gui/GuiSignInUi.h"
@@ -204,6 +206,27 @@ TEST_F(LoginWindow, ScannerFillsTheSerialBoxAndPullingItEmptiesIt) {
     QTest::keyClicks(login.serialBox()->lineEdit(), "9");
     EXPECT_TRUE(context.session.devicePassword.empty());
     EXPECT_TRUE(context.session.deviceConnected);
+}
+
+// Text from an input method edits the serial box like typing, and editing it forgets the
+// scanner's password, which the worker reads meanwhile: it must be dropped like keys are.
+TEST_F(LoginWindow, InputMethodTextWhileCheckRunsIsDropped) {
+    CDloginDlg login(context, seams);
+    Open(login);
+    context.session.devicePassword = "scanner-pass";
+    QLineEdit* edit = login.serialBox()->lineEdit();
+    workerStep = [&](GuiSignInUi&) {
+        auto* typed = new QInputMethodEvent;
+        typed->setCommitString("9");
+        QCoreApplication::postEvent(edit, typed);
+        // Handled after the posted text, on the window's thread.
+        RunOnThreadOf(&login, [] {});
+    };
+    login.serialBox()->setEditText("968390000101");
+    QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+    ASSERT_EQ(serials.size(), 1u);
+    EXPECT_EQ(edit->text().toStdString(), "968390000101");
+    EXPECT_EQ(context.session.devicePassword, "scanner-pass");
 }
 
 TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
