@@ -20,6 +20,7 @@
 #include "device/FirmwareUpgrade.h"
 #include "device/Frame.h"
 #include "device/FrameDecoder.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck::fuzz {
 namespace {
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeClock clock;
     FakePort port(clock);
     fuzz::ScriptedScanner scanner(port, input);
-    RecordingMessages messages;
+    RecordingMessageSink messages;
     RecordingProgress progress;
     RecordingControls controls;
     const DeviceUi ui{messages, progress, controls, TestTexts()};

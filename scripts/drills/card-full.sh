@@ -36,19 +36,20 @@ new_kib=$(used_kib)
 message="$(sed -n 's/^CardFull=//p' "$DRILL_APP/Langs/English.ini" | tr -d '\r')"
 echo "old install: $old_kib KiB, new install: $new_kib KiB; expected message: $message"
 
-runs=0 faults=0 lost=0 crashes=0
-for run in $(seq "$count"); do
+# one_run RUN: the old install on a card of a random size between the two installs, then the
+# new one.
+one_run() {
+  local run="$1" size_kib err status problems left
   size_kib=$((old_kib + 8 + RANDOM % (new_kib - old_kib - 8)))
-  mount_card "$size_kib" || exit 1
+  mount_card "$size_kib" || return 1
   drill_fresh_card "$DRILL_SCRATCH/old-card"
   err="$DRILL_SCRATCH/run.err"
   drill_install "$err"
   status=$?
-  runs=$((runs + 1))
-  faults=$((faults + 1))
+  drill_count_fault
   problems=""
   if drill_crashed "$status" "$err"; then
-    crashes=$((crashes + 1))
+    drill_count_crash
     problems="crashed (status $status)"
   elif [ "$status" -ne 1 ]; then
     problems="ended with status $status"
@@ -59,11 +60,12 @@ for run in $(seq "$count"); do
   left="$(drill_leftovers "$DRILL_CARD" | tr '\n' ' ')"
   [ -n "$left" ] && problems+=" left over: $left"
   if [ -n "$problems" ]; then
-    [[ "$problems" == crashed* ]] || lost=$((lost + 1))
+    [[ "$problems" == crashed* ]] || drill_count_lost
     echo "run $run (card of $size_kib KiB): $problems"
     tail -n 5 "$err"
   else
     echo "run $run (card of $size_kib KiB): card-full message, earlier files intact"
   fi
-done
-drill_report "$runs" "$faults" "$lost" "$crashes"
+}
+
+drill_loop "$count" one_run

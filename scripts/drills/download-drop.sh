@@ -25,21 +25,21 @@ drill_stop_sim
 drill_package_sums "$data/packages" >"$DRILL_SCRATCH/expected.sums"
 smallest="$(stat -c %s "$data"/packages/*.zip | sort -n | head -n 1)"
 
-runs=0 faults=0 lost=0 crashes=0
-for run in $(seq "$count"); do
+# one_run RUN: a run from an empty card against a simulator that drops the package transfers.
+one_run() {
+  local run="$1" offset drops err status problem
   offset=$(((RANDOM * 32768 + RANDOM) % smallest))
   drops=$((RANDOM % 3 + 1))
   drill_fresh_card
-  drill_start_sim "$DRILL_APP" "$data" --fault "download:drop=$offset,times=$drops" || exit 1
+  drill_start_sim "$DRILL_APP" "$data" --fault "download:drop=$offset,times=$drops" || return 1
   err="$DRILL_SCRATCH/run.err"
   drill_install "$err"
   status=$?
   drill_stop_sim
-  runs=$((runs + 1))
-  faults=$((faults + drops))
+  drill_count_fault "$drops"
   problem=""
   if drill_crashed "$status" "$err" "$data.log"; then
-    crashes=$((crashes + 1))
+    drill_count_crash
     problem="crashed (status $status)"
   elif [ "$status" -ne 0 ]; then
     problem="failed (status $status)"
@@ -49,11 +49,12 @@ for run in $(seq "$count"); do
     problem="left over: $(drill_leftovers "$DRILL_CARD" | tr '\n' ' ')"
   fi
   if [ -n "$problem" ]; then
-    [[ "$problem" == crashed* ]] || lost=$((lost + 1))
+    [[ "$problem" == crashed* ]] || drill_count_lost
     echo "run $run (drop after $offset bytes, $drops times): $problem"
     tail -n 5 "$err"
   else
     echo "run $run (drop after $offset bytes, $drops times): resumed, files equal the packages"
   fi
-done
-drill_report "$runs" "$faults" "$lost" "$crashes"
+}
+
+drill_loop "$count" one_run

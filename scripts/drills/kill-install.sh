@@ -15,8 +15,9 @@ drill_prepare_editions "$2" || exit 1
 # start_install LOG [K]: a run in the background ($pid), returning once the card work of its
 # K-th package (default 1) begins, or once it ended.
 start_install() {
-  "$DRILL_DIST/updatedeck-cli" --app-dir "$DRILL_APP" download --serial 968390000105 \
-    --password demo1234 --card "$DRILL_CARD" </dev/null >/dev/null 2>"$1" &
+  # Started as a command of its own (not through drill_download), so that $! is the program.
+  "$DRILL_DIST/updatedeck-cli" --app-dir "$DRILL_APP" download --serial "$DRILL_DEMO_SERIAL" \
+    --password "$DRILL_DEMO_PASSWORD" --card "$DRILL_CARD" </dev/null >/dev/null 2>"$1" &
   pid=$!
   until [ "$(grep -c "copying to the card" "$1" 2>/dev/null)" -ge "${2:-1}" ] ||
     ! kill -0 "$pid" 2>/dev/null; do
@@ -28,8 +29,7 @@ start_install() {
 # run (the next package's download, or the end); a kill falls at a random moment of the card
 # work of a random package, up to the longest such work of an uninterrupted run.
 drill_fresh_card "$DRILL_SCRATCH/old-card"
-"$DRILL_DIST/updatedeck-cli" --app-dir "$DRILL_APP" download --serial 968390000105 \
-  --password demo1234 --card "$DRILL_CARD" </dev/null 2>&1 >/dev/null |
+drill_download "$DRILL_APP" "$DRILL_CARD" 2>&1 >/dev/null |
   while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$DRILL_SCRATCH/window.log"
 read -r packages window_ms < <(python3 -c '
 import sys
@@ -44,8 +44,12 @@ print(len(works), max(20, int(max(works or [0]) * 1000)))
 ' "$DRILL_SCRATCH/window.log")
 echo "$packages packages; the longest card work of an uninterrupted run: $window_ms ms"
 
-runs=0 faults=0 lost=0 crashes=0 leftover_runs=0
-for run in $(seq "$count"); do
+leftover_runs=0
+
+# one_run RUN: a kill at a random moment of the new install over the old one, then a run again.
+one_run() {
+  local run="$1" package delay_ms killed_err again_err killed first_status problems left status
+  local crashed what
   drill_fresh_card "$DRILL_SCRATCH/old-card"
   package=$((RANDOM % packages + 1))
   delay_ms=$((RANDOM % window_ms))
@@ -57,11 +61,10 @@ for run in $(seq "$count"); do
   if kill -KILL "$pid" 2>/dev/null; then killed=yes; fi
   { wait "$pid"; } 2>/dev/null
   first_status=$?
-  runs=$((runs + 1))
   problems=""
   left=""
   if [ "$killed" = yes ]; then
-    faults=$((faults + 1))
+    drill_count_fault
     problems="$(drill_old_or_new | sed -n 1,5p | tr '\n' ' ')"
     left="$(drill_leftovers "$DRILL_CARD" | sed 's|\.udtmp-[a-z0-9]*$|.udtmp-*|' | sort -u |
       tr '\n' ' ')"
@@ -75,7 +78,7 @@ for run in $(seq "$count"); do
   crashed=no
   if drill_crashed "$first_status" "$killed_err" || drill_crashed "$status" "$again_err"; then
     crashed=yes
-    crashes=$((crashes + 1))
+    drill_count_crash
   fi
   if [ "$status" -ne 0 ]; then
     problems+="${problems:+; }the run after the kill failed (status $status)"
@@ -88,7 +91,7 @@ for run in $(seq "$count"); do
   what="killed $delay_ms ms into the card work of package $package${left:+, leaving $left}"
   [ "$killed" = no ] && what="ended before the kill at $delay_ms ms"
   if [ -n "$problems" ]; then
-    lost=$((lost + 1))
+    drill_count_lost
     echo "run $run ($what): $problems"
     tail -n 3 "$again_err"
   elif [ "$crashed" = yes ]; then
@@ -97,6 +100,10 @@ for run in $(seq "$count"); do
   else
     echo "run $run ($what): old or new files only; the next run completed"
   fi
-done
-echo "kills that left temporary entries on the card: $leftover_runs of $faults"
-drill_report "$runs" "$faults" "$lost" "$crashes"
+}
+
+leftover_summary() {
+  echo "kills that left temporary entries on the card: $leftover_runs of $DRILL_FAULTS"
+}
+
+drill_loop "$count" one_run leftover_summary

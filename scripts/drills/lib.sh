@@ -1,4 +1,12 @@
-# Shared by the drills (sourced, not run).
+# The drill library: what every drill shares (sourced, not run). Every name it defines starts
+# with drill_ (functions) or DRILL_ (variables).
+#
+# A drill sets itself up with drill_setup (or drill_prepare_editions), defines a function for one
+# run and hands it to drill_loop, which runs it COUNT times and ends with drill_report.
+
+# The simulator's demo account, which owns the demo scanners (the serial numbers the drills use).
+DRILL_DEMO_SERIAL=968390000105
+DRILL_DEMO_PASSWORD=demo1234
 
 # drill_report RUNS FAULTS LOST CRASHES: the summary line the dispatcher collects; the exit status
 # says whether anything was lost or crashed.
@@ -7,20 +15,63 @@ drill_report() {
   [ "$3" -eq 0 ] && [ "$4" -eq 0 ]
 }
 
-# drill_setup BUILD_DIR: a scratch folder ($DRILL_SCRATCH, removed when the drill ends, with the
-# simulator stopped) and the paths of the build ($DRILL_DIST, $DRILL_TOOLS).
+# drill_loop COUNT ONE_RUN [SUMMARY]: calls `ONE_RUN RUN` for RUN 1 to COUNT and ends with
+# drill_report, whose status is the drill's. A run counts what it did with drill_count_fault [N]
+# (faults injected, default 1), drill_count_lost and drill_count_crash. A run that returns
+# non-zero could not take place (a peer did not come up): that counts as a crash and ends the
+# loop. SUMMARY, when given, prints its lines after the last run.
+drill_loop() {
+  local count="$1" one_run="$2" summary="${3:-}" run
+  DRILL_RUNS=0 DRILL_FAULTS=0 DRILL_LOST=0 DRILL_CRASHES=0
+  for run in $(seq "$count"); do
+    DRILL_RUNS=$((DRILL_RUNS + 1))
+    if ! "$one_run" "$run"; then
+      drill_count_crash
+      break
+    fi
+  done
+  if [ -n "$summary" ]; then "$summary"; fi
+  drill_report "$DRILL_RUNS" "$DRILL_FAULTS" "$DRILL_LOST" "$DRILL_CRASHES"
+}
+
+drill_count_fault() { DRILL_FAULTS=$((DRILL_FAULTS + ${1:-1})); }
+drill_count_lost() { DRILL_LOST=$((DRILL_LOST + 1)); }
+drill_count_crash() { DRILL_CRASHES=$((DRILL_CRASHES + 1)); }
+
+# drill_setup BUILD_DIR: the one scratch folder ($DRILL_SCRATCH) and the paths of the build
+# ($DRILL_DIST, $DRILL_TOOLS). When the drill ends, however it ends, the simulator and every
+# process started by drill_spawn are stopped and the scratch folder removed.
 drill_setup() {
   DRILL_DIST="$1/dist"
   DRILL_TOOLS="$1/tools"
   DRILL_SCRATCH="$(mktemp -d)"
   DRILL_SIM_PID=""
+  DRILL_SPAWNED=()
   trap drill_cleanup EXIT
 }
 
+# A drill that needs more undone (an unmount) defines drill_extra_cleanup; it runs first.
 drill_cleanup() {
-  drill_stop_sim
   if declare -F drill_extra_cleanup >/dev/null; then drill_extra_cleanup; fi
+  local pid
+  for pid in "${DRILL_SPAWNED[@]}"; do drill_stop "$pid"; done
+  drill_stop_sim
   rm -rf "$DRILL_SCRATCH"
+}
+
+# drill_spawn LOG COMMAND...: starts COMMAND in the background with its output in LOG; its
+# process id is in $! and it is stopped at the end of the drill.
+drill_spawn() {
+  local log="$1"
+  shift
+  "$@" >"$log" 2>&1 &
+  DRILL_SPAWNED+=("$!")
+}
+
+# drill_stop PID: ends a background process and waits for it.
+drill_stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
 }
 
 # drill_app_folder DIR: a program folder of its own, as `bash scripts/run.sh` makes one.
@@ -29,18 +80,20 @@ drill_app_folder() {
   cp -r "$DRILL_DIST/Langs" "$DRILL_DIST/Language.ini" "$DRILL_DIST/Settings.ini" "$1/"
 }
 
-# drill_start_sim APP_DIR DATA_DIR [SIMULATOR OPTION...]: the services simulator on ports the
-# system chooses (drills may run beside the tests or another simulator), pointed at APP_DIR.
-# Its output goes to DATA_DIR.log. Returns non-zero when it did not come up.
+# drill_start_sim APP_DIR DATA_DIR [SIMULATOR OPTION...]: the one services simulator of the
+# drill ($DRILL_SIM_PID), on ports the system chooses (drills may run beside the tests or another
+# simulator), pointed at APP_DIR. Its output goes to DATA_DIR.log. Returns non-zero, after
+# saying why, when it did not come up.
 drill_start_sim() {
   local app="$1" data="$2"
   shift 2
+  drill_stop_sim
   rm -f "$data.ready"
   "$DRILL_TOOLS/updatedeck-services-sim" --app-dir "$app" --data-dir "$data" \
     --ready-file "$data.ready" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 \
     --download-port 0 "$@" >"$data.log" 2>&1 &
   DRILL_SIM_PID=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     [ -s "$data.ready" ] && return 0
     kill -0 "$DRILL_SIM_PID" 2>/dev/null || break
     sleep 0.05
@@ -52,22 +105,37 @@ drill_start_sim() {
 
 drill_stop_sim() {
   if [ -n "${DRILL_SIM_PID:-}" ]; then
-    kill "$DRILL_SIM_PID" 2>/dev/null || true
-    wait "$DRILL_SIM_PID" 2>/dev/null || true
+    drill_stop "$DRILL_SIM_PID"
     DRILL_SIM_PID=""
   fi
 }
 
-# drill_card ROOT APP_DIR: a virtual card announced to APP_DIR; prints its mount point.
+# drill_sim_running: true while the simulator started last has not ended.
+drill_sim_running() {
+  [ -n "${DRILL_SIM_PID:-}" ] && kill -0 "$DRILL_SIM_PID" 2>/dev/null
+}
+
+# drill_card ROOT APP_DIR: a virtual card of the demo account's scanner, announced to APP_DIR;
+# prints its mount point.
 drill_card() {
-  "$DRILL_TOOLS/updatedeck-virtual-card" "$1" --serial 968390000105 --password demo \
-    --app-dir "$2"
+  "$DRILL_TOOLS/updatedeck-virtual-card" "$1" --serial "$DRILL_DEMO_SERIAL" \
+    --password "$DRILL_DEMO_PASSWORD" --app-dir "$2"
 }
 
 # drill_download APP_DIR CARD: the command line's card install of the demo scanner's software.
 drill_download() {
-  "$DRILL_DIST/updatedeck-cli" --app-dir "$1" download --serial 968390000105 \
-    --password demo1234 --card "$2" </dev/null
+  "$DRILL_DIST/updatedeck-cli" --app-dir "$1" download --serial "$DRILL_DEMO_SERIAL" \
+    --password "$DRILL_DEMO_PASSWORD" --card "$2" </dev/null
+}
+
+# drill_drive LOG ARGS...: the main window driver (updatedeck-drill-driver) on the drill's own
+# lock folder, offscreen, in the foreground.
+drill_drive() {
+  local log="$1"
+  shift
+  mkdir -p -m 700 "$DRILL_SCRATCH/runtime"
+  XDG_RUNTIME_DIR="$DRILL_SCRATCH/runtime" QT_QPA_PLATFORM=offscreen timeout 120 \
+    "$DRILL_TOOLS/updatedeck-drill-driver" "$@" >"$log" 2>&1
 }
 
 # drill_crashed STATUS LOG...: true when a process ended by a signal it did not ask for, or a
@@ -79,6 +147,32 @@ drill_crashed() {
   grep -qsE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:' "$@"
 }
 
+# drill_wait_for_path PATH [TENTHS]: true once PATH exists (a file or a link), within TENTHS
+# tenths of a second (default 100).
+drill_wait_for_path() {
+  local tries="${2:-100}"
+  for _ in $(seq "$tries"); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# drill_wait_for_line LOG PATTERN [TENTHS]: true once a line of LOG matches PATTERN (grep -E).
+drill_wait_for_line() {
+  local tries="${3:-100}"
+  for _ in $(seq "$tries"); do
+    grep -qE "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# drill_same_tree A B: true when both folders hold the same files with the same bytes.
+drill_same_tree() {
+  diff -r -q "$1" "$2" >/dev/null 2>&1
+}
+
 # drill_sums DIR: "checksum  path" of every file below DIR, paths relative to it, sorted.
 drill_sums() {
   (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r md5sum)
@@ -88,6 +182,13 @@ drill_sums() {
 # the unpacked diagnostic tree), one per line.
 drill_leftovers() {
   (cd "$1" && find . \( -name '.unpack-*' -o -name '.udtmp-*' -o -path './TQ_CORE' \) -print)
+}
+
+# drill_half_written DIR: the temporary files an interrupted writer may have left anywhere in
+# DIR (a program folder or a card), one per line.
+drill_half_written() {
+  find "$1" \( -name '.udtmp-*' -o -name '.unpack-*' -o -name '*.ini.??????' -o -name '*.part' \) \
+    -print
 }
 
 # drill_package_sums PACKAGE_FOLDER: the checksums the card must show once every package of the
@@ -216,4 +317,30 @@ for line in sys.stdin:
 for path in sorted(set(old) - seen):
     print("old file gone: " + path)
 ' "$DRILL_SCRATCH/old.sums" "$DRILL_SCRATCH/new.sums"
+}
+
+# drill_fresh_run WORK: a program folder (WORK/app) copied from the window drills' base one (the
+# simulator's settings in it) and an empty virtual card; prints the card's mount point.
+drill_fresh_run() {
+  mkdir -p "$1"
+  cp -r "$DRILL_SCRATCH/base/app" "$1/app"
+  drill_card "$1/machine" "$1/app"
+}
+
+# drill_window_base BUILD_DIR: what the drills on the main window share: the drill's set-up, a
+# program folder in $DRILL_SCRATCH/base/app, the simulator pointed at it and a run undisturbed
+# to its end, whose card ($DRILL_REFERENCE) holds the files every later run must leave. False,
+# after saying why, when either fails.
+drill_window_base() {
+  drill_setup "$1"
+  local base="$DRILL_SCRATCH/base" reference="$DRILL_SCRATCH/reference"
+  drill_app_folder "$base/app"
+  drill_start_sim "$base/app" "$DRILL_SCRATCH/sim" || return 1
+  DRILL_REFERENCE="$(drill_fresh_run "$reference")"
+  drill_drive "$reference/driver.log" --app-dir "$reference/app" --quit finish
+  if ! grep -q '^download ended' "$reference/driver.log"; then
+    echo "The reference run did not complete:"
+    cat "$reference/driver.log"
+    return 1
+  fi
 }

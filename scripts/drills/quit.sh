@@ -10,11 +10,9 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
-source "$here/lib-device.sh"
 count="$1"
-device_setup "$2"
 
-if ! window_drill_base; then
+if ! drill_window_base "$2"; then
   drill_report 0 0 0 1
   exit 1
 fi
@@ -37,14 +35,14 @@ inis_whole() {
 card_consistent() {
   local file
   while IFS= read -r file; do
-    cmp -s "$1/$file" "$reference/$file" || { echo "differs: $file"; return 1; }
+    cmp -s "$1/$file" "$DRILL_REFERENCE/$file" || { echo "differs: $file"; return 1; }
   done < <(cd "$1" && find . -name '.unpack-*' -prune -o -type f ! -name '.udtmp-*' -print)
 }
 
-runs=0 faults=0 lost=0 crashes=0
-for run in $(seq "$count"); do
-  work="$scratch/run$run"
-  card="$(fresh_run "$work")"
+# one_run RUN: odd runs quit during the prefetch, even runs during a card download.
+one_run() {
+  local run="$1" work="$DRILL_SCRATCH/run$1" card moment after status problem left what next
+  card="$(drill_fresh_run "$work")"
   if [ $((run % 2)) -eq 1 ]; then
     moment=prefetch
     after=$((RANDOM % 800))
@@ -52,52 +50,51 @@ for run in $(seq "$count"); do
     moment=download
     after=$((RANDOM % 1500))
   fi
-  runs=$((runs + 1))
-  faults=$((faults + 1))
-  drive "$work/driver.log" --app-dir "$work/app" --quit "$moment" --after-ms "$after"
+  drill_count_fault
+  drill_drive "$work/driver.log" --app-dir "$work/app" --quit "$moment" --after-ms "$after"
   status=$?
   problem=""
   if drill_crashed "$status" "$work/driver.log"; then
     echo "run $run ($moment after $after ms): crash (status $status)"
     tail -n 20 "$work/driver.log"
-    crashes=$((crashes + 1))
+    drill_count_crash
     rm -rf "$work"
-    continue
+    return 0
   fi
   [ "$status" -eq 1 ] || problem="status $status instead of 1"
   [ -z "$problem" ] && ! inis_whole "$work/app" >"$work/check.log" && problem="$(cat "$work/check.log")"
   [ -z "$problem" ] && ! card_consistent "$card" >"$work/check.log" && problem="$(cat "$work/check.log")"
   if [ -z "$problem" ] && [ "$moment" = prefetch ]; then
-    left="$(half_written "$work/app")"
+    left="$(drill_half_written "$work/app")"
     [ -n "$left" ] && problem="left behind: $left"
   fi
   what="$(grep -E '^(quit|download ended|quit refused)' "$work/driver.log" | tail -n 1)"
   if [ -z "$problem" ] && [ "$moment" = download ]; then
     # The next run completes and clears what this one left.
-    drive "$work/next.log" --app-dir "$work/app" --quit finish
+    drill_drive "$work/next.log" --app-dir "$work/app" --quit finish
     next=$?
     if drill_crashed "$next" "$work/next.log"; then
       echo "run $run: the next run crashed (status $next)"
-      crashes=$((crashes + 1))
+      drill_count_crash
       rm -rf "$work"
-      continue
+      return 0
     fi
     if [ "$next" -ne 1 ] || ! grep -q '^download ended' "$work/next.log"; then
       problem="the next run did not complete (status $next)"
-    elif ! same_tree "$card" "$reference"; then
+    elif ! drill_same_tree "$card" "$DRILL_REFERENCE"; then
       problem="the card differs from a complete run's after the next run"
-    elif [ -n "$(half_written "$work/app")$(half_written "$card")" ]; then
-      problem="left behind after the next run: $(half_written "$work/app") $(half_written "$card")"
+    elif [ -n "$(drill_half_written "$work/app")$(drill_half_written "$card")" ]; then
+      problem="left behind after the next run: $(drill_half_written "$work/app") $(drill_half_written "$card")"
     fi
   fi
   if [ -n "$problem" ]; then
     echo "run $run ($moment after $after ms): $problem"
     tail -n 5 "$work/driver.log"
-    lost=$((lost + 1))
+    drill_count_lost
   else
     echo "run $run ($moment after $after ms): ${what:-ended}, status $status; nothing half-written"
   fi
   rm -rf "$work"
-done
-drill_stop "$services"
-drill_report "$runs" "$faults" "$lost" "$crashes"
+}
+
+drill_loop "$count" one_run

@@ -8,13 +8,13 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
-source "$here/lib-device.sh"
 count="$1"
-device_setup "$2"
+drill_setup "$2"
 
-app="$scratch/app"
+app="$DRILL_SCRATCH/app"
 drill_app_folder "$app"
-sed -i "s|^SysRoot=.*|SysRoot=$scratch/sys|; s|^DevRoot=.*|DevRoot=$scratch/dev|" "$app/Settings.ini"
+sed -i "s|^SysRoot=.*|SysRoot=$DRILL_SCRATCH/sys|; s|^DevRoot=.*|DevRoot=$DRILL_SCRATCH/dev|" \
+  "$app/Settings.ini"
 chunk=4096
 
 # A package of four files whose sizes are not multiples of the chunk size.
@@ -51,39 +51,37 @@ checked_files() {
 scanner() {
   local log="$1"
   shift
-  drill_spawn "$log" "$tools/virtual-scanner" --sys-root "$scratch/sys" --dev-root "$scratch/dev" \
-    --store "$work/store" --replug-ms -1 "$@"
-  wait_for_path "$scratch/dev/ttyACM0"
+  drill_spawn "$log" "$DRILL_TOOLS/virtual-scanner" --sys-root "$DRILL_SCRATCH/sys" \
+    --dev-root "$DRILL_SCRATCH/dev" --store "$work/store" --replug-ms -1 "$@"
+  drill_wait_for_path "$DRILL_SCRATCH/dev/ttyACM0"
 }
 
 upgrade() {
-  timeout 120 "$dist/updatedeck-cli" --app-dir "$app" device upgrade --folder "$1" \
+  timeout 120 "$DRILL_DIST/updatedeck-cli" --app-dir "$app" device upgrade --folder "$1" \
     >"$2" 2>&1
 }
 
-runs=0 faults=0 lost=0 crashes=0
-for run in $(seq "$count"); do
-  work="$scratch/run$run"
+# one_run RUN: an upgrade the scanner hangs up on, then one with the scanner back.
+one_run() {
+  local run="$1" chunks after first_scanner first before scanner second after_run
+  work="$DRILL_SCRATCH/run$run"
   mkdir -p "$work"
   make_package "$work/package"
   chunks="$(package_chunks "$work/package")"
   after=$((RANDOM % (chunks - 1)))
   scanner "$work/scanner.log" --disconnect-after "$after" || {
     echo "run $run: the scanner did not come up"
-    crashes=$((crashes + 1))
-    break
+    return 1
   }
   first_scanner=$!
-  runs=$((runs + 1))
-  faults=$((faults + 1))
+  drill_count_fault
   upgrade "$work/package" "$work/first.log"
   first=$?
   drill_stop "$first_scanner"
   before="$(checked_files "$work/store")"
   scanner "$work/scanner2.log" || {
     echo "run $run: the scanner did not come back"
-    crashes=$((crashes + 1))
-    break
+    return 1
   }
   scanner=$!
   upgrade "$work/package" "$work/second.log"
@@ -91,26 +89,27 @@ for run in $(seq "$count"); do
   after_run="$(while read -r name stamp; do
     [ -n "$name" ] && echo "$name $(stat -c %y "$work/store/files/$name" 2>/dev/null)"
   done <<<"$before")"
-  kill -0 "$scanner" 2>/dev/null || { echo "run $run: the scanner ended"; crashes=$((crashes + 1)); }
+  kill -0 "$scanner" 2>/dev/null || { echo "run $run: the scanner ended"; drill_count_crash; }
   drill_stop "$scanner"
   if drill_crashed "$first" "$work/first.log" || drill_crashed "$second" "$work/second.log" ||
     drill_crashed 0 "$work/scanner.log" "$work/scanner2.log"; then
     echo "run $run: crash (statuses $first, $second)"
-    crashes=$((crashes + 1))
+    drill_count_crash
   elif [ "$first" -eq 0 ]; then
     echo "run $run: the interrupted upgrade reported success"
-    lost=$((lost + 1))
-  elif [ "$second" -ne 0 ] || ! same_tree "$work/package" "$work/store/files" ||
+    drill_count_lost
+  elif [ "$second" -ne 0 ] || ! drill_same_tree "$work/package" "$work/store/files" ||
     [ -e "$work/store/upgrade.state" ]; then
     echo "run $run: the scanner does not hold the package after the second run"
     tail -n 5 "$work/second.log"
-    lost=$((lost + 1))
+    drill_count_lost
   elif [ "$before" != "$after_run" ]; then
     echo "run $run: checked files were sent again instead of resuming"
-    lost=$((lost + 1))
+    drill_count_lost
   else
     echo "run $run: hung up after $after of $chunks chunks; resumed with $(echo "$before" | grep -c .) file(s) kept"
   fi
   rm -rf "$work"
-done
-drill_report "$runs" "$faults" "$lost" "$crashes"
+}
+
+drill_loop "$count" one_run

@@ -8,50 +8,47 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
-source "$here/lib-device.sh"
 count="$1"
-device_setup "$2"
 
-if ! window_drill_base; then
+if ! drill_window_base "$2"; then
   drill_report 0 0 0 1
   exit 1
 fi
 
-runs=0 faults=0 lost=0 crashes=0
-for run in $(seq "$count"); do
-  work="$scratch/run$run"
-  card="$(fresh_run "$work")"
-  drive "$work/driver.log" --app-dir "$work/app" --quit finish &
+# one_run RUN: a second copy started at a random moment of the first one's card download.
+one_run() {
+  local run="$1" work="$DRILL_SCRATCH/run$1" card first second status
+  card="$(drill_fresh_run "$work")"
+  drill_drive "$work/driver.log" --app-dir "$work/app" --quit finish &
   first=$!
-  spawned+=("$first")
+  DRILL_SPAWNED+=("$first")
   # The second copy comes at a random moment of the first one's run.
-  wait_for_line "$work/driver.log" '^download started' 300
+  drill_wait_for_line "$work/driver.log" '^download started' 300
   sleep "0.$((RANDOM % 10))"
-  runs=$((runs + 1))
-  faults=$((faults + 1))
-  XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen timeout 30 \
-    "$dist/updatedeck" --app-dir "$work/app" >"$work/second.out" 2>"$work/second.err"
+  drill_count_fault
+  XDG_RUNTIME_DIR="$DRILL_SCRATCH/runtime" QT_QPA_PLATFORM=offscreen timeout 30 \
+    "$DRILL_DIST/updatedeck" --app-dir "$work/app" >"$work/second.out" 2>"$work/second.err"
   second=$?
   wait "$first"
   status=$?
   if drill_crashed "$second" "$work/second.err" || drill_crashed "$status" "$work/driver.log"; then
     echo "run $run: crash (statuses $second, $status)"
-    crashes=$((crashes + 1))
+    drill_count_crash
   elif [ "$second" -ne 0 ] || [ -s "$work/second.out" ] || [ -s "$work/second.err" ]; then
     echo "run $run: the second copy did not end silently (status $second)"
     cat "$work/second.out" "$work/second.err"
-    lost=$((lost + 1))
+    drill_count_lost
   elif [ "$status" -ne 1 ] || ! grep -q '^download ended' "$work/driver.log"; then
     echo "run $run: the first copy's run did not complete (status $status)"
     tail -n 5 "$work/driver.log"
-    lost=$((lost + 1))
-  elif ! same_tree "$card" "$reference"; then
+    drill_count_lost
+  elif ! drill_same_tree "$card" "$DRILL_REFERENCE"; then
     echo "run $run: the card differs from an undisturbed run's"
-    lost=$((lost + 1))
+    drill_count_lost
   else
     echo "run $run: the second copy ended silently; the run completed undisturbed"
   fi
   rm -rf "$work"
-done
-drill_stop "$services"
-drill_report "$runs" "$faults" "$lost" "$crashes"
+}
+
+drill_loop "$count" one_run

@@ -6,6 +6,7 @@
 #include "FakeCatalogueService.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordedList.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TempDir.h"
 
 namespace updatedeck::testing {
@@ -30,7 +31,7 @@ class CatalogueFixture {
 
     TempDir dir;
     FakeCatalogueService soap;
-    RecordedMessages messages;
+    RecordingMessageSink messages;
     CatalogueModel model;
     RecordedList list;
 };

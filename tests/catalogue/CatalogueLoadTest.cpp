@@ -191,7 +191,7 @@ TEST(CatalogueLoadTest, RowsCountAndMessages) {
         fixture.Load(c.serial, c.radio);
         EXPECT_EQ(fixture.Rows(), c.rows) << c.what;
         EXPECT_EQ(fixture.list.countText(), c.count) << c.what;
-        EXPECT_EQ(fixture.messages.lines(), c.messages) << c.what;
+        EXPECT_EQ(fixture.messages.lines("|"), c.messages) << c.what;
     }
 }
 
@@ -333,7 +333,7 @@ TEST(CatalogueLoadTest, ProductListByReplyCode) {
             fixture.soap.products.value.productDTOs.push_back(product);
         }
         EXPECT_EQ(fixture.Queries(c.serial).LoadProductList(), c.serials) << c.code;
-        EXPECT_EQ(fixture.messages.lines(), c.messages) << c.code;
+        EXPECT_EQ(fixture.messages.lines("|"), c.messages) << c.code;
         EXPECT_EQ(fixture.soap.productType(), c.productType) << c.serial;
     }
 }

@@ -57,7 +57,7 @@ Outcome Observe(CatalogueFixture& fixture, const std::vector<int>& languages) {
     Outcome outcome{fixture.model.Snapshot(),
                     fixture.Rows(),
                     fixture.list.countText(),
-                    fixture.messages.lines(),
+                    fixture.messages.lines("|"),
                     {},
                     fixture.soap.historyReplyOrder()};
     for (int lanId : languages) {

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/MessageSink.h"
 #include "soap/SoapServiceClient.h"
 
 namespace updatedeck::testing {
@@ -60,23 +59,6 @@ class FakeCatalogueService : public SoapServiceClient {
     std::vector<std::string> diagTargets_;
     std::vector<LatestPublicSoftsRequest> publicRequests_;
     std::string productType_;
-};
-
-// Message boxes as "title|text" lines.
-class RecordedMessages : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(title + "|" + text);
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 }  // namespace updatedeck::testing

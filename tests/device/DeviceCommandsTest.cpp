@@ -93,7 +93,7 @@ TEST_F(DeviceCommandsTest, RefusedSwitchOrSilentDeviceShowUpgradeFail) {
     EXPECT_FALSE(PrepareDownloadMode(link));
     EXPECT_EQ(Shown(), std::vector<std::string>{"UpgradeFail"});
 
-    messages.shown.clear();
+    messages.clear();
     config = {};
     config.storeDir = dir.file("store2");
     config.silentAfter = 0;

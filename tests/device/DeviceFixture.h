@@ -14,6 +14,7 @@
 #include "device/CComComm.h"
 #include "device/DeviceLink.h"
 #include "device/DevicePortName.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TempDir.h"
 
 namespace updatedeck::testing {
@@ -50,14 +51,14 @@ class DeviceFixture : public ::testing::Test {
         return folder;
     }
 
-    std::vector<std::string> Shown() const { return messages.Texts(); }
+    std::vector<std::string> Shown() const { return messages.texts(); }
 
     TempDir dir;
     FakeClock clock;
     FakePort port{clock};
     scanner::ScannerConfig config;
     std::unique_ptr<InMemoryScanner> scanner;
-    RecordingMessages messages;
+    RecordingMessageSink messages;
     RecordingProgress progress;
     RecordingControls controls;
     DeviceUi ui{messages, progress, controls, TestTexts()};

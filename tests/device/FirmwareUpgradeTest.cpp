@@ -96,7 +96,7 @@ TEST_F(FirmwareUpgradeTest, WholePackageArrivesAndTheDeviceIsRestarted) {
     Plug();
     EXPECT_TRUE(Run(folder));
     EXPECT_EQ(Shown(), kSuccess);
-    EXPECT_EQ(messages.shown[0].second, "MessageBoxHintInfo");
+    EXPECT_EQ(messages.titles()[0], "MessageBoxHintInfo");
     EXPECT_EQ(scanner->Core().Restarts(), 1);
     EXPECT_FALSE(comm.IsOpen()) << "the port is closed after the restart";
     EXPECT_FALSE(controls.calls.empty());
@@ -187,7 +187,7 @@ TEST_F(FirmwareUpgradeTest, CapacityIsCheckedAgainstTheRoundedTotal) {
             std::filesystem::resize_file(dir.write("App/UpradeDataFile/BIG.BIN", ""), 20 << 20);
         }
         config.capacityCode = c.code;
-        messages.shown.clear();
+        messages.clear();
         Plug();
         FirmwareUpgrade upgrade(link, ui);
         EXPECT_EQ(upgrade.InspectPackage(folder), c.accepted);
@@ -214,7 +214,7 @@ TEST_F(FirmwareUpgradeTest, InterruptedRunResumesWithTheFilesTheDeviceHolds) {
         SCOPED_TRACE(static_cast<int>(marker));
         std::filesystem::remove_all(dir.file("App"));
         std::filesystem::remove_all(config.storeDir);
-        messages.shown.clear();
+        messages.clear();
         const std::string folder =
             MakePackage({{"A.BIN", 100}, {"B.BIN", 200}, {"C.BIN", 9000}, {"INFO.TXT", 4}});
         config.listMarker = marker;
@@ -224,7 +224,7 @@ TEST_F(FirmwareUpgradeTest, InterruptedRunResumesWithTheFilesTheDeviceHolds) {
         EXPECT_EQ(Shown(), (std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint", "UpgradeFail"}));
 
         config.disconnectAfterChunks = -1;
-        messages.shown.clear();
+        messages.clear();
         Plug();
         EXPECT_TRUE(Run(folder));
         EXPECT_EQ(Shown(), kSuccess);
@@ -256,7 +256,7 @@ TEST_F(FirmwareUpgradeTest, BusyDeviceIsAskedThreeTimes) {
     for (int busy : {2, 3}) {
         SCOPED_TRACE(busy);
         config.busyAnswers = busy;
-        messages.shown.clear();
+        messages.clear();
         Plug();
         const bool succeeded = Run(MakePackage({{"INFO.TXT", 4}}));
         EXPECT_EQ(succeeded, busy < 3);
@@ -288,7 +288,7 @@ TEST_F(FirmwareUpgradeTest, ScannerThatStopsAnsweringEndsTheRun) {
         SCOPED_TRACE(answered);
         std::filesystem::remove_all(config.storeDir);
         config.silentAfter = answered;
-        messages.shown.clear();
+        messages.clear();
         Plug();
         EXPECT_FALSE(Run(folder));
         EXPECT_LE(Shown().size(), 1u);

@@ -54,7 +54,7 @@ TEST_F(MainDeviceCheckTest, OpeningWithoutAPortOrAnAnswer) {
         {"no answer: the port message", kPort, 0, {"InitUsbInfo\r\nInitUsbHint"}},
     };
     for (const Case& c : cases) {
-        messages.shown.clear();
+        messages.clear();
         config.silentAfter = c.silentAfter;
         Connect();
         DevicePortName::Set(c.portName);

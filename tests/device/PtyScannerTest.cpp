@@ -16,6 +16,7 @@
 #include "device/DevicePortName.h"
 #include "device/FirmwareUpgrade.h"
 #include "net/JsonText.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -109,7 +110,7 @@ class PtyScannerTest : public ::testing::Test {
     TempDir dir;
     scanner::ScannerConfig config;
     CCom port;
-    testing::RecordingMessages messages;
+    testing::RecordingMessageSink messages;
     testing::RecordingProgress progress;
     testing::RecordingControls controls;
     DeviceUi ui{messages, progress, controls, testing::TestTexts()};
@@ -142,7 +143,7 @@ TEST_F(PtyScannerTest, SwitchByReattachingFindsTheNewPort) {
     DevicePortName::Set(FindDevicePort(config.sysRoot, config.devRoot));
     ASSERT_TRUE(patientLink.OpenDeviceLink());
     EXPECT_TRUE(PrepareDownloadMode(patientLink));
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(ReadDeviceIdentity(patientLink)) << "the link works on the new port";
 }
 
@@ -154,7 +155,7 @@ TEST_F(PtyScannerTest, UpgradeThroughNoiseBetweenFrames) {
     const std::string folder = MakePackage();
     FirmwareUpgrade upgrade(link, ui);
     EXPECT_TRUE(upgrade.SendPackageFolder(folder));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"UpgradeSuccess\n"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"UpgradeSuccess\n"});
     const auto& core = scanner.Stop().Core();
     EXPECT_EQ(core.Restarts(), 1);
     EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));
@@ -169,12 +170,12 @@ TEST_F(PtyScannerTest, PulledCableThenResumedRun) {
         ASSERT_TRUE(Connect());
         FirmwareUpgrade upgrade(link, ui);
         EXPECT_FALSE(upgrade.SendPackageFolder(folder));
-        EXPECT_EQ(messages.Texts(),
+        EXPECT_EQ(messages.texts(),
                   (std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint", "UpgradeFail"}));
         EXPECT_TRUE(scanner.Stop().HungUp());
         EXPECT_FALSE(std::filesystem::exists(dir.file("dev/ttyACM0")));
     }
-    messages.shown.clear();
+    messages.clear();
     config.disconnectAfterChunks = -1;
     testing::ScannerRunner scanner(config);
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
@@ -182,7 +183,7 @@ TEST_F(PtyScannerTest, PulledCableThenResumedRun) {
     FirmwareUpgrade upgrade(link, ui);
     EXPECT_TRUE(upgrade.SendPackageFolder(folder));
     EXPECT_EQ(upgrade.Skips().names, (std::vector<std::string>{"A.BIN", "B.BIN"}));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"UpgradeSuccess\n"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"UpgradeSuccess\n"});
     const auto& core = scanner.Stop().Core();
     EXPECT_EQ(core.FilesStarted(), (std::vector<std::string>{"C.BIN", "INFO.TXT"}));
     EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));

@@ -1,29 +1,13 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/ControlsEnabler.h"
-#include "app/MessageSink.h"
 #include "app/ProgressSink.h"
 #include "device/DeviceTexts.h"
 
 namespace updatedeck::testing {
-
-struct RecordingMessages : MessageSink {
-    std::vector<std::pair<std::string, std::string>> shown;  // text, title
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        shown.emplace_back(text, title);
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& [text, title] : shown) {
-            texts.push_back(text);
-        }
-        return texts;
-    }
-};
 
 struct RecordingProgress : ProgressSink {
     int lower = -1, upper = -1, step = 0, position = -1;

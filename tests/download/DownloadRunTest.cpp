@@ -2,13 +2,14 @@
 
 #include <filesystem>
 
-#include "ServicesSimulator.h"
 #include "app/IniDocument.h"
 #include "download/DownloadRun.h"
 #include "net/CurlHttpTransport.h"
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/StorageLayout.h"
+#include "support/RecordingMessageSink.h"
+#include "support/SimulatorStart.h"
 #include "support/SmallCard.h"
 #include "support/TempDir.h"
 
@@ -28,17 +29,13 @@ class FakeList : public DownloadRunList {
     }
 };
 
-class RecordingUi : public DownloadRunUi, public MessageSink, public SleepInhibitor {
+class RecordingUi : public DownloadRunUi, public SleepInhibitor {
   public:
     std::vector<bool> enabled;
-    std::vector<std::string> messages;
     int holds = 0;
     int releases = 0;
     void SetControlsEnabled(bool on) override { enabled.push_back(on); }
     void ShowProgress(const RunProgress&) override {}
-    void ShowMessage(const std::string& text, const std::string&) override {
-        messages.push_back(text);
-    }
     void Hold(const std::string&) override { ++holds; }
     void Release() override { ++releases; }
 };
@@ -69,12 +66,8 @@ class DownloadRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
         options.dataDir = data.path();
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         ASSERT_TRUE(EnsureWorkingFolders(app.path()).ok);
         fs::create_directories(card.file("HB2"));
         list.rows = {{"Scanner OBDII", "V02.10", "", ""},
@@ -122,7 +115,7 @@ class DownloadRunTest : public ::testing::Test {
                              [this](const std::string&, int lanId) { Refresh(lanId); },
                              list,
                              ui,
-                             ui,
+                             messages,
                              transport,
                              ui,
                              [this](std::chrono::milliseconds pause) { pauses.push_back(pause); },
@@ -148,6 +141,7 @@ class DownloadRunTest : public ::testing::Test {
     CatalogueModel model;
     FakeList list;
     RecordingUi ui;
+    testing::RecordingMessageSink messages;
     LogWatchingTransport transport{app.path()};
     DownloadRunSetup setup;
     std::vector<int> refreshed;
@@ -184,7 +178,7 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
                 !fs::exists(app.file("DownLoadSoft/BENZ_V11_30_DE.zip")));
     EXPECT_EQ(ReadInstalledVersion(app.path(), "BENZ"), "V11.30");
     EXPECT_EQ(ReadInstalledVersion(app.path(), "FORD"), "V09.05");
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"UpgradeSuccess\n"}));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"UpgradeSuccess\n"}));
     EXPECT_EQ(ui.enabled, (std::vector<bool>{true}));
     EXPECT_EQ(ui.holds, 1);
     EXPECT_EQ(ui.releases, 1);
@@ -203,7 +197,7 @@ TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
          {"BENZ.BIN@1", "VERSION.INI@1", "TOYOTA.BIN@2", "VERSION.INI@2", "FORD.BIN@3"}) {
         EXPECT_TRUE(app.exists(std::string("UpradeDataFile/") + staged)) << staged;
     }
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(card.exists("HB2/VEHICLES"));
 }
 
@@ -224,12 +218,12 @@ TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
         setup.cardDrive = small.file("card");
         setup.uiLanId = uiLanId;
         pauses.clear();
-        ui.messages.clear();
+        messages.clear();
         const DownloadRunOutcome outcome = RunIt();
         EXPECT_TRUE(outcome.cardFull);
         EXPECT_FALSE(outcome.everyPass);
         EXPECT_TRUE(pauses.empty());
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"CardFull"});
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"CardFull"});
         EXPECT_EQ(ui.enabled.back(), true);
         EXPECT_EQ(outcome.installed.size(), 1u);
         EXPECT_EQ(small.read("card/HB2/KEEP.INI"), "kept");
@@ -286,11 +280,11 @@ TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {
             setup.variant.combinationText = c.combination[0];
         }
         pauses.clear();
-        ui.messages.clear();
+        messages.clear();
         const DownloadRunOutcome outcome = RunIt();
         EXPECT_EQ(pauses.size(), c.pauses);
         EXPECT_EQ(outcome.everyPass, c.everyPass);
-        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(messages.texts(), c.messages);
         EXPECT_EQ(ui.enabled.back(), true);
         simulator->State().faults.Clear();
     }

@@ -8,24 +8,18 @@
 #include "GuiFixture.h"
 #include "app/Texts.h"
 #include "gui/CUsbSelectDiskDlg.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
 
 using testing::GuiFixture;
+using testing::RecordingMessageSink;
 
 class FakeDrives : public DriveList {
   public:
     DriveListResult FindRemovableDrives() const override { return result; }
     DriveListResult result{true, {}, {}};
-};
-
-class RecordedMessages : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        shown.push_back(title + "|" + text);
-    }
-    std::vector<std::string> shown;
 };
 
 class CardChooser : public GuiFixture {
@@ -40,7 +34,7 @@ class CardChooser : public GuiFixture {
 
     SessionState session;
     FakeDrives drives;
-    RecordedMessages messages;
+    RecordingMessageSink messages;
 };
 
 TEST_F(CardChooser, OffersTheDrivesSortedWithTheFirstChosenAndFollowsTheSelection) {
@@ -48,7 +42,7 @@ TEST_F(CardChooser, OffersTheDrivesSortedWithTheFirstChosenAndFollowsTheSelectio
     session.cardDrive = "/media/old";
     CUsbSelectDiskDlg chooser(session, drives, &messages);
     chooser.Open();
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.empty());
     ASSERT_EQ(chooser.driveBox()->count(), 2);
     EXPECT_EQ(chooser.driveBox()->itemText(0), "/media/E");
     EXPECT_EQ(chooser.driveBox()->itemText(1), "/media/F");
@@ -82,11 +76,11 @@ TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
     for (const DriveListResult& result :
          {DriveListResult{true, {}, {}}, DriveListResult{false, "unreadable", {}}}) {
         drives.result = result;
-        messages.shown.clear();
+        messages.clear();
         session.cardDrive = "/media/old";
         CUsbSelectDiskDlg chooser(session, drives, &messages);
         chooser.Open();
-        EXPECT_EQ(messages.shown, std::vector<std::string>{expected});
+        EXPECT_EQ(messages.lines("|"), std::vector<std::string>{expected});
         EXPECT_EQ(chooser.driveBox()->count(), 0);
         EXPECT_TRUE(session.cardDrive.empty());
         // The window stays open with the empty box; OK leaves the drive empty.

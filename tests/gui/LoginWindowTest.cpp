@@ -8,7 +8,6 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "GuiFixture.h"
@@ -18,28 +17,15 @@
 #include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
 #include "gui/GuiSignInUi.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::GuiFixture;
+using testing::RecordingMessageSink;
 using testing::ScannerRunner;
-
-// Messages as they would appear, with the widget that had the focus when they did.
-class RecordingMessages : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        std::lock_guard lock(mutex);
-        shown.push_back(title + ": " + text);
-    }
-    std::vector<std::string> Shown() {
-        std::lock_guard lock(mutex);
-        return shown;
-    }
-    std::mutex mutex;
-    std::vector<std::string> shown;
-};
 
 class LoginWindow : public GuiFixture {
   protected:
@@ -80,7 +66,7 @@ class LoginWindow : public GuiFixture {
     }
 
     AppContext context;
-    RecordingMessages messages;
+    RecordingMessageSink messages;
     CDloginDlg::Seams seams;
     std::vector<std::string> serials;
     std::function<void(GuiSignInUi&)> workerStep;
@@ -125,7 +111,7 @@ TEST_F(LoginWindow, RefusedSerialPutsTheFocusIntoTheSerialBox) {
         login.serialBox()->setEditText(text);
         login.checkButton()->setFocus();
         QTest::mouseClick(login.checkButton(), Qt::LeftButton);
-        EXPECT_EQ(messages.Shown().back(), Message("LoginDlg", key)) << text;
+        EXPECT_EQ(messages.lines().back(), Message("LoginDlg", key)) << text;
         // The editable box keeps the focus itself and hands keys to its edit field.
         QWidget* focus = login.focusWidget();
         EXPECT_TRUE(focus == login.serialBox() || focus == login.serialBox()->lineEdit()) << text;
@@ -197,7 +183,7 @@ TEST_F(LoginWindow, ScannerFillsTheSerialBoxAndPullingItEmptiesIt) {
     EXPECT_TRUE(login.serialBox()->currentText().isEmpty());
     EXPECT_FALSE(context.session.deviceConnected);
     EXPECT_TRUE(context.session.devicePassword.empty());
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(messages.lines().empty());
 
     // Typing a serial number forgets a scanner's password, not the scanner.
     context.session.devicePassword = "scanner-pass";
@@ -236,8 +222,8 @@ TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
     CDloginDlg login(context, seams);
     Open(login);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 5000));
-    EXPECT_EQ(messages.Shown().front(), Text("LoginDlg", "MessageBoxTitle") + ": " +
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.lines().empty(); }, 5000));
+    EXPECT_EQ(messages.lines().front(), Text("LoginDlg", "MessageBoxTitle") + ": " +
                                             Text("UpdateDeckDlg", "InitUsbInfo") + "\r\n" +
                                             Text("UpdateDeckDlg", "InitUsbHint"));
     EXPECT_FALSE(login.checkButton()->isEnabled());
@@ -295,7 +281,7 @@ TEST_F(LoginWindow, PasswordPromptRefusesAnEmptyEntryAndCancelKeepsThePassword) 
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
     EXPECT_EQ(context.session.loginPassword, "typed");
     const std::string promptFile = LanguageFile(dir.path(), "German");
-    EXPECT_EQ(messages.Shown(),
+    EXPECT_EQ(messages.lines(),
               std::vector<std::string>{LoadText(promptFile, "DlgUserPassword", "Message") + ": " +
                                        LoadText(promptFile, "DlgUserPassword", "InputUserPwd")});
 }

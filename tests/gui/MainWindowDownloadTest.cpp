@@ -10,30 +10,24 @@
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
 #include "ServicePaths.h"
-#include "ServicesSimulator.h"
 #include "app/AppSettings.h"
-#include "app/MessageSink.h"
 #include "app/Texts.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "net/UrlTable.h"
 #include "storage/CardIdentity.h"
 #include "storage/RemovableDrives.h"
+#include "support/RecordingMessageSink.h"
+#include "support/SimulatorStart.h"
 
 namespace updatedeck {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::GuiFixture;
+using testing::RecordingMessageSink;
 using testing::ScannerRunner;
 using testing::TempDir;
-
-struct RecordedMessages : MessageSink {
-    std::vector<std::string> texts;
-    void ShowMessage(const std::string& text, const std::string&) override {
-        texts.push_back(text);
-    }
-};
 
 // The virtual card is the only removable drive of this machine.
 struct OneCard : DriveList {
@@ -58,12 +52,9 @@ class MainWindowDownload : public GuiFixture {
     void SetUp() override {
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
         options.dataDir = simDir.path();
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         std::string error;
-        ASSERT_TRUE(simulator->Start(error)) << error;
         ASSERT_TRUE(simulator->PrepareAppFolder(dir.path(), error)) << error;
         const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
         dir.write("UrlXiaFa.ini", UrlTableFile(base, simulator->State().downloadBase));
@@ -126,7 +117,7 @@ class MainWindowDownload : public GuiFixture {
     TempDir card;
     std::unique_ptr<sim::ServicesSimulator> simulator;
     AppContext context;
-    RecordedMessages messages;
+    RecordingMessageSink messages;
     OneCard drives;
     int exitStatus = -1;
 };
@@ -141,7 +132,7 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_FALSE(window->quitButton()->isEnabled());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
-    EXPECT_EQ(messages.texts, std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
     EXPECT_TRUE(fs::is_directory(card.file("HB2/VEHICLES")));
     EXPECT_FALSE(fs::exists(card.file("TQ_CORE")));
     EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000105");
@@ -157,7 +148,7 @@ TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
     QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
     EXPECT_FALSE(window->downloading());
     EXPECT_TRUE(window->downloadButton()->isEnabled());
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
     EXPECT_EQ(fs::directory_iterator(card.file("HB2")), fs::directory_iterator());
 }
@@ -173,7 +164,7 @@ TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     ASSERT_TRUE(window->downloading());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
-    EXPECT_EQ(messages.texts, std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
     const std::vector<std::string> received = ScannerFiles();
     EXPECT_TRUE(std::find(received.begin(), received.end(), "SCANNER.BIN") != received.end())
         << ::testing::PrintToString(received);
@@ -201,15 +192,15 @@ TEST_F(MainWindowDownload, DeviceModeRefusalsStartNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.texts.clear();
+        messages.clear();
         ScannerRunner scanner(Scanner(c.scannerSerial));
         ASSERT_TRUE(scanner.Started()) << scanner.Error();
         context.session.deviceConnected = true;
         const auto window = OpenWindow(c.scannerAttached ? scanner.PortPath() : std::string());
-        messages.texts.clear();
+        messages.clear();
         QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
         EXPECT_FALSE(window->downloading());
-        EXPECT_EQ(messages.texts, std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
         EXPECT_TRUE(window->downloadButton()->isEnabled());
         EXPECT_FALSE(fs::exists(dir.file("LogDownload.ini")));
         EXPECT_TRUE(ScannerFiles().empty());

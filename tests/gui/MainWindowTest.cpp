@@ -8,26 +8,20 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "FakeCatalogueService.h"
+#include "FakeWindowCatalogueService.h"
 #include "GuiFixture.h"
-#include "app/MessageSink.h"
 #include "app/Texts.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CInPlaceCombo.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
 
-using testing::FakeCatalogueService;
+using testing::FakeWindowCatalogueService;
 using testing::GuiFixture;
-
-struct RecordedMessages : MessageSink {
-    std::vector<std::string> texts;
-    void ShowMessage(const std::string& text, const std::string&) override {
-        texts.push_back(text);
-    }
-};
+using testing::RecordingMessageSink;
 
 class MainWindow : public GuiFixture {
   protected:
@@ -96,8 +90,8 @@ class MainWindow : public GuiFixture {
     }
 
     AppContext context;
-    FakeCatalogueService service;
-    RecordedMessages messages;
+    FakeWindowCatalogueService service;
+    RecordingMessageSink messages;
     int exitStatus = -1;
     int downloads = 0;
 };
@@ -264,7 +258,7 @@ TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window->deviceLine()->text().toStdString() == Text("DeviceExitInfo"); },
         2000));
-    EXPECT_TRUE(messages.texts.empty()) << "no port known: no message";
+    EXPECT_TRUE(messages.empty()) << "no port known: no message";
 }
 
 TEST_F(MainWindow, DeviceModeWithoutAKnownPortListsTheAccountsScanners) {
@@ -275,14 +269,14 @@ TEST_F(MainWindow, DeviceModeWithoutAKnownPortListsTheAccountsScanners) {
               (std::vector<std::string>{"968390000101", "968390000105", "968390000113"}));
     EXPECT_EQ(window->serialBox()->currentText(), "968390000105");
     EXPECT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceExitInfo"));
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_EQ(window->list()->rowCount(), 4);
 }
 
 TEST_F(MainWindow, MissingWorkingFolderStopsTheOpening) {
     dir.write("DownLoadSoft", "a file in the way");
     const auto window = OpenWindow("968390000105");
-    EXPECT_EQ(messages.texts, std::vector<std::string>{Text("CreateFileFailed")});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CreateFileFailed")});
     EXPECT_EQ(window->list()->rowCount(), 0);
 }
 

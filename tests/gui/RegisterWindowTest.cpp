@@ -9,20 +9,14 @@
 #include "app/Texts.h"
 #include "gui/CRegisterDlg.h"
 #include "net/AccountApi.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
 
 using testing::FakeTransport;
 using testing::GuiFixture;
-
-class RecordingMessages : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        shown.push_back(title + ": " + text);
-    }
-    std::vector<std::string> shown;
-};
+using testing::RecordingMessageSink;
 
 class RegisterWindow : public GuiFixture {
   protected:
@@ -67,7 +61,7 @@ class RegisterWindow : public GuiFixture {
                                     : R"({"code":0,"data":{"uname":"Qinu978190000653A",)"
                                       R"("user_id":"7","token":"t"}})");
     }};
-    RecordingMessages messages;
+    RecordingMessageSink messages;
     AccountApi accounts{transport, urls, session, messages};
     CRegisterDlg window{session, accounts, messages};
     int creations = 0;
@@ -90,10 +84,10 @@ TEST_F(RegisterWindow, EachMissingOrMismatchedFieldHasItsMessageAndFocus) {
          window.passwordField()},
     };
     for (const Case& c : cases) {
-        messages.shown.clear();
+        messages.clear();
         Fill(c.email, c.confirm, c.password);
         QTest::mouseClick(window.submitButton(), Qt::LeftButton);
-        EXPECT_EQ(messages.shown, std::vector<std::string>{c.message}) << c.message;
+        EXPECT_EQ(messages.lines(), std::vector<std::string>{c.message}) << c.message;
         EXPECT_EQ(window.focusWidget(), c.focus) << c.message;
         EXPECT_TRUE(window.isVisible());
     }
@@ -110,7 +104,7 @@ TEST_F(RegisterWindow, SubmitCreatesTheAccountUnderTheFirstFreeName) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(session.userName, "Qinu978190000653A");
     EXPECT_EQ(session.loginPassword, "pw");
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(RegisterWindow, ReturnEmptiesCardAndPasswordAndGoesBack) {

@@ -11,15 +11,13 @@
 #include "gui/CDloginDlg.h"
 #include "gui/CRegisterDlg.h"
 #include "net/AccountApi.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
 
 class Screenshots : public testing::GuiFixture {
   protected:
-    struct NoMessages : MessageSink {
-        void ShowMessage(const std::string&, const std::string&) override {}
-    };
     static void Save(QWidget& window, const std::string& name) {
         window.show();
         QTest::qWait(100);
@@ -36,7 +34,7 @@ TEST_F(Screenshots, SignInWindows) {
         AppContext context;
         context.session.appDir = dir.path();
         context.settings.device = {dir.file("sys"), dir.file("dev"), dir.file("mountinfo")};
-        NoMessages messages;
+        testing::RecordingMessageSink messages;
         CDloginDlg::Seams seams;
         seams.messages = &messages;
         seams.watchDevices = false;

@@ -5,6 +5,8 @@
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
 #include "net/UrlKeys.h"
+#include "support/RecordingMessageSink.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -12,14 +14,7 @@ namespace {
 
 using testing::FakeTransport;
 using testing::OkReply;
-
-class RecordingSink : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        shown.emplace_back(text, title);
-    }
-    std::vector<std::pair<std::string, std::string>> shown;
-};
+using testing::RecordingMessageSink;
 
 std::tm FixedTime() {
     std::tm time{};
@@ -63,7 +58,7 @@ TEST(AccountApi, LoginSendsItsFieldsInOrder) {
     FakeTransport transport([](const FormRequest&) { return OkReply("{\"code\":1}"); });
     const UrlTable table = TableWith("https://a.test/login", "https://a.test/reg");
     SessionState session = SignedOutSession();
-    RecordingSink sink;
+    RecordingMessageSink sink;
     AccountApi(transport, table, session, sink, FixedTime).AccountLogin();
     ASSERT_EQ(transport.requests.size(), 1u);
     const FormRequest& request = transport.requests[0];
@@ -102,11 +97,11 @@ TEST(AccountApi, LoginResults) {
     for (const Case& c : cases) {
         FakeTransport transport([&](const FormRequest&) { return c.reply; });
         SessionState session = SignedOutSession();
-        RecordingSink sink;
+        RecordingMessageSink sink;
         EXPECT_EQ(AccountApi(transport, table, session, sink, FixedTime).AccountLogin(), c.result)
             << c.name;
         ExpectUnchanged(session, c.name);
-        EXPECT_TRUE(sink.shown.empty()) << c.name;
+        EXPECT_TRUE(sink.empty()) << c.name;
     }
 }
 
@@ -117,7 +112,7 @@ TEST(AccountApi, LoginSuccessReplacesTheSessionAccount) {
     });
     const UrlTable table = TableWith("https://a.test/login", "");
     SessionState session = SignedOutSession();
-    RecordingSink sink;
+    RecordingMessageSink sink;
     EXPECT_EQ(AccountApi(transport, table, session, sink, FixedTime).AccountLogin(), "0");
     EXPECT_EQ(session.userName, "Zh\xC3\xA8ng");
     EXPECT_EQ(session.userId, "4711");
@@ -151,7 +146,7 @@ TEST(AccountApi, CreateResults) {
     for (const Case& c : cases) {
         FakeTransport transport([&](const FormRequest&) { return c.reply; });
         SessionState session = SignedOutSession();
-        RecordingSink sink;
+        RecordingMessageSink sink;
         std::string result = "keep";
         EXPECT_EQ(AccountApi(transport, table, session, sink, FixedTime)
                       .AccountCreate("new", "pw", "a@b.test", result, "Title"),
@@ -159,11 +154,11 @@ TEST(AccountApi, CreateResults) {
             << c.name;
         EXPECT_EQ(result, c.result) << c.name;
         if (c.message) {
-            ASSERT_EQ(sink.shown.size(), 1u) << c.name;
-            EXPECT_EQ(sink.shown[0].first, c.message) << c.name;
-            EXPECT_EQ(sink.shown[0].second, "Title") << c.name;
+            ASSERT_EQ(sink.count(), 1u) << c.name;
+            EXPECT_EQ(sink.texts()[0], c.message) << c.name;
+            EXPECT_EQ(sink.titles()[0], "Title") << c.name;
         } else {
-            EXPECT_TRUE(sink.shown.empty()) << c.name;
+            EXPECT_TRUE(sink.empty()) << c.name;
         }
         if (c.created) {
             EXPECT_EQ(session.userName, "new");
@@ -187,13 +182,9 @@ class AccountsAgainstSimulator : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
         options.dataDir = dir.file("sim");
         options.accounts.push_back({"owner", "r\xC3\xA9ght \xE4\xB8\xAD", "777"});
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         HttpOptions http;
         http.caFile = dir.write("ca.pem", simulator->CaPem());
         transport = std::make_unique<CurlHttpTransport>(http);
@@ -205,7 +196,7 @@ class AccountsAgainstSimulator : public ::testing::Test {
     std::unique_ptr<sim::ServicesSimulator> simulator;
     std::unique_ptr<CurlHttpTransport> transport;
     UrlTable table;
-    RecordingSink sink;
+    RecordingMessageSink sink;
 };
 
 TEST_F(AccountsAgainstSimulator, LoginWithTheRightAndWrongPasswords) {
@@ -235,8 +226,8 @@ TEST_F(AccountsAgainstSimulator, CreateThenTakenThenRefused) {
     EXPECT_FALSE(api.AccountCreate("fresh", "pw", "f@x.test", result, "T"));
     EXPECT_EQ(result, "383");
     EXPECT_FALSE(api.AccountCreate("other", "pw", "no address", result, "T"));
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_FALSE(sink.shown[0].first.empty());
+    ASSERT_EQ(sink.count(), 1u);
+    EXPECT_FALSE(sink.texts()[0].empty());
     // The new account signs in.
     session.loginPassword = "pw";
     EXPECT_EQ(api.AccountLogin(), "0");
@@ -250,7 +241,7 @@ TEST_F(AccountsAgainstSimulator, EmptyTableGivesErrorAndFalseSilently) {
     std::string result = "keep";
     EXPECT_FALSE(api.AccountCreate("x", "y", "z@w", result, "T"));
     EXPECT_EQ(result, "keep");
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.empty());
     ExpectUnchanged(session, "empty table");
 }
 
@@ -277,7 +268,7 @@ TEST_F(AccountsAgainstSimulator, ServiceFaults) {
     simulator->State().faults.Set("register", drop);
     std::string result = "keep";
     EXPECT_FALSE(api.AccountCreate("n", "p", "e@x", result, "T"));
-    ASSERT_EQ(sink.shown.size(), 1u);  // the broken transfer is a transport error, shown
+    ASSERT_EQ(sink.count(), 1u);  // the broken transfer is a transport error, shown
     EXPECT_EQ(result, "keep");
 }
 

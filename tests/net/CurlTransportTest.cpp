@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "RawHttpServer.h"
-#include "ServicesSimulator.h"
 #include "app/AppContext.h"
 #include "net/CurlHttpTransport.h"
 #include "net/FormBody.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -279,16 +279,11 @@ TEST(HttpOptions, RelativeCaFileIsTakenFromTheProgramFolder) {
 }
 
 TEST(CurlTransport, TlsIsVerifiedAgainstTheCaFile) {
-    sim::SimOptions options;
-    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-        options.downloadPort = 0;
-    options.dataDir.clear();
-    sim::ServicesSimulator simulator(options);
-    std::string error;
-    ASSERT_TRUE(simulator.Start(error)) << error;
+    std::unique_ptr<sim::ServicesSimulator> simulator;
+    ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator));
     testing::TempDir dir;
-    const std::string caFile = dir.write("ca.pem", simulator.CaPem());
-    const std::string url = "https://127.0.0.1:" + std::to_string(simulator.Ports().china) +
+    const std::string caFile = dir.write("ca.pem", simulator->CaPem());
+    const std::string url = "https://127.0.0.1:" + std::to_string(simulator->Ports().china) +
                             "/?action=config_service.urls";
 
     HttpOptions trusted;
@@ -310,24 +305,20 @@ TEST(CurlTransport, SpoiltCertificatesAreRefusedBeforeTheRequestIsSent) {
     };
     for (const auto& [fault, hint] : cases) {
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
-        options.dataDir.clear();
         options.tlsFault = fault;
-        sim::ServicesSimulator simulator(options);
-        std::string error;
-        ASSERT_TRUE(simulator.Start(error)) << error;
+        std::unique_ptr<sim::ServicesSimulator> simulator;
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         testing::TempDir dir;
         HttpOptions trusted;
-        trusted.caFile = dir.write("ca.pem", simulator.CaPem());
-        const std::string url = "https://127.0.0.1:" + std::to_string(simulator.Ports().china) +
+        trusted.caFile = dir.write("ca.pem", simulator->CaPem());
+        const std::string url = "https://127.0.0.1:" + std::to_string(simulator->Ports().china) +
                                 "/?action=config_service.urls";
 
         const FormReply reply = CurlHttpTransport(trusted).SendFormRequest(
             QuotedFormPost(url, {{"password", "secret"}}));
         EXPECT_EQ(reply.outcome, FormOutcome::TransportError) << hint;
         EXPECT_NE(reply.errorText.find(hint), std::string::npos) << reply.errorText;
-        EXPECT_EQ(simulator.State().httpsRequests, 0) << hint;
+        EXPECT_EQ(simulator->State().httpsRequests, 0) << hint;
     }
 }
 

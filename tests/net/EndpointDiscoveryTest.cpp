@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "FakeTransport.h"
-#include "ServicesSimulator.h"
 #include "app/ProfileFile.h"
 #include "net/CurlHttpTransport.h"
 #include "net/EndpointDiscovery.h"
 #include "net/UrlKeys.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -173,17 +173,11 @@ TEST(EndpointDiscovery, StaleTableIsDeletedWhenTheServiceIsDown) {
 
 class DiscoveryAgainstSimulator : public ::testing::Test {
   protected:
-    std::string Start(sim::SimOptions options) {
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
-        options.dataDir.clear();
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
-        std::string error;
-        EXPECT_TRUE(simulator->Start(error)) << error;
+    void Start(sim::SimOptions options) {
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         HttpOptions http;
         http.caFile = dir.write("ca.pem", simulator->CaPem());
         transport = std::make_unique<CurlHttpTransport>(http);
-        return error;
     }
     DiscoveryHosts Hosts() const {
         const auto& ports = simulator->Ports();
@@ -200,7 +194,7 @@ TEST_F(DiscoveryAgainstSimulator, FindsTheNineEndpointsOnTheChosenBase) {
     for (const char* country : {"China", "France"}) {
         sim::SimOptions options;
         options.country = country;
-        Start(options);
+        ASSERT_NO_FATAL_FAILURE(Start(options));
         EndpointDiscovery discovery(*transport, dir.path(), Hosts());
         EXPECT_EQ(discovery.LookupCountry(), country);
         UrlTable table;
@@ -232,7 +226,7 @@ TEST_F(DiscoveryAgainstSimulator, ServiceFaultsLeaveAnEmptyTable) {
         sim::Fault fault;
         ASSERT_TRUE(sim::ParseFaultSwitch(text, service, fault, error)) << error;
         options.faults.emplace_back(service, fault);
-        Start(options);
+        ASSERT_NO_FATAL_FAILURE(Start(options));
         dir.write("UrlXiaFa.ini", "[url]\nlogin=http://old\n");
         UrlTable table;
         EndpointDiscovery(*transport, dir.path(), Hosts()).DiscoverEndpoints(table);
@@ -253,7 +247,7 @@ TEST_F(DiscoveryAgainstSimulator, SlowAnswersArriveAndStalledOnesEnd) {
         "config",
         sim::Fault{
             .delayMs = 4000, .status = 0, .notJson = false, .drop = false, .code = std::nullopt});
-    Start(options);
+    ASSERT_NO_FATAL_FAILURE(Start(options));
     EndpointDiscovery slow(*transport, dir.path(), Hosts());
     EXPECT_EQ(slow.LookupCountry(), "China");
 
@@ -272,7 +266,7 @@ TEST_F(DiscoveryAgainstSimulator, GeolocationFaultsFallBackToTheChinaBase) {
         sim::Fault fault;
         ASSERT_TRUE(sim::ParseFaultSwitch(text, service, fault, error)) << error;
         options.faults.emplace_back(service, fault);
-        Start(options);
+        ASSERT_NO_FATAL_FAILURE(Start(options));
         EndpointDiscovery discovery(*transport, dir.path(), Hosts());
         EXPECT_EQ(discovery.LookupCountry(), "") << text;
         UrlTable table;

@@ -4,7 +4,6 @@
 
 #include "RecordingSignInUi.h"
 #include "ServicePaths.h"
-#include "ServicesSimulator.h"
 #include "app/Texts.h"
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
@@ -12,6 +11,7 @@
 #include "signin/AccountCreation.h"
 #include "signin/LoginWorker.h"
 #include "soap/GsoapServiceClient.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -61,13 +61,10 @@ class LoginWorkerTest : public ::testing::Test {
     void StartSimulator(std::vector<std::string> taken = {},
                         sim::SoapSimFault fault = sim::SoapSimFault::None) {
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
         options.dataDir = dir.file("sim");
         options.takenNames = std::move(taken);
         options.soapFault.fault = fault;
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         base = "http://" + simulator->HostPort(simulator->Ports().services);
         dir.write("UrlXiaFa.ini", std::string("[url]\nlogin=") + base + sim::kLoginPath +
                                       "\nreg_user=" + base + sim::kRegisterPath + "\n");
@@ -109,7 +106,7 @@ class LoginWorkerTest : public ::testing::Test {
 };
 
 TEST_F(LoginWorkerTest, EveryRefusalOfTheProductServiceShowsItsMessage) {
-    StartSimulator();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     struct Row {
         const char* serial;
         const char* section;
@@ -141,7 +138,7 @@ TEST_F(LoginWorkerTest, EveryRefusalOfTheProductServiceShowsItsMessage) {
 }
 
 TEST_F(LoginWorkerTest, OwnerSignsInWithTheStoredPassword) {
-    StartSimulator();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     session.loginPassword = "demo1234";
     EXPECT_EQ(Run("968390000101"), LoginResult::Finished);
     EXPECT_EQ(ui.finished, 1);
@@ -153,7 +150,7 @@ TEST_F(LoginWorkerTest, OwnerSignsInWithTheStoredPassword) {
 }
 
 TEST_F(LoginWorkerTest, ConnectedScannersPasswordIsUsedFirst) {
-    StartSimulator();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     session.deviceConnected = true;
     session.devicePassword = "demo1234";
     session.loginPassword = "from-a-card";
@@ -163,7 +160,7 @@ TEST_F(LoginWorkerTest, ConnectedScannersPasswordIsUsedFirst) {
 }
 
 TEST_F(LoginWorkerTest, PasswordPromptIsOfferedOncePerCheck) {
-    StartSimulator();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     struct Case {
         const char* name;
         std::optional<std::string> answer;
@@ -195,7 +192,7 @@ TEST_F(LoginWorkerTest, PasswordPromptIsOfferedOncePerCheck) {
 
 TEST_F(LoginWorkerTest, NoAccountOpensTheAccountWindowAndWalksTheTakenNames) {
     // The base name and the 26 one-letter names are taken.
-    StartSimulator({"Qinu978190000653", "Qinu978190000653?"});
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"Qinu978190000653", "Qinu978190000653?"}));
     session.loginPassword = "from-a-card";
     EXPECT_EQ(Run("978190000653"), LoginResult::Finished);
     EXPECT_EQ(ui.accountWindows, 1);
@@ -209,7 +206,7 @@ TEST_F(LoginWorkerTest, NoAccountOpensTheAccountWindowAndWalksTheTakenNames) {
 }
 
 TEST_F(LoginWorkerTest, EveryNameTakenGivesUserRegFail) {
-    StartSimulator({"Qinu978190000653*"});
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"Qinu978190000653*"}));
     EXPECT_EQ(Run("978190000653"), LoginResult::GivenUp);
     EXPECT_EQ(transport.Count(sim::kRegisterPath), 703);
     EXPECT_EQ(ui.messages, std::vector<std::string>{Text("RegisterDlg", "MessageBoxTitle") + ": " +
@@ -218,7 +215,7 @@ TEST_F(LoginWorkerTest, EveryNameTakenGivesUserRegFail) {
 }
 
 TEST_F(LoginWorkerTest, NoAccountWithAScannerCreatesOneWithoutAWindow) {
-    StartSimulator({"Qinu968390000102"});
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"Qinu968390000102"}));
     session.deviceConnected = true;
     session.devicePassword = "A1B2C3D4E5F6";
     EXPECT_EQ(Run("968390000102"), LoginResult::Finished);
@@ -229,7 +226,7 @@ TEST_F(LoginWorkerTest, NoAccountWithAScannerCreatesOneWithoutAWindow) {
 }
 
 TEST_F(LoginWorkerTest, ErrorCodeFaultIsSilentAndOtherFailuresAreShown) {
-    StartSimulator({}, sim::SoapSimFault::ErrorCodeFault);
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({}, sim::SoapSimFault::ErrorCodeFault));
     session.netFailureTexts.connectServeFailed = "cannot connect";
     session.netFailureTexts.requestFailed = "request failed";
     EXPECT_EQ(Run("968390000101"), LoginResult::GivenUp);

@@ -8,6 +8,7 @@
 #include "signin/CardList.h"
 #include "signin/CheckSerial.h"
 #include "signin/SerialKind.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -86,12 +87,7 @@ class PrepareCheckTest : public ::testing::Test {
         return PrepareCheck(text, "English", session, cards, texts, messages);
     }
 
-    struct Sink : MessageSink {
-        void ShowMessage(const std::string& text, const std::string& title) override {
-            shown.push_back(title + ":" + text);
-        }
-        std::vector<std::string> shown;
-    } messages;
+    testing::RecordingMessageSink messages;
     testing::TempDir dir;
     LanguageTexts texts;
     CardList cards;
@@ -101,7 +97,7 @@ class PrepareCheckTest : public ::testing::Test {
 TEST_F(PrepareCheckTest, RefusedTextShowsItsMessageAndChangesNothing) {
     EXPECT_FALSE(Check(""));
     EXPECT_FALSE(Check("12345"));
-    EXPECT_EQ(messages.shown, (std::vector<std::string>{"T:empty", "T:length"}));
+    EXPECT_EQ(messages.lines(":"), (std::vector<std::string>{"T:empty", "T:length"}));
     EXPECT_EQ(session.serialNo, "");
     EXPECT_EQ(session.languageName, "English");
 }
@@ -123,7 +119,7 @@ TEST_F(PrepareCheckTest, CardSerialTakesTheCardsPasswordAndDrive) {
     EXPECT_EQ(Check("978190000002"), "978190000002");
     EXPECT_EQ(session.loginPassword, "typed-before");
     EXPECT_EQ(session.cardDrive, "");
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(AccountNames, SevenHundredAndThreeCandidatesInOrder) {

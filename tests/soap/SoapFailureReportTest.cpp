@@ -8,6 +8,7 @@
 #include "soap/SoapErrorClassifier.h"
 #include "soap/SoapFailureReport.h"
 #include "soap/SoapTrace.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
@@ -52,11 +53,11 @@ TEST(SoapFailureReport, ConditionsInTableOrderForBothVariants) {
 }
 
 TEST(SoapFailureReport, ShowsTheStartUpTextWithTheGivenTitle) {
-    testing::RecordingSink sink;
+    testing::RecordingMessageSink sink;
     SoapFailureReport(Failed({}, "No Data"), SoapReportVariant::MainWindow,
                       testing::KeyNamedTexts(), sink, "UpdateDeck");
-    EXPECT_EQ(sink.shown, std::vector<std::string>{"NoData"});
-    EXPECT_EQ(sink.titles, std::vector<std::string>{"UpdateDeck"});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"NoData"});
+    EXPECT_EQ(sink.titles(), std::vector<std::string>{"UpdateDeck"});
 }
 
 TEST(SoapErrorClassifier, ResolverTextsAndStallsBecomeTheReportTexts) {

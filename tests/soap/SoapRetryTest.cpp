@@ -4,6 +4,7 @@
 #include "SimFixture.h"
 #include "soap/GsoapServiceClient.h"
 #include "soap/SoapFailureReport.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
@@ -11,16 +12,16 @@ namespace {
 using sim::SoapSimFault;
 using sim::SoapSimFaultPlan;
 using testing::KeyNamedTexts;
-using testing::RecordingSink;
+using testing::RecordingMessageSink;
 using testing::SimFixture;
 using testing::TestSoapSettings;
 
 const SoapAccount kAlice{"10001", "tok-alice"};
 
 std::vector<std::string> Report(const SoapCallOutcome& outcome, SoapReportVariant variant) {
-    RecordingSink sink;
+    RecordingMessageSink sink;
     SoapFailureReport(outcome, variant, KeyNamedTexts(), sink, "title");
-    return sink.shown;
+    return sink.texts();
 }
 
 TEST(SoapRetry, RepliesWithoutReturnAreTriedFiveTimesThenFailSilently) {

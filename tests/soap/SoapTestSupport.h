@@ -1,9 +1,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "app/MessageSink.h"
 #include "app/NetFailureTexts.h"
 #include "soap/SoapSettings.h"
 
@@ -27,16 +25,6 @@ inline NetFailureTexts KeyNamedTexts() {
     return NetFailureTexts{"ConnectServeFailed", "TryAgain",     "NoAnswer",     "NoData",
                            "NoAddress",          "ServeTimeOut", "RequestFailed"};
 }
-
-class RecordingSink : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        shown.push_back(text);
-        titles.push_back(title);
-    }
-    std::vector<std::string> shown;
-    std::vector<std::string> titles;
-};
 
 // A reply envelope around `body` in the test namespace.
 inline std::string ReplyEnvelope(const std::string& body, const std::string& header = {}) {

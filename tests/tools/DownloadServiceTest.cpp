@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "ServicesSimulator.h"
 #include "net/CurlHttpTransport.h"
 #include "net/PackageFetcher.h"
 #include "storage/PackageArchive.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck::sim {
@@ -37,12 +37,8 @@ class DownloadService : public ::testing::Test {
   protected:
     void SetUp() override {
         SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
         options.dataDir = data.path();
-        simulator = std::make_unique<ServicesSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         std::filesystem::create_directories(work.file("DownLoadSoft"));
     }
     PackageRequestFields Fields(const std::string& versionDetailId) const {

@@ -4,11 +4,13 @@
 #include "SimOptions.h"
 #include "app/AppSettings.h"
 #include "app/ProfileFile.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck::sim {
 namespace {
 
+using updatedeck::testing::StartSimulatorOnFreePorts;
 using updatedeck::testing::TempDir;
 
 bool Parse(std::vector<const char*> words, SimOptions& options, std::string& error) {
@@ -119,23 +121,21 @@ TEST(ServicesSimulator, PreparesAProgramFolder) {
     TempDir dir;
     dir.write("app/Settings.ini", "; kept comment\n[Network]\nGeoHost=elsewhere:1\nCaFile=\n");
     SimOptions options;
-    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-        options.downloadPort = 0;
     options.dataDir = dir.file("data");
     options.keyPassword = "s3cret";
-    ServicesSimulator simulator(options);
+    std::unique_ptr<ServicesSimulator> simulator;
+    ASSERT_TRUE(StartSimulatorOnFreePorts(simulator, options));
     std::string error;
-    ASSERT_TRUE(simulator.Start(error)) << error;
-    ASSERT_TRUE(simulator.PrepareAppFolder(dir.file("app"), error)) << error;
+    ASSERT_TRUE(simulator->PrepareAppFolder(dir.file("app"), error)) << error;
 
     const AppSettings settings = LoadAppSettings(dir.file("app"));
-    EXPECT_EQ(settings.network.geoHost, simulator.HostPort(simulator.Ports().geo));
-    EXPECT_EQ(settings.network.configHostChina, simulator.HostPort(simulator.Ports().china));
-    EXPECT_EQ(settings.network.configHostGlobal, simulator.HostPort(simulator.Ports().global));
+    EXPECT_EQ(settings.network.geoHost, simulator->HostPort(simulator->Ports().geo));
+    EXPECT_EQ(settings.network.configHostChina, simulator->HostPort(simulator->Ports().china));
+    EXPECT_EQ(settings.network.configHostGlobal, simulator->HostPort(simulator->Ports().global));
     EXPECT_EQ(settings.network.caFile, "cacerts.pem");
-    EXPECT_EQ(settings.soap.productHost, simulator.HostPort(simulator.Ports().services));
+    EXPECT_EQ(settings.soap.productHost, simulator->HostPort(simulator->Ports().services));
     EXPECT_TRUE(dir.read("app/Settings.ini").starts_with("; kept comment"));
-    EXPECT_EQ(dir.read("app/cacerts.pem"), simulator.CaPem());
+    EXPECT_EQ(dir.read("app/cacerts.pem"), simulator->CaPem());
     const std::string client = dir.read("app/client.pem");
     EXPECT_NE(client.find("BEGIN CERTIFICATE"), std::string::npos);
     EXPECT_NE(client.find("BEGIN ENCRYPTED PRIVATE KEY"), std::string::npos);
@@ -170,18 +170,16 @@ TEST(ServicesSimulator, AccountsSurviveARestart) {
 }
 
 TEST(ServicesSimulator, ATakenPortIsReported) {
-    SimOptions first;
-    first.geoPort = first.chinaPort = first.globalPort = first.servicesPort = first.downloadPort =
-        0;
-    first.dataDir.clear();
-    ServicesSimulator running(first);
-    std::string error;
-    ASSERT_TRUE(running.Start(error)) << error;
-    SimOptions second = first;
-    second.globalPort = running.Ports().global;
+    std::unique_ptr<ServicesSimulator> running;
+    ASSERT_TRUE(StartSimulatorOnFreePorts(running));
+    SimOptions second;
+    second.geoPort = second.chinaPort = second.servicesPort = second.downloadPort = 0;
+    second.dataDir.clear();
+    second.globalPort = running->Ports().global;
     ServicesSimulator clashing(second);
+    std::string error;
     EXPECT_FALSE(clashing.Start(error));
-    EXPECT_NE(error.find(std::to_string(running.Ports().global)), std::string::npos) << error;
+    EXPECT_NE(error.find(std::to_string(running->Ports().global)), std::string::npos) << error;
 }
 
 }  // namespace

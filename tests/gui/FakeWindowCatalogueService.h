@@ -9,9 +9,10 @@
 
 namespace updatedeck::testing {
 
-// The product and software services in memory: a public list, a diagnostic list and the
-// histories by softId, the same in every language. Safe to call from several threads.
-class FakeCatalogueService : public SoapServiceClient {
+// The product and software services in memory as the main window tests use them: a public
+// list, a diagnostic list and the histories by softId, the same in every language. Safe to call
+// from several threads. (The catalogue tests have a fake of their own, with scripted replies.)
+class FakeWindowCatalogueService : public SoapServiceClient {
   public:
     struct Entry {
         int softId;

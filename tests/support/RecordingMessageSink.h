@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/MessageSink.h"
+
+namespace updatedeck::testing {
+
+// The message boxes a test would have seen, in the order they were shown. Safe to show from
+// several threads at once: windows and runs show messages from their workers.
+class RecordingMessageSink : public MessageSink {
+  public:
+    struct Message {
+        std::string title;
+        std::string text;
+    };
+
+    void ShowMessage(const std::string& text, const std::string& title) override;
+
+    std::vector<Message> messages() const;
+    std::vector<std::string> texts() const;
+    std::vector<std::string> titles() const;
+    // Each message as title, separator, text: "Hint: Card full" with the default.
+    std::vector<std::string> lines(std::string_view separator = ": ") const;
+    std::size_t count() const;
+    bool empty() const { return count() == 0; }
+    void clear();
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Message> messages_;
+};
+
+}  // namespace updatedeck::testing

@@ -1,0 +1,24 @@
+#include "SimulatorStart.h"
+
+#include <string>
+
+namespace updatedeck::testing {
+
+::testing::AssertionResult StartSimulatorOnFreePorts(
+    std::unique_ptr<sim::ServicesSimulator>& simulator, sim::SimOptions options) {
+    options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
+        options.downloadPort = 0;
+    if (options.dataDir == sim::SimOptions().dataDir) {
+        options.dataDir.clear();
+    }
+    auto started = std::make_unique<sim::ServicesSimulator>(options);
+    std::string error;
+    if (!started->Start(error)) {
+        simulator.reset();
+        return ::testing::AssertionFailure() << "the services simulator did not start: " << error;
+    }
+    simulator = std::move(started);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace updatedeck::testing
