@@ -16,23 +16,18 @@
 #include "app/Texts.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "net/UrlTable.h"
+#include "support/RecordingMessageSink.h"
+#include "support/SimulatorStart.h"
 
 namespace updatedeck {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::GuiFixture;
+using testing::RecordingMessageSink;
 using testing::TempDir;
 
 constexpr const char* kSerial = "968390000105";
-
-// Written as the terminal writes them, so the two lists compare line by line.
-struct RecordedMessages : MessageSink {
-    std::vector<std::string> lines;
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        lines.push_back(title.empty() ? text : title + ": " + text);
-    }
-};
 
 // The URL table as endpoint discovery leaves it, pointing at the simulator.
 std::string UrlTableFile(const std::string& servicesBase, const std::string& downloadBase) {
@@ -79,12 +74,8 @@ class CatalogueFrontEnds : public GuiFixture {
     void SetUp() override {
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort =
-            options.downloadPort = 0;
         options.dataDir = simDir.path();
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(error)) << error;
+        ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
     }
     void TearDown() override { ProcessUrlTable() = UrlTable(); }
 
@@ -110,7 +101,7 @@ class CatalogueFrontEnds : public GuiFixture {
         context.session.userId = demo ? demo->userId : "";
         context.session.token = demo ? demo->token : "";
         context.session.serialNo = context.session.serialText = kSerial;
-        RecordedMessages messages;
+        RecordingMessageSink messages;
         MainWindowParts parts;
         parts.messages = &messages;
         parts.findDevicePort = [] { return std::string(); };
@@ -119,7 +110,13 @@ class CatalogueFrontEnds : public GuiFixture {
         parts.watchDevices = false;
         CUpdateDeckDlg window(context, parts);
         window.Open();
-        return messages.lines;
+        // Written as the terminal writes them, so the two lists compare line by line.
+        std::vector<std::string> lines;
+        for (const RecordingMessageSink::Message& message : messages.messages()) {
+            lines.push_back(message.title.empty() ? message.text
+                                                  : message.title + ": " + message.text);
+        }
+        return lines;
     }
 
     // The command, signed in with the demo account's password; its standard error.

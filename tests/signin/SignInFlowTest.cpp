@@ -11,6 +11,7 @@
 #include "signin/AccountCreation.h"
 #include "signin/SignInFlow.h"
 #include "storage/RemovableDrives.h"
+#include "support/SimulatorStart.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -29,12 +30,9 @@ class SignInFlowTest : public ::testing::Test {
     SignInFlowTest() {
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         sim::SimOptions options;
-        options.geoPort = options.chinaPort = options.globalPort = options.servicesPort = 0;
         options.dataDir = dir.file("sim");
         options.takenNames = {"Qinu978190000653"};
-        simulator = std::make_unique<sim::ServicesSimulator>(options);
-        std::string error;
-        EXPECT_TRUE(simulator->Start(error)) << error;
+        EXPECT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
         dir.write("UrlXiaFa.ini", "[url]\nlogin=" + base + sim::kLoginPath + "\nreg_user=" + base +
                                       sim::kRegisterPath + "\napi_z593=" + base + "\n");
