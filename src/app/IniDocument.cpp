@@ -129,7 +129,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     std::string line = std::string(key) + "=" + std::string(value);
     const auto header = FindSection(section);
     if (!header) {
-        Insert(lines_.size(), "[" + std::string(section) + "]");
+        Insert(lines_.size(), std::string(1, '[').append(section).append("]"));
         Insert(lines_.size(), std::move(line));
         return;
     }

@@ -1,12 +1,25 @@
 #include "Texts.h"
 
+#include "LanguageFileCache.h"
 #include "ProfileFile.h"
 #include "Utf8.h"
 
 namespace updatedeck {
+namespace {
+
+// The private-profile read of one value, from the file parsed once for the whole process.
+std::string ReadCachedString(const std::string& file, std::string_view section,
+                             std::string_view key, std::string_view fallback,
+                             std::size_t maxChars) {
+    const auto document = LanguageFileCache::Shared().Get(file);
+    const auto value = document ? document->Get(section, key) : std::nullopt;
+    return Utf8Truncate(value ? *value : fallback, maxChars);
+}
+
+}  // namespace
 
 std::string LoadText(const std::string& file, std::string_view section, std::string_view key) {
-    return ReadProfileString(file, section, key, "", kTextMaxChars);
+    return ReadCachedString(file, section, key, "", kTextMaxChars);
 }
 
 std::string LanguageFile(const std::string& appDir, std::string_view languageName) {
@@ -19,8 +32,8 @@ std::string SysConfigFile(const std::string& appDir) {
 
 std::string ReadStoredLanguage(const std::string& appDir, std::string_view fallback,
                                std::size_t maxChars) {
-    return ReadProfileString(SysConfigFile(appDir), "Language", "AppLanguageName", fallback,
-                             maxChars);
+    return ReadCachedString(SysConfigFile(appDir), "Language", "AppLanguageName", fallback,
+                            maxChars);
 }
 
 bool WriteStoredLanguage(const std::string& appDir, std::string_view languageName) {
@@ -28,12 +41,11 @@ bool WriteStoredLanguage(const std::string& appDir, std::string_view languageNam
         .ok;
 }
 
-LanguageTexts::LanguageTexts(const std::string& file) {
-    LoadProfile(file, document_);
-}
+LanguageTexts::LanguageTexts(const std::string& file)
+    : document_(LanguageFileCache::Shared().Get(file)) {}
 
 std::string LanguageTexts::Get(std::string_view section, std::string_view key) const {
-    const auto value = document_.Get(section, key);
+    const auto value = document_ ? document_->Get(section, key) : std::nullopt;
     return value ? Utf8Truncate(*value, kTextMaxChars) : std::string();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ std::string ReadStoredLanguage(const std::string& appDir, std::string_view fallb
                                std::size_t maxChars = kTextMaxChars);
 bool WriteStoredLanguage(const std::string& appDir, std::string_view languageName);
 
-// The texts of one language file, read once; for windows that load many keys at a time.
+// The texts of one language file, parsed once per process and shared; for windows that load many
+// keys at a time.
 class LanguageTexts {
   public:
     LanguageTexts() = default;
@@ -31,7 +33,7 @@ class LanguageTexts {
     std::string Get(std::string_view section, std::string_view key) const;
 
   private:
-    IniDocument document_;
+    std::shared_ptr<const IniDocument> document_;  // null when the file cannot be read
 };
 
 }  // namespace updatedeck

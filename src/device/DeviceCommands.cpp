@@ -128,8 +128,8 @@ int Handshake(DeviceLink& link) {
         return kHandshakeRefused;
     }
     // The second step returns bytes 4 to 7 of the first answer unchanged.
-    std::vector<std::uint8_t> second{0x25, 0x03, 0x02};
-    second.insert(second.end(), answer.begin() + 3, answer.begin() + 7);
+    const std::vector<std::uint8_t> second{0x25,      0x03,      0x02,     answer[3],
+                                           answer[4], answer[5], answer[6]};
     if (!link.SendOnly(second)) {
         return kHandshakeSecondSendFailed;
     }

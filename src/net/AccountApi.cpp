@@ -90,7 +90,8 @@ bool AccountApi::AccountCreate(const std::string& loginName, const std::string& 
     if (*code == 0) {
         const Json::Value& data = Member(*answer, "data");
         StoreAccount(JsonText(data, "uname"), JsonText(data, "user_id"), JsonText(data, "token"));
-        resultText = "0";
+        // Moved in from a temporary: GCC 12 takes assigning a literal here for an overlapping copy.
+        resultText = std::string("0");
         return true;
     }
     if (*code == kNameTakenCode) {

@@ -37,7 +37,7 @@ FileOpResult MoveFilesTagged(const std::string& from, const std::string& to, int
         return result;
     }
     std::string listError;
-    const std::string tag = "@" + std::to_string(row);
+    const std::string tag = std::string("@").append(std::to_string(row));
     for (const DirHandle::Entry& entry : source.List(listError)) {
         if (entry.kind == DirHandle::Kind::Folder) {
             continue;

@@ -180,7 +180,7 @@ TEST_F(FirmwareUpgradeTest, CapacityIsCheckedAgainstTheRoundedTotal) {
         std::filesystem::remove_all(dir.file("App"));
         std::vector<std::pair<std::string, std::size_t>> files{{"INFO.TXT", 1}};
         for (std::size_t i = 0; i < c.smallFiles; ++i) {
-            files.emplace_back("F" + std::to_string(i), 1);
+            files.emplace_back(std::string("F").append(std::to_string(i)), 1);
         }
         const std::string folder = MakePackage(files);
         if (c.smallFiles > 0) {
@@ -198,7 +198,7 @@ TEST_F(FirmwareUpgradeTest, CapacityIsCheckedAgainstTheRoundedTotal) {
 TEST_F(FirmwareUpgradeTest, PackageOfMoreThan128FilesIsRefused) {
     std::vector<std::pair<std::string, std::size_t>> files{{"INFO.TXT", 1}};
     for (int i = 0; i < 128; ++i) {
-        files.emplace_back("F" + std::to_string(i), 1);
+        files.emplace_back(std::string("F").append(std::to_string(i)), 1);
     }
     Plug();
     EXPECT_FALSE(Run(MakePackage(files)));

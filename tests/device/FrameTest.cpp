@@ -2,6 +2,9 @@
 // time-out and the sequence byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "DeviceFixture.h"
 #include "device/DeviceTrace.h"
 #include "device/Frame.h"
@@ -15,24 +18,26 @@ using testing::Bytes;
 // An answer frame with any length field, direction byte and checksum correction.
 Bytes RawFrame(std::uint8_t third, std::size_t lengthField, std::size_t payloadSize,
                std::uint8_t checkFlip = 0) {
-    Bytes payload(payloadSize, 0x00);
+    // Header, zero payload and checksum laid out at their final size, then filled in.
+    constexpr std::size_t kHeaderSize = 7;
+    Bytes bytes(kHeaderSize + payloadSize + 1, 0x00);
+    const std::uint8_t header[kHeaderSize] = {0x55,
+                                              0xAA,
+                                              third,
+                                              0xF0,
+                                              static_cast<std::uint8_t>(lengthField >> 8),
+                                              static_cast<std::uint8_t>(lengthField & 0xFF),
+                                              0x07};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
     if (payloadSize >= 2) {
-        payload[0] = 0x61;
-        payload[1] = 0x03;
+        bytes[kHeaderSize] = 0x61;
+        bytes[kHeaderSize + 1] = 0x03;
     }
-    Bytes bytes{0x55,
-                0xAA,
-                third,
-                0xF0,
-                static_cast<std::uint8_t>(lengthField >> 8),
-                static_cast<std::uint8_t>(lengthField & 0xFF),
-                0x07};
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
     std::uint8_t check = 0;
-    for (std::size_t i = 2; i < bytes.size(); ++i) {
+    for (std::size_t i = 2; i < kHeaderSize + payloadSize; ++i) {
         check ^= bytes[i];
     }
-    bytes.push_back(check ^ checkFlip);
+    bytes.back() = check ^ checkFlip;
     return bytes;
 }
 

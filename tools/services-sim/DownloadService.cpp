@@ -107,8 +107,10 @@ std::string EntityTag(const std::string& path) {
     if (stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return "\"" + std::to_string(info.st_size) + "-" + std::to_string(info.st_mtim.tv_sec) + "." +
-           std::to_string(info.st_mtim.tv_nsec) + "\"";
+    std::string tag(1, '"');
+    tag.append(std::to_string(info.st_size)).append("-");
+    tag.append(std::to_string(info.st_mtim.tv_sec)).append(".");
+    return tag.append(std::to_string(info.st_mtim.tv_nsec)).append("\"");
 }
 
 // The first byte asked for by "Range: bytes=N-", when If-Range (if any) names this file.
