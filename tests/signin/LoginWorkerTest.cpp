@@ -131,7 +131,7 @@ TEST_F(LoginWorkerTest, EveryRefusalOfTheProductServiceShowsItsMessage) {
         const std::vector<std::string> expected =
             row.key ? std::vector<std::string>{Message(row.section, row.key, row.caption)}
                     : std::vector<std::string>{};
-        EXPECT_EQ(ui.messages, expected) << row.serial;
+        EXPECT_EQ(ui.messages.lines(), expected) << row.serial;
     }
     EXPECT_EQ(transport.requests.size(), 0u) << "no account request after a refusal";
     EXPECT_EQ(ui.finished, 0);
@@ -186,7 +186,7 @@ TEST_F(LoginWorkerTest, PasswordPromptIsOfferedOncePerCheck) {
         EXPECT_EQ(Run("968390000101"), c.result) << c.name;
         EXPECT_EQ(ui.prompts, 1) << c.name;
         EXPECT_EQ(transport.Count(sim::kLoginPath), c.loginRequests) << c.name;
-        EXPECT_EQ(ui.messages, c.messages) << c.name;
+        EXPECT_EQ(ui.messages.lines(), c.messages) << c.name;
     }
 }
 
@@ -209,8 +209,9 @@ TEST_F(LoginWorkerTest, EveryNameTakenGivesUserRegFail) {
     ASSERT_NO_FATAL_FAILURE(StartSimulator({"Qinu978190000653*"}));
     EXPECT_EQ(Run("978190000653"), LoginResult::GivenUp);
     EXPECT_EQ(transport.Count(sim::kRegisterPath), 703);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{Text("RegisterDlg", "MessageBoxTitle") + ": " +
-                                                    Text("RegisterDlg", "UserRegFail")});
+    EXPECT_EQ(ui.messages.lines(),
+              std::vector<std::string>{Text("RegisterDlg", "MessageBoxTitle") + ": " +
+                                       Text("RegisterDlg", "UserRegFail")});
     EXPECT_EQ(ui.finished, 0);
 }
 
@@ -234,8 +235,8 @@ TEST_F(LoginWorkerTest, ErrorCodeFaultIsSilentAndOtherFailuresAreShown) {
     // Nothing listens on port 9.
     EXPECT_EQ(Run("968390000101", "http://127.0.0.1:9/services/sysUserService"),
               LoginResult::GivenUp);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].starts_with(Text("LoginDlg", "MessageBoxTitle") + ": "));
+    ASSERT_EQ(ui.messages.count(), 1u);
+    EXPECT_TRUE(ui.messages.lines()[0].starts_with(Text("LoginDlg", "MessageBoxTitle") + ": "));
     EXPECT_EQ(transport.requests.size(), 0u);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/SessionState.h"
 #include "signin/SignInUi.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck::testing {
 
@@ -17,7 +18,7 @@ class RecordingSignInUi : public SignInUi {
     explicit RecordingSignInUi(SessionState& session) : session_(session) {}
 
     void ShowMessage(const std::string& text, const std::string& title) override {
-        messages.push_back(title + ": " + text);
+        messages.ShowMessage(text, title);
     }
     bool AskPassword() override {
         ++prompts;
@@ -38,7 +39,7 @@ class RecordingSignInUi : public SignInUi {
     std::deque<std::optional<std::string>> passwordAnswers;
     // The account window, creating the account at the service the worker gives it.
     std::function<bool(AccountApi&)> accountWindow;
-    std::vector<std::string> messages;
+    RecordingMessageSink messages;
     int prompts = 0;
     int accountWindows = 0;
     int finished = 0;

@@ -70,7 +70,7 @@ TEST_F(SignInFlowTest, ChecksTheBoxAndSignsInOverItsOwnServices) {
 
     // An empty box is refused before anything goes out.
     EXPECT_EQ(flow.Check("", "English", texts, ui), std::nullopt);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{Message("LoginDlg", "SerialNoEmpty")});
+    EXPECT_EQ(ui.messages.lines(), std::vector<std::string>{Message("LoginDlg", "SerialNoEmpty")});
 
     const auto serial = flow.Check("968390000101", "English", texts, ui);
     ASSERT_EQ(serial, "968390000101");
