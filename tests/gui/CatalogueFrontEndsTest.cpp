@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "GuiFixture.h"
-#include "ServicePaths.h"
 #include "ServicesSimulator.h"
 #include "app/AppSettings.h"
 #include "app/MessageSink.h"
@@ -28,18 +27,6 @@ using testing::RecordingMessageSink;
 using testing::TempDir;
 
 constexpr const char* kSerial = "968390000105";
-
-// The URL table as endpoint discovery leaves it, pointing at the simulator.
-std::string UrlTableFile(const std::string& servicesBase, const std::string& downloadBase) {
-    std::string ini = "[url]\n";
-    for (auto [key, value] : sim::UrlTableEntries(servicesBase, downloadBase)) {
-        for (char& c : key) {
-            c = (c == '.' || c == ' ' || c == '*') ? '_' : c;
-        }
-        ini += key + "=" + value + "\n";
-    }
-    return ini;
-}
 
 std::string ReadWhole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -90,8 +77,7 @@ class CatalogueFrontEnds : public GuiFixture {
 
     // The window signed in as the demo account, opened as after a login; its messages.
     std::vector<std::string> OpenWindow(const TempDir& folder) {
-        const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
-        folder.write("UrlXiaFa.ini", UrlTableFile(base, simulator->State().downloadBase));
+        folder.write("UrlXiaFa.ini", testing::UrlTableFile(*simulator));
         ProcessUrlTable().Load(folder.file("UrlXiaFa.ini"));
         AppContext context;
         context.settings = LoadAppSettings(folder.path());

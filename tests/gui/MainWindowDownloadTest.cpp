@@ -9,7 +9,6 @@
 
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
-#include "ServicePaths.h"
 #include "app/AppSettings.h"
 #include "app/Texts.h"
 #include "gui/CComboListCtrl.h"
@@ -35,18 +34,6 @@ struct OneCard : DriveList {
     DriveListResult FindRemovableDrives() const override { return {true, {}, {card}}; }
 };
 
-// The URL table as endpoint discovery leaves it, pointing at the simulator.
-std::string UrlTableFile(const std::string& servicesBase, const std::string& downloadBase) {
-    std::string ini = "[url]\n";
-    for (auto [key, value] : sim::UrlTableEntries(servicesBase, downloadBase)) {
-        for (char& c : key) {
-            c = (c == '.' || c == ' ' || c == '*') ? '_' : c;
-        }
-        ini += key + "=" + value + "\n";
-    }
-    return ini;
-}
-
 class MainWindowDownload : public GuiFixture {
   protected:
     void SetUp() override {
@@ -56,8 +43,7 @@ class MainWindowDownload : public GuiFixture {
         ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         std::string error;
         ASSERT_TRUE(simulator->PrepareAppFolder(dir.path(), error)) << error;
-        const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
-        dir.write("UrlXiaFa.ini", UrlTableFile(base, simulator->State().downloadBase));
+        dir.write("UrlXiaFa.ini", testing::UrlTableFile(*simulator));
         ProcessUrlTable().Load(dir.file("UrlXiaFa.ini"));
 
         WriteStoredLanguage(dir.path(), "English");

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ServicePaths.h"
+
 namespace updatedeck::testing {
 
 ::testing::AssertionResult StartSimulatorOnFreePorts(
@@ -19,6 +21,18 @@ namespace updatedeck::testing {
     }
     simulator = std::move(started);
     return ::testing::AssertionSuccess();
+}
+
+std::string UrlTableFile(sim::ServicesSimulator& simulator) {
+    const std::string servicesBase = "http://" + simulator.HostPort(simulator.Ports().services);
+    std::string ini = "[url]\n";
+    for (auto [key, value] : sim::UrlTableEntries(servicesBase, simulator.State().downloadBase)) {
+        for (char& c : key) {
+            c = (c == '.' || c == ' ' || c == '*') ? '_' : c;
+        }
+        ini += key + "=" + value + "\n";
+    }
+    return ini;
 }
 
 }  // namespace updatedeck::testing

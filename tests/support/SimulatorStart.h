@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "ServicesSimulator.h"
 #include "SimOptions.h"
@@ -18,5 +19,9 @@ namespace updatedeck::testing {
 //     ASSERT_TRUE(StartSimulatorOnFreePorts(simulator, options));
 ::testing::AssertionResult StartSimulatorOnFreePorts(
     std::unique_ptr<sim::ServicesSimulator>& simulator, sim::SimOptions options = {});
+
+// The URL table file (UrlXiaFa.ini) as endpoint discovery leaves it, every entry pointing at
+// the running simulator's services and download servers.
+std::string UrlTableFile(sim::ServicesSimulator& simulator);
 
 }  // namespace updatedeck::testing
