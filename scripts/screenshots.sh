@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders every window in English and in Chinese to PNG files in OUTDIR, on a virtual X display,
 # against the bundled services simulator.
-# Usage: scripts/screenshots.sh OUTDIR
+# Usage: scripts/screenshots.sh OUTDIR   (UPDATEDECK_SHOT_LANGUAGES="English German Chinese" for others)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -ne 1 ]; then
@@ -46,7 +46,7 @@ fi
 
 # A build with the leak checker reports the system libraries' leaks at exit; they are not ours.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-for language in English Chinese; do
+for language in ${UPDATEDECK_SHOT_LANGUAGES:-English Chinese}; do
   xvfb-run -a -s "-screen 0 1400x1000x24" \
     "$build_dir/tools/updatedeck-screenshots" --app-dir "$app" --out "$out" --language "$language"
 done
