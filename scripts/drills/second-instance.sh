@@ -19,7 +19,9 @@ fi
 one_run() {
   local run="$1" work="$DRILL_SCRATCH/run$1" card first second status
   card="$(drill_fresh_run "$work")"
-  drill_drive "$work/driver.log" --app-dir "$work/app" --quit finish &
+  # The first copy stays a while after its run: in an optimised build a run can end before the
+  # second copy's random moment comes.
+  drill_drive "$work/driver.log" --app-dir "$work/app" --quit finish --after-ms 3000 &
   first=$!
   DRILL_SPAWNED+=("$first")
   # The second copy comes at a random moment of the first one's run.

@@ -92,13 +92,16 @@ void QuitDuringDownload(CUpdateDeckDlg& window) {
     ExitBetweenWrites(1);
 }
 
-void WhenDownloadEnds(CUpdateDeckDlg& window) {
+void WhenDownloadEnds(CUpdateDeckDlg& window, int afterMs) {
     if (window.downloading()) {
-        QTimer::singleShot(kPollMs, &window, [&window] { WhenDownloadEnds(window); });
+        QTimer::singleShot(kPollMs, &window,
+                           [&window, afterMs] { WhenDownloadEnds(window, afterMs); });
         return;
     }
     Say("download ended");
-    PressQuit(window);
+    // The window stays open (and the lock held) a while after the run when asked, so that a
+    // drill's second copy started late in a short run still meets a running first one.
+    QTimer::singleShot(afterMs, &window, [&window] { PressQuit(window); });
 }
 
 void StartDownload(CUpdateDeckDlg& window, const DrillOptions& options) {
@@ -111,7 +114,7 @@ void StartDownload(CUpdateDeckDlg& window, const DrillOptions& options) {
     if (options.moment == DrillMoment::Download) {
         QTimer::singleShot(options.afterMs, &window, [&window] { QuitDuringDownload(window); });
     } else {
-        WhenDownloadEnds(window);
+        WhenDownloadEnds(window, options.afterMs);
     }
 }
 

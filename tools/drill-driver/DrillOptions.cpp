@@ -63,7 +63,8 @@ const char* DrillUsage() {
            "  prefetch  presses Quit MS ms after the opening, while the history prefetch runs\n"
            "  download  starts a download onto the first card, MS ms later presses Quit (which a\n"
            "            run refuses) and ends the process as Quit does, with status 1\n"
-           "  finish    starts a download onto the first card and presses Quit once it has ended\n"
+           "  finish    starts a download onto the first card and presses Quit MS ms after it\n"
+           "            has ended\n"
            "Message boxes are answered and their texts printed. Status 1 after Quit; 3 when the\n"
            "program is running already; 4 when signing in fails; 5 when the run does not start.\n";
 }

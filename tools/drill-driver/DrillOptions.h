@@ -17,7 +17,8 @@ struct DrillOptions {
     std::string password = "demo1234";
     std::string serial = "968390000105";
     DrillMoment moment = DrillMoment::Finish;
-    int afterMs = 0;  // when Quit is pressed, from the opening or from the start of the download
+    // When Quit is pressed: from the opening, from the start of the download, or from its end.
+    int afterMs = 0;
 };
 
 // False for an unknown option or a malformed value.
