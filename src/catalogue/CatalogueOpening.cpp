@@ -31,10 +31,6 @@ CatalogueSession MakeCatalogueSession(const SessionState& session, const AppSett
 
 }  // namespace
 
-std::string OpeningLanguage(const std::string& appDir) {
-    return MessageLanguage(appDir);
-}
-
 const std::vector<int>& LanguageBoxIds() {
     static const std::vector<int> ids{kEnglishLanId, 4, 1, 3, 5, 1003, 6};
     return ids;
@@ -47,7 +43,9 @@ CatalogueOpening::CatalogueOpening(const SessionState& session, const AppSetting
       serialText_(session.serialText),
       deviceConnected_(session.deviceConnected),
       messages_(parts.messages),
-      language_(OpeningLanguage(session.appDir)),
+      // The terminal's rule, so both front-ends read the same file: the stored language, else
+      // the locale's (the login window stores the locale's when it opens).
+      language_(MessageLanguage(session.appDir)),
       texts_(LanguageFile(session.appDir, language_)),
       uiLanId_(LanguageIdFor(session.appDir, language_)) {
     CatalogueSession catalogue =

@@ -18,11 +18,6 @@
 
 namespace updatedeck {
 
-// The language the main window's opening reads every text in, on either front-end: the one
-// stored in SysConfig.ini, else the one the locale stands for. The login window stores the
-// locale's language when it opens, so after a login both front-ends read the same file.
-std::string OpeningLanguage(const std::string& appDir);
-
 // What the opening talks to outside the process.
 struct CatalogueOpeningParts {
     MessageSink& messages;
