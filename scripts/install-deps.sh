@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-wqy-microhei
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   libcli11-dev help2man jq
+  exfat-fuse exfatprogs fuse3
 )
 
 missing=()
