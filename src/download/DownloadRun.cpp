@@ -48,20 +48,6 @@ std::string Utf8Prefix(const std::string& text, std::size_t chars) {
     return text.substr(0, at);
 }
 
-// The public package (row 0) stays where it unpacked; a diagnostic one is merged into the
-// scanner's folder. Either way every file is read back from the card.
-FileOpResult InstallOnCard(const std::string& cardDrive, const std::vector<PackedFile>& files,
-                           int row) {
-    if (row == 0) {
-        return ReadBackCardRoot(cardDrive, files);
-    }
-    const CardInstallResult merged = MergeIntoCardSoftware(cardDrive, files);
-    FileOpResult all = merged.copied;
-    all.failures.insert(all.failures.end(), merged.readBack.failures.begin(),
-                        merged.readBack.failures.end());
-    return all;
-}
-
 }  // namespace
 
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
@@ -69,7 +55,8 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
         return LoadText(languageFile, "UpdateDeckDlg", key);
     };
     return {text("MessageBoxHint"), text("SetupFailed"), text("CreateFileFailed"),
-            text("UpgradeSuccess"), text("UpgradeFail"), text("CardFull")};
+            text("UpgradeSuccess"), text("UpgradeFail"), text("CardFull"),
+            text("CardNameRefused")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -183,9 +170,9 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
         bool installed = false;
-        for (int attempt = 0; attempt < kTries && !installed && !outcome_.cardFull; ++attempt) {
+        for (int attempt = 0; attempt < kTries && !installed && !CardRefused(); ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
-            if (!installed && !outcome_.cardFull) {
+            if (!installed && !CardRefused()) {
                 deps_.pause(kPauseAfterFailure);
             }
         }
@@ -194,8 +181,11 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             outcome_.installed.push_back({name, found.version});
             continue;
         }
-        if (outcome_.cardFull) {
-            deps_.messages.ShowMessage(setup_.texts.cardFull, setup_.texts.messageBoxHint);
+        if (CardRefused()) {
+            deps_.messages.ShowMessage(
+                outcome_.cardFull ? setup_.texts.cardFull
+                                  : setup_.texts.cardNameRefused + "\n" + outcome_.cardRefusedName,
+                setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
             return PassEnd::StopRun;
         }
@@ -245,18 +235,17 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     }
     if (setup_.mode == RunMode::Card) {
         Report(RunProgress::Phase::CopyingToCard);
-        const UnpackResult onCard = ExtractPackage(package, setup_.cardDrive, setup_.codePage);
-        if (!onCard.ok) {
-            Fail(rowName_ + ": " + onCard.error);
-            outcome_.cardFull = onCard.noSpace;
-            return false;
-        }
-        const FileOpResult checked = InstallOnCard(setup_.cardDrive, onCard.files, row);
-        for (const std::string& failure : checked.failures) {
+        const CardInstallResult installed =
+            InstallOnCard(package, setup_.cardDrive, setup_.codePage,
+                          row == 0 ? CardPackageKind::Public : CardPackageKind::Diagnostic);
+        for (const std::string& failure : installed.Failures()) {
             Fail(rowName_ + ": " + failure);
         }
-        outcome_.cardFull = checked.noSpace;
-        return checked.ok();
+        outcome_.cardFull = installed.noSpace();
+        if (installed.refusedName) {
+            outcome_.cardRefusedName = installed.refusedName->path;
+        }
+        return installed.ok();
     }
     if (row != 0) {
         Report(RunProgress::Phase::Staging);
@@ -284,6 +273,11 @@ void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::
         EstimateRate(progress, now - transferStart_);
     }
     deps_.ui.ShowProgress(progress);
+}
+
+// The card cannot take the package however often it is fetched again.
+bool DownloadRun::CardRefused() const {
+    return outcome_.cardFull || !outcome_.cardRefusedName.empty();
 }
 
 void DownloadRun::Fail(const std::string& why) {

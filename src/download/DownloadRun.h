@@ -27,6 +27,7 @@ struct DownloadRunTexts {
     std::string upgradeSuccess;
     std::string upgradeFail;
     std::string cardFull;
+    std::string cardNameRefused;  // followed by the member's path on a line of its own
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -106,6 +107,7 @@ struct DownloadRunOutcome {
     std::vector<InstalledRow> installed;
     std::vector<std::string> failures;  // why tries failed, for traces and the terminal
     bool cardFull = false;              // the run stopped because the card had no room left
+    std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
 };
 
 // One download run on the calling thread (the download worker): the language passes, each
@@ -142,6 +144,7 @@ class DownloadRun {
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
     void Report(RunProgress::Phase phase, std::uint64_t received = 0, std::uint64_t total = 0);
     void Fail(const std::string& why);
+    bool CardRefused() const;
     std::string Serial() const;
 
     DownloadRunSetup setup_;

@@ -1,28 +1,37 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CardNameRules.h"
 #include "FileHelpers.h"
 #include "PackageArchive.h"
 
 namespace updatedeck {
 
-// Merges a diagnostic package unpacked on the card ("TQ_CORE" in the card's root) into the
-// scanner's software folder ("HB2"), folder by folder, replacing files of the same name; reads
-// every file of the package back from the card; then removes the unpacked tree. Nothing in
-// "HB2" that the package does not hold is touched.
-struct CardInstallResult {
-    FileOpResult copied;    // entries the merge could not handle
-    FileOpResult readBack;  // files the card does not hold as the package does
-    FileOpResult removed;   // what was left of the unpacked tree
-    bool ok() const { return copied.ok() && readBack.ok(); }
-};
-CardInstallResult MergeIntoCardSoftware(const std::string& cardDrive,
-                                        const std::vector<PackedFile>& unpacked);
+// Where a package goes on the card: a public package stays in the card's root as it unpacks;
+// the "TQ_CORE" tree of a diagnostic package is merged into the scanner's software folder
+// ("HB2"), the rest of it stays in the root.
+enum class CardPackageKind { Public, Diagnostic };
 
-// Reads back the files a package unpacked straight into the card's root (the public package).
-FileOpResult ReadBackCardRoot(const std::string& cardDrive,
-                              const std::vector<PackedFile>& unpacked);
+struct CardInstallResult {
+    FileOpResult written;   // why the package was refused, could not be unpacked or moved
+    FileOpResult readBack;  // files the card does not hold as the package does
+    std::optional<RefusedName> refusedName;  // a member the card's file system cannot hold
+    bool ok() const { return written.ok() && readBack.ok(); }
+    bool noSpace() const { return written.noSpace; }
+    std::vector<std::string> Failures() const;
+};
+
+// Installs the package onto the card, writing each byte once. Before anything is written it
+// refuses a package with a name the card's file system cannot hold, and one that does not fit
+// in the card's free space (noSpace). Then it unpacks into a temporary folder on the card,
+// flushes it to the card, moves each file into its place by a rename that replaces a file of
+// the same name whole, removes what is left of the temporary folder and reads every file back
+// from the card itself. Nothing in "HB2" that the package does not hold is touched.
+CardInstallResult InstallOnCard(const std::string& package, const std::string& cardDrive,
+                                const std::string& codePage, CardPackageKind kind,
+                                const UnpackProgress& progress = {});
 
 }  // namespace updatedeck

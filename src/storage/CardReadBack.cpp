@@ -71,4 +71,15 @@ std::vector<PackedFile> FilesBelow(const std::vector<PackedFile>& files,
     return below;
 }
 
+std::vector<PackedFile> FilesOutside(const std::vector<PackedFile>& files,
+                                     const std::string& prefix) {
+    std::vector<PackedFile> outside;
+    for (const PackedFile& file : files) {
+        if (file.path.compare(0, prefix.size(), prefix) != 0) {
+            outside.push_back(file);
+        }
+    }
+    return outside;
+}
+
 }  // namespace updatedeck

@@ -17,5 +17,8 @@ FileOpResult ReadBackFiles(const std::string& folder, const std::vector<PackedFi
 // The files of a package unpacked under `prefix` ("TQ_CORE/"), with the prefix taken off: where
 // they land once the unpacked tree is merged into another folder.
 std::vector<PackedFile> FilesBelow(const std::vector<PackedFile>& files, const std::string& prefix);
+// The files that are not under `prefix`, as they are.
+std::vector<PackedFile> FilesOutside(const std::vector<PackedFile>& files,
+                                     const std::string& prefix);
 
 }  // namespace updatedeck

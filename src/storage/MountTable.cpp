@@ -1,6 +1,11 @@
 #include "MountTable.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace updatedeck {
 namespace {
@@ -68,6 +73,29 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
         pos = end + 1;
     }
     return entries;
+}
+
+std::string MountTypeOf(std::string_view mountInfo, unsigned major, unsigned minor) {
+    const std::string device = std::to_string(major) + ":" + std::to_string(minor);
+    std::string type;
+    // The last line wins: a mount over another hides it.
+    for (const MountEntry& entry : ParseMountInfo(mountInfo)) {
+        if (entry.deviceNumber == device) {
+            type = entry.fsType;
+        }
+    }
+    return type;
+}
+
+std::string FileSystemTypeOf(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return {};
+    }
+    std::ifstream table("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << table.rdbuf();
+    return MountTypeOf(text.str(), major(info.st_dev), minor(info.st_dev));
 }
 
 }  // namespace updatedeck

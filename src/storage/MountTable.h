@@ -23,4 +23,12 @@ std::optional<MountEntry> ParseMountLine(std::string_view line);
 // "\040" and the like back to the byte they stand for.
 std::string DecodeMountField(std::string_view field);
 
+// The file system type ("vfat", "exfat", "fuseblk"...) of the mount whose device number is
+// `major`:`minor` in a mountinfo table; empty when no line has it.
+std::string MountTypeOf(std::string_view mountInfo, unsigned major, unsigned minor);
+
+// The same for the file system that holds the open folder `fd`, from this process's mount
+// table; empty when it cannot be told.
+std::string FileSystemTypeOf(int fd);
+
 }  // namespace updatedeck

@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -19,6 +18,9 @@
 
 #include "DirHandle.h"
 #include "FileHelpers.h"
+#include "MemberPath.h"
+#include "MoveTree.h"
+#include "Utf8ThreadLocale.h"
 
 namespace updatedeck {
 namespace {
@@ -32,62 +34,6 @@ std::string ArchiveError(archive* handle) {
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kFolderMode = 0755;
-
-// libarchive turns member names into the current locale's encoding. The program may run in the
-// "C" locale, where a Chinese name has no form at all; while a package is unpacked this thread
-// uses a UTF-8 locale, so names arrive as UTF-8 whatever the process's locale is.
-class Utf8ThreadLocale {
-  public:
-    Utf8ThreadLocale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
-        if (locale_ != nullptr) {
-            previous_ = uselocale(locale_);
-        }
-    }
-    ~Utf8ThreadLocale() {
-        if (locale_ != nullptr) {
-            uselocale(previous_);
-            freelocale(locale_);
-        }
-    }
-    Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
-    Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
-
-  private:
-    locale_t locale_;
-    locale_t previous_ = nullptr;
-};
-
-// The member's name as a path below the target, or nothing when it would leave the target.
-// Zip files made on Windows may separate folders with backslashes; they count as separators so
-// that "..\x" is caught too.
-std::optional<std::string> SafeRelativePath(std::string name) {
-    for (char& c : name) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    if (name.empty() || name.front() == '/' || (name.size() > 1 && name[1] == ':')) {
-        return std::nullopt;
-    }
-    std::string path;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string part = name.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") {
-            continue;
-        }
-        if (part == "..") {
-            return std::nullopt;
-        }
-        path += (path.empty() ? "" : "/") + part;
-    }
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    return path;
-}
 
 const char* RefusedKind(archive_entry* entry) {
     if (archive_entry_hardlink(entry) != nullptr) {
@@ -129,7 +75,7 @@ class Unpacker {
   private:
     bool Open(std::string& error);
     bool UnpackEntry(archive_entry* entry, std::string& error);
-    bool CopyData(const std::string& path, std::string& error);
+    bool CopyData(const std::string& path, std::uint64_t declared, std::string& error);
     std::string WriteError(const std::string& path);
     void Report();
 
@@ -232,7 +178,15 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
         error = WriteError(*path);
         return false;
     }
-    if (!folder && !CopyData(*path, error)) {
+    // The size the central directory declares is what space was reckoned for; nothing more may
+    // be written for the member, whatever its data holds.
+    if (!folder && !archive_entry_size_is_set(entry)) {
+        error = "member \"" + name + "\" declares no size";
+        return false;
+    }
+    const auto declared =
+        static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+    if (!folder && !CopyData(*path, declared, error)) {
         return false;
     }
     if (archive_write_finish_entry(disk_.get()) < ARCHIVE_WARN) {
@@ -242,7 +196,7 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
     return true;
 }
 
-bool Unpacker::CopyData(const std::string& path, std::string& error) {
+bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::string& error) {
     PackedFile file{path, 0, 0};
     for (;;) {
         const void* block = nullptr;
@@ -260,6 +214,11 @@ bool Unpacker::CopyData(const std::string& path, std::string& error) {
         // The reader may hand over an empty block; zlib would take it for a request to restart.
         if (size == 0) {
             continue;
+        }
+        if (size > declared - file.size) {
+            error = "damaged package: " + path + " holds more than the " +
+                    std::to_string(declared) + " bytes it declares";
+            return false;
         }
         if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
             error = WriteError(path);
@@ -286,34 +245,6 @@ std::vector<PackedFile> Unpacker::Files() const {
         files.push_back(file);
     }
     return files;
-}
-
-// Moves every entry of `from` into `to`: folders that exist there already are merged, files
-// replace files of the same name, each by one rename on the same file system.
-void MoveInto(const DirHandle& from, const DirHandle& to, const std::string& toPath,
-              FileOpResult& result) {
-    std::string listError;
-    for (const DirHandle::Entry& entry : from.List(listError)) {
-        const std::string entryPath = toPath + "/" + entry.name;
-        struct stat there;
-        const bool exists = fstatat(to.fd(), entry.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-        if (entry.kind == DirHandle::Kind::Folder && exists && S_ISDIR(there.st_mode)) {
-            const DirHandle fromChild = from.OpenChild(entry.name);
-            const DirHandle toChild = to.OpenChild(entry.name);
-            if (!fromChild.ok() || !toChild.ok()) {
-                result.Fail(entryPath, fromChild.ok() ? toChild.error() : fromChild.error());
-                continue;
-            }
-            MoveInto(fromChild, toChild, entryPath, result);
-        } else if (exists && (S_ISDIR(there.st_mode) || entry.kind == DirHandle::Kind::Folder)) {
-            result.Fail(entryPath, "a file and a folder of the same name");
-        } else if (renameat(from.fd(), entry.name.c_str(), to.fd(), entry.name.c_str()) != 0) {
-            result.FailSystem(entryPath, errno);
-        }
-    }
-    if (!listError.empty()) {
-        result.Fail(toPath, listError);
-    }
 }
 
 constexpr std::string_view kUnpackPrefix = ".unpack-";
@@ -354,37 +285,48 @@ FileOpResult DeleteUnpackLeftovers(const std::string& target) {
     return result;
 }
 
-UnpackResult ExtractPackage(const std::string& package, const std::string& target,
-                            const std::string& codePage, const UnpackProgress& progress) {
+UnpackResult UnpackToTemporary(const std::string& package, const std::string& target,
+                               const std::string& codePage, std::string& temp,
+                               const UnpackProgress& progress) {
     UnpackResult result;
     const Utf8ThreadLocale utf8;
-    const std::string temp = MakeTemporaryFolder(target, result.error);
+    temp = MakeTemporaryFolder(target, result.error);
     if (temp.empty()) {
         result.noSpace = IsNoSpaceError(errno);  // a full card has no room for the folder
         return result;
     }
-    {
-        Unpacker unpacker(package, temp, codePage, progress);
-        if (unpacker.Run(result.error)) {
-            result.files = unpacker.Files();
-            result.ok = true;
-        }
-        result.noSpace = unpacker.NoSpace();
+    Unpacker unpacker(package, temp, codePage, progress);
+    if (unpacker.Run(result.error)) {
+        result.files = unpacker.Files();
+        result.ok = true;
     }
-    if (result.ok) {
-        FileOpResult moved;
-        const DirHandle from = DirHandle::Open(temp, false);
-        const DirHandle to = DirHandle::Open(target);
-        if (!from.ok() || !to.ok()) {
-            moved.Fail(target, from.ok() ? to.error() : from.error());
-        } else {
-            MoveInto(from, to, target, moved);
-        }
-        if (!moved.ok()) {
-            result.ok = false;
-            result.error = moved.failures.front();
-            result.noSpace = moved.noSpace;
-        }
+    result.noSpace = unpacker.NoSpace();
+    if (!result.ok) {
+        DeleteTree(temp);
+        temp.clear();
+    }
+    return result;
+}
+
+UnpackResult ExtractPackage(const std::string& package, const std::string& target,
+                            const std::string& codePage, const UnpackProgress& progress) {
+    std::string temp;
+    UnpackResult result = UnpackToTemporary(package, target, codePage, temp, progress);
+    if (!result.ok) {
+        return result;
+    }
+    FileOpResult moved;
+    const DirHandle from = DirHandle::Open(temp, false);
+    const DirHandle to = DirHandle::Open(target);
+    if (!from.ok() || !to.ok()) {
+        moved.Fail(target, from.ok() ? to.error() : from.error());
+    } else {
+        MoveInto(from, to, target, moved);
+    }
+    if (!moved.ok()) {
+        result.ok = false;
+        result.error = moved.failures.front();
+        result.noSpace = moved.noSpace;
     }
     DeleteTree(temp);
     return result;

@@ -33,9 +33,17 @@ using UnpackProgress = std::function<void(std::uint64_t done, std::uint64_t tota
 // absolute name, a "..", a link, a device or another special member refuses the whole package.
 // Everything is unpacked into a temporary folder inside `target` first and moved into place
 // only when the whole package read back sound, so a damaged, truncated or refused package
-// leaves `target` as it was.
+// leaves `target` as it was. A member whose data runs past the size it declares refuses the
+// package as damaged.
 UnpackResult ExtractPackage(const std::string& package, const std::string& target,
                             const std::string& codePage, const UnpackProgress& progress = {});
+
+// The first step of ExtractPackage alone: unpacks into a new temporary folder inside `target`,
+// whose path goes to `temp`, and leaves it there for the caller to move from and remove. On
+// failure nothing is left and `temp` is empty.
+UnpackResult UnpackToTemporary(const std::string& package, const std::string& target,
+                               const std::string& codePage, std::string& temp,
+                               const UnpackProgress& progress = {});
 
 // Deletes the temporary folders that extractions into `target` left behind when their process
 // ended before they did (ExtractPackage removes its own on every path it returns by).

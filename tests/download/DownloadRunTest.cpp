@@ -92,8 +92,8 @@ class DownloadRunTest : public ::testing::Test {
         setup.diagUrl = simulator->State().downloadBase + "/download/diagsoft";
         setup.variant.layout = VariantLayoutKind::CheckBoxes;
         setup.variant.languageSelection = {"1001", "1"};
-        setup.texts = {"Hint",           "SetupFailed", "CreateFileFailed",
-                       "UpgradeSuccess", "UpgradeFail", "CardFull"};
+        setup.texts = {"Hint",        "SetupFailed", "CreateFileFailed", "UpgradeSuccess",
+                       "UpgradeFail", "CardFull",    "CardNameRefused"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.

@@ -14,9 +14,20 @@
 namespace updatedeck {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
 
-// A card with installed software, and a diagnostic package unpacked into its root.
+// Every path below `root`, with what each file holds ("<folder>" for folders).
+std::map<std::string, std::string> TreeOf(const TempDir& dir, const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.file(root))) {
+        const std::string path = fs::relative(entry.path(), dir.file(root)).string();
+        tree[path] = entry.is_directory() ? "<folder>" : dir.read(root + "/" + path);
+    }
+    return tree;
+}
+
+// A card with installed software, and a diagnostic package for it.
 class CardInstall : public ::testing::Test {
   protected:
     CardInstall() {
@@ -25,32 +36,61 @@ class CardInstall : public ::testing::Test {
         dir.write("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN", "stale");
         package = dir.write("BENZ_V11_20_EN.zip",
                             sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN", "fresh"},
-                                           {"TQ_CORE/VEHICLES/BENZ/V11.20/LIST.INI", "list"}}));
+                                           {"TQ_CORE/VEHICLES/BENZ/V11.20/LIST.INI", "list"},
+                                           {"README.TXT", "beside the tree"}}));
     }
-    UnpackResult Unpack() { return ExtractPackage(package, dir.file("card"), "UTF-8"); }
+    CardInstallResult Install(CardPackageKind kind = CardPackageKind::Diagnostic) {
+        return InstallOnCard(package, dir.file("card"), "UTF-8", kind);
+    }
+    // No temporary folder or file of the install is left anywhere on the card.
+    void ExpectNoLeftovers() {
+        EXPECT_FALSE(dir.exists("card/TQ_CORE"));
+        for (const auto& entry : fs::recursive_directory_iterator(dir.file("card"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".unpack-") || name.starts_with(".udtmp-"))
+                << entry.path();
+        }
+    }
 
     TempDir dir;
     std::string package;
 };
 
-TEST_F(CardInstall, MergesIntoTheSoftwareFolderReadsBackAndRemovesTheTree) {
-    const UnpackResult unpacked = Unpack();
-    ASSERT_TRUE(unpacked.ok) << unpacked.error;
-    const CardInstallResult installed = MergeIntoCardSoftware(dir.file("card"), unpacked.files);
-    EXPECT_TRUE(installed.ok()) << ::testing::PrintToString(installed.copied.failures)
-                                << ::testing::PrintToString(installed.readBack.failures);
-    EXPECT_TRUE(installed.removed.ok());
+TEST_F(CardInstall, MovesTheTreeIntoTheSoftwareFolderAndTheRestIntoTheRoot) {
+    const CardInstallResult installed = Install();
+    EXPECT_TRUE(installed.ok()) << ::testing::PrintToString(installed.Failures());
     EXPECT_EQ(dir.read("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN"), "fresh");
     EXPECT_EQ(dir.read("card/HB2/VEHICLES/BENZ/V11.20/LIST.INI"), "list");
     EXPECT_EQ(dir.read("card/HB2/VEHICLES/BENZ/V10.10/BENZ.BIN"), "older");
-    EXPECT_TRUE(dir.exists("card/HB2/QUENTARO.ini"));
-    EXPECT_FALSE(dir.exists("card/TQ_CORE"));
+    EXPECT_EQ(dir.read("card/HB2/QUENTARO.ini"), "[Info]\r\n");
+    EXPECT_EQ(dir.read("card/README.TXT"), "beside the tree");
+    ExpectNoLeftovers();
+}
+
+TEST_F(CardInstall, APublicPackageStaysWhereItUnpacks) {
+    const CardInstallResult installed = Install(CardPackageKind::Public);
+    EXPECT_TRUE(installed.ok()) << ::testing::PrintToString(installed.Failures());
+    EXPECT_EQ(dir.read("card/TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN"), "fresh");
+    EXPECT_EQ(dir.read("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN"), "stale");
+    EXPECT_EQ(dir.read("card/README.TXT"), "beside the tree");
+}
+
+// A card without a software folder gets one; a tree spelled in another letter case still goes
+// into it.
+TEST_F(CardInstall, MakesTheSoftwareFolderAndTakesTheTreeInAnyCase) {
+    fs::remove_all(dir.file("card/HB2"));
+    package = dir.write("AUDI_V1_00.zip", sim::BuildZip({{"tq_core/VEHICLES/AUDI/A.BIN", "a"}}));
+    const CardInstallResult installed = Install();
+    EXPECT_TRUE(installed.ok()) << ::testing::PrintToString(installed.Failures());
+    EXPECT_EQ(dir.read("card/HB2/VEHICLES/AUDI/A.BIN"), "a");
+    EXPECT_FALSE(dir.exists("card/tq_core"));
+    ExpectNoLeftovers();
 }
 
 TEST_F(CardInstall, ReadBackNamesEveryFileTheCardLost) {
-    const UnpackResult unpacked = Unpack();
+    ASSERT_TRUE(Install().ok());
+    const UnpackResult unpacked = ExtractPackage(package, dir.path(), "UTF-8");
     ASSERT_TRUE(unpacked.ok) << unpacked.error;
-    ASSERT_TRUE(MergeIntoCardSoftware(dir.file("card"), unpacked.files).ok());
     // What a card that drops writes leaves: one file cut short, one with other bytes, one gone.
     dir.write("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN", "fre");
     dir.write("card/HB2/VEHICLES/BENZ/V11.20/LIST.INI", "lisT");
@@ -63,80 +103,86 @@ TEST_F(CardInstall, ReadBackNamesEveryFileTheCardLost) {
     EXPECT_NE(readBack.failures[2].find("GONE.BIN"), std::string::npos);
 }
 
-TEST_F(CardInstall, ACardFullHalfWayKeepsItsSoftware) {
-    package =
-        dir.write("BIG_V1_00.zip",
-                  sim::BuildZip({{"TQ_CORE/VEHICLES/BIG/V1.00/A.BIN", std::string(4000, 'a')},
-                                 {"TQ_CORE/VEHICLES/BIG/V1.00/B.BIN", std::string(9000, 'b')}}));
-    UnpackResult unpacked;
+// A package that breaks off while it unpacks (a write refused half-way) leaves the card's
+// software as it was and no trace of the attempt.
+TEST_F(CardInstall, AWriteFailingHalfWayKeepsTheSoftware) {
+    package = dir.write(
+        "BIG_V1_00.zip",
+        sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/A.BIN", std::string(4000, 'a')},
+                       {"TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN", std::string(9000, 'b')}}));
+    const auto before = TreeOf(dir, "card");
+    CardInstallResult installed;
     {
-        const testing::WriteLimit full(6000);
-        unpacked = Unpack();
+        const testing::WriteLimit limit(6000);
+        installed = Install();
     }
-    EXPECT_FALSE(unpacked.ok);
-    EXPECT_FALSE(dir.exists("card/TQ_CORE"));
-    EXPECT_EQ(dir.read("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN"), "stale");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("card")),
-                            std::filesystem::directory_iterator()),
-              1)
-        << "no temporary folder left behind";
+    EXPECT_FALSE(installed.ok());
+    EXPECT_FALSE(installed.noSpace()) << "a refused write is not a full card";
+    EXPECT_EQ(TreeOf(dir, "card"), before);
 }
 
-// A card that runs full is told apart from other write failures, in the unpack and in the
-// merge alike, and keeps its software and no trace of the attempt.
-TEST_F(CardInstall, ACardRunningFullIsToldApart) {
+// The space check counts clusters, not bytes: many small files take a cluster each. Too little
+// room refuses the package before anything is written, with the card-full flag.
+TEST_F(CardInstall, TooLittleRoomRefusesBeforeTheFirstWrite) {
     struct Case {
         const char* what;
-        std::size_t memberBytes;
-        bool fileLimit;  // a per-file limit instead of a full card
-        bool unpacks;
-        bool noSpace;
+        std::size_t files;
+        std::size_t bytesEach;
     };
     const Case cases[] = {
-        {"full while unpacking", 200000, false, false, true},
-        {"full while merging", 40000, false, true, true},
-        {"another write failure", 40000, true, false, false},
+        {"one file larger than the card", 1, 200000},
+        {"many tiny files, a few bytes in all", 40, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir here;
-        std::filesystem::create_directory(here.file("card"));
+        fs::create_directory(here.file("card"));
         const testing::SmallCard card(here.file("card"), 64);
         if (!card.ok()) {
             GTEST_SKIP() << "mounting a small file system needs root";
         }
         here.write("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN", "stale");
-        here.write("card/HB2/VEHICLES/BENZ/V11.20/.udtmp-k1ll3d00", "left by a killed merge");
-        const std::string big =
-            here.write("BIG_V1_00.zip", sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN",
-                                                        std::string(c.memberBytes, 'x')}}));
-        UnpackResult unpacked;
-        {
-            const testing::WriteLimit limit(c.fileLimit ? 1000 : RLIM_INFINITY);
-            unpacked = ExtractPackage(big, here.file("card"), "UTF-8");
+        std::vector<sim::ZipEntry> members;
+        for (std::size_t i = 0; i < c.files; ++i) {
+            members.push_back({"TQ_CORE/VEHICLES/BENZ/V11.20/F" + std::to_string(i) + ".BIN",
+                               std::string(c.bytesEach, 'x')});
         }
-        EXPECT_EQ(unpacked.ok, c.unpacks) << unpacked.error;
-        if (unpacked.ok) {
-            const CardInstallResult merged =
-                MergeIntoCardSoftware(here.file("card"), unpacked.files);
-            EXPECT_FALSE(merged.ok());
-            EXPECT_EQ(merged.copied.noSpace, c.noSpace);
-            EXPECT_FALSE(here.exists("card/HB2/VEHICLES/BENZ/V11.20/.udtmp-k1ll3d00"));
-        } else {
-            EXPECT_EQ(unpacked.noSpace, c.noSpace);
-            EXPECT_NE(unpacked.error.find(std::strerror(c.noSpace ? ENOSPC : EFBIG)),
-                      std::string::npos)
-                << unpacked.error;
-        }
-        EXPECT_EQ(here.read("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN"), "stale");
-        EXPECT_FALSE(here.exists("card/TQ_CORE"));
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(here.file("card"))) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_FALSE(name.starts_with(".unpack-") ||
-                         (name.starts_with(".udtmp-") && name != ".udtmp-k1ll3d00"))
-                << entry.path();
-        }
+        const std::string big = here.write("BIG_V1_00.zip", sim::BuildZip(members));
+        const auto before = TreeOf(here, "card");
+        const CardInstallResult installed =
+            InstallOnCard(big, here.file("card"), "UTF-8", CardPackageKind::Diagnostic);
+        EXPECT_FALSE(installed.ok());
+        EXPECT_TRUE(installed.noSpace());
+        ASSERT_EQ(installed.Failures().size(), 1u);
+        EXPECT_NE(installed.Failures()[0].find("the card is full: the package needs"),
+                  std::string::npos)
+            << installed.Failures()[0];
+        EXPECT_EQ(TreeOf(here, "card"), before);
     }
+}
+
+// A member whose data runs on past the size the central directory declares is refused at the
+// declared size: the space check counted that much and no more. (libarchive itself notices a
+// small member's wrong size at its end; a large one arrives in blocks before that.)
+TEST_F(CardInstall, DataBeyondTheDeclaredSizeRefusesThePackage) {
+    std::string zip = sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/BOMB.BIN",
+                                      std::string(4 << 20, 'z'), 0100644, true, true}});
+    // The unpacked size sits 22 bytes into the local header, 24 into the central one.
+    for (const auto& [signature, offset] :
+         {std::pair<std::string, std::size_t>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}}) {
+        const std::size_t at = zip.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        zip.replace(at + offset, 4, std::string("\x10\x00\x00\x00", 4));  // 16 bytes
+    }
+    package = dir.write("BOMB_V1_00.zip", zip);
+    const auto before = TreeOf(dir, "card");
+    const CardInstallResult installed = Install();
+    EXPECT_FALSE(installed.ok());
+    ASSERT_FALSE(installed.Failures().empty());
+    EXPECT_NE(installed.Failures()[0].find("BOMB.BIN holds more than the 16 bytes it declares"),
+              std::string::npos)
+        << installed.Failures()[0];
+    EXPECT_EQ(TreeOf(dir, "card"), before);
 }
 
 }  // namespace
