@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <shared_mutex>
 
 #include "FileIo.h"
@@ -22,6 +23,10 @@ std::string ParentFolder(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+FileResult SystemFailure() {
+    return {false, std::strerror(errno)};
 }
 
 FileResult Failure(const std::string& what) {
@@ -45,6 +50,36 @@ void SyncFolder(const std::string& folder) {
         fsync(fd);
         close(fd);
     }
+}
+
+// A file kept in place keeps its permissions; a new one (or one replacing a link or a special
+// file) gets the usual 0666 & ~umask.
+mode_t ModeAt(int dirFd, const std::string& name) {
+    struct stat info;
+    if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+        return info.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A new file beside `name` in the folder, never through a link; its name goes to `temp`.
+int CreateTemporaryAt(int dirFd, const std::string& name, std::string& temp) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = name + ".";
+        for (int i = 0; i < 6; ++i) {
+            temp += kLetters[random() % kLetters.size()];
+        }
+        const int fd =
+            openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 // Writes share it; an exit takes it whole, so that it waits for the writes under way.
@@ -78,6 +113,32 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
         return result;
     }
     SyncFolder(ParentFolder(path));
+    return result;
+}
+
+FileResult WriteFileAtomicallyAt(int dirFd, const std::string& name, std::string_view bytes) {
+    const std::shared_lock<std::shared_timed_mutex> writing(WriteGate());
+    std::string temp;
+    const int fd = CreateTemporaryAt(dirFd, name, temp);
+    if (fd < 0) {
+        return SystemFailure();
+    }
+    fchmod(fd, ModeAt(dirFd, name));
+    FileResult result{true, {}};
+    if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
+        result = SystemFailure();
+    }
+    if (close(fd) != 0 && result.ok) {
+        result = SystemFailure();
+    }
+    if (result.ok && renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+        result = SystemFailure();
+    }
+    if (!result.ok) {
+        unlinkat(dirFd, temp.c_str(), 0);
+        return result;
+    }
+    fsync(dirFd);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace updatedeck {
@@ -13,5 +14,16 @@ bool ReadInBlocks(int fd, std::size_t blockSize,
 
 // Writes every byte, retrying interrupted and short writes. False when a write fails.
 bool WriteAll(int fd, std::string_view bytes);
+
+// What ReadSmallFileAt found.
+enum class SmallFileRead { Read, Missing, NotRegular, TooLarge, Failed };
+
+// Reads the file `name` of the open folder `dirFd` into `bytes` when it is a regular file of at
+// most `maxBytes`, for files that come from media the program does not trust. A symbolic link is
+// never followed; a FIFO, a device or a socket is never opened, so none can make the read hang,
+// run forever or act on a device; no more than `maxBytes` + 1 bytes are read whatever the file
+// claims its size is. On Failed errno holds the reason.
+SmallFileRead ReadSmallFileAt(int dirFd, const std::string& name, std::size_t maxBytes,
+                              std::string& bytes);
 
 }  // namespace updatedeck

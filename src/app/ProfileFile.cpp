@@ -73,8 +73,12 @@ bool LoadProfile(const std::string& path, IniDocument& document) {
     if (!ReadWholeFile(path, bytes)) {
         return false;
     }
-    document = IniDocument::Parse(Decode(bytes, DetectEncoding(bytes)));
+    ParseProfile(bytes, document);
     return true;
+}
+
+void ParseProfile(std::string_view bytes, IniDocument& document) {
+    document = IniDocument::Parse(Decode(bytes, DetectEncoding(bytes)));
 }
 
 std::string ReadProfileString(const std::string& path, std::string_view section,
@@ -94,23 +98,36 @@ FileResult WriteProfileString(const std::string& path, std::string_view section,
                                {{std::string(section), std::string(key), std::string(value)}});
 }
 
-FileResult WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+FileResult ProfileWithEntries(const std::string& name, const std::string* existing,
+                              const std::vector<ProfileEntry>& entries, std::string& bytes) {
     for (const ProfileEntry& entry : entries) {
         if (!ValidEntry(entry.section, entry.key, entry.value)) {
-            return {false, path +
+            return {false, name +
                                ": a section, key or value that would change the file's layout (" +
                                entry.section + ", " + entry.key + ")"};
         }
     }
-    std::lock_guard lock(writeMutex);
-    std::string bytes;
-    const bool exists = ReadWholeFile(path, bytes);
-    const FileEncoding encoding = exists ? DetectEncoding(bytes) : FileEncoding::Narrow;
-    IniDocument document = exists ? IniDocument::Parse(Decode(bytes, encoding)) : IniDocument{};
+    const FileEncoding encoding = existing ? DetectEncoding(*existing) : FileEncoding::Narrow;
+    IniDocument document =
+        existing ? IniDocument::Parse(Decode(*existing, encoding)) : IniDocument{};
     for (const ProfileEntry& entry : entries) {
         document.Set(entry.section, entry.key, entry.value);
     }
-    return WriteFileAtomically(path, Encode(document.Serialize(), encoding));
+    bytes = Encode(document.Serialize(), encoding);
+    return {true, {}};
+}
+
+FileResult WriteProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+    std::string refused;
+    if (const FileResult valid = ProfileWithEntries(path, nullptr, entries, refused); !valid.ok) {
+        return valid;
+    }
+    std::lock_guard lock(writeMutex);
+    std::string existing;
+    const bool exists = ReadWholeFile(path, existing);
+    std::string bytes;
+    ProfileWithEntries(path, exists ? &existing : nullptr, entries, bytes);
+    return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace updatedeck

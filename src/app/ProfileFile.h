@@ -40,6 +40,14 @@ class IniDocument;
 // Loads the whole file once, for callers that read many keys. False when it cannot be read.
 bool LoadProfile(const std::string& path, IniDocument& document);
 
+// For files read and written by the caller itself (through folder handles): the document of a
+// file's bytes, and the bytes of a file (`existing` its present bytes, null for a new file)
+// after setting `entries` in it, in the file's encoding. `name` names the file in the reason of
+// a refusal, which is refused as WriteProfileStrings refuses it.
+void ParseProfile(std::string_view bytes, IniDocument& document);
+FileResult ProfileWithEntries(const std::string& name, const std::string* existing,
+                              const std::vector<ProfileEntry>& entries, std::string& bytes);
+
 }  // namespace updatedeck
 
 namespace updatedeck {

@@ -161,7 +161,9 @@ int RunDownloadCommand(CliRun& run) {
             return 1;
         }
         session.cardDrive = options.card;
-        PrepareCardRun(session);
+        if (!PrepareCardRun(session, catalogue.opening->texts(), run.messages)) {
+            return 1;
+        }
     }
 
     RecordedRunList list(catalogue.list);

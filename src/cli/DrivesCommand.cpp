@@ -1,10 +1,13 @@
 #include "DrivesCommand.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "CliJson.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
+#include "download/CardRunPreparation.h"
 #include "storage/CardIdentity.h"
 #include "storage/RemovableDrives.h"
 
@@ -27,6 +30,23 @@ std::string FieldText(const std::string& text) {
     return out;
 }
 
+// The identity of each card; a card whose identity file was passed over (a link, a FIFO, a
+// device, a huge file) is listed without a serial number, and said so on standard error.
+std::vector<std::string> CardSerials(const std::vector<std::string>& drives,
+                                     const LanguageTexts& texts) {
+    std::vector<std::string> serials;
+    for (const std::string& drive : drives) {
+        const CardIdentityReading reading = ReadCardIdentityChecked(drive);
+        if (reading.check.untrusted) {
+            CardCheck named = reading.check;
+            named.entry = drive + "/" + named.entry;
+            std::fprintf(stderr, "%s\n", CardRefusalText(texts, named).c_str());
+        }
+        serials.push_back(reading.identity.serialNo);
+    }
+    return serials;
+}
+
 }  // namespace
 
 int RunDrivesCommand(CliRun& run) {
@@ -37,28 +57,28 @@ int RunDrivesCommand(CliRun& run) {
         std::fprintf(stderr, "%s\n", found.error.c_str());
         return 1;
     }
+    const LanguageTexts texts(LanguageFile(appDir, MessageLanguage(appDir)));
+    const std::vector<std::string> serials = CardSerials(found.drives, texts);
     if (run.options.json) {
         // The mount points as they are: JSON has escapes of its own. An empty list says no card.
         Json::Value document(Json::objectValue);
         document["drives"] = Json::Value(Json::arrayValue);
-        for (const std::string& drive : found.drives) {
+        for (std::size_t i = 0; i < found.drives.size(); ++i) {
             Json::Value entry(Json::objectValue);
-            entry["mountPoint"] = drive;
-            entry["serialNo"] = ReadCardIdentity(drive).serialNo;
+            entry["mountPoint"] = found.drives[i];
+            entry["serialNo"] = serials[i];
             document["drives"].append(entry);
         }
         PrintJson(document);
         return 0;
     }
     if (found.drives.empty()) {
-        const LanguageTexts texts(LanguageFile(appDir, MessageLanguage(appDir)));
         run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
                                  texts.Get("UpdateDeckDlg", "MessageBoxHint"));
         return 0;
     }
-    for (const std::string& drive : found.drives) {
-        std::printf("%s\t%s\n", FieldText(drive).c_str(),
-                    FieldText(ReadCardIdentity(drive).serialNo).c_str());
+    for (std::size_t i = 0; i < found.drives.size(); ++i) {
+        std::printf("%s\t%s\n", FieldText(found.drives[i]).c_str(), FieldText(serials[i]).c_str());
     }
     return 0;
 }

@@ -1,10 +1,24 @@
 #include "CardRunPreparation.h"
 
+#include "app/MessageSink.h"
+#include "app/Texts.h"
 #include "storage/CardIdentity.h"
+#include "storage/CardRoot.h"
 #include "storage/FileHelpers.h"
 #include "storage/StorageLayout.h"
 
 namespace updatedeck {
+std::string CardRefusalText(const LanguageTexts& texts, const CardCheck& check) {
+    std::string text =
+        texts.Get("UpdateDeck", check.untrusted ? "CardUntrusted" : "CardNotWritten");
+    const std::string detail = check.Describe();
+    const std::size_t place = text.find("{1}");
+    if (place != std::string::npos) {
+        return text.replace(place, 3, detail);
+    }
+    // A language file of an older release without the text still names what was found.
+    return text.empty() ? detail : text + "\n" + detail;
+}
 
 void ClearEarlierRunFiles(const std::string& appDir) {
     DeleteMatchingFiles(DownloadFolder(appDir), "*.ZIP");
@@ -12,9 +26,18 @@ void ClearEarlierRunFiles(const std::string& appDir) {
     DeleteMatchingFiles(StagingFolder(appDir), "*.*");
 }
 
-void PrepareCardRun(const SessionState& session) {
+bool PrepareCardRun(const SessionState& session, const LanguageTexts& texts,
+                    MessageSink& messages) {
     ClearEarlierRunFiles(session.appDir);
-    WriteCardIdentity(session.cardDrive, {session.serialNo, session.loginPassword});
+    CardCheck check = CardRoot(session.cardDrive).CheckWorkFolders();
+    if (check.ok) {
+        check = WriteCardIdentity(session.cardDrive, {session.serialNo, session.loginPassword});
+    }
+    if (!check.ok) {
+        messages.ShowMessage(CardRefusalText(texts, check),
+                             texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+    }
+    return check.ok;
 }
 
 }  // namespace updatedeck

@@ -10,6 +10,7 @@
 #include "QtDownloadRunView.h"
 #include "QtText.h"
 #include "app/AppContext.h"
+#include "catalogue/CatalogueOpening.h"
 #include "download/CardRunPreparation.h"
 #include "download/DeviceRunPreparation.h"
 #include "storage/RemovableDrives.h"
@@ -49,10 +50,9 @@ bool MainWindowDownload::ChooseCard() {
 }
 
 void MainWindowDownload::StartCardDownload() {
-    if (!ChooseCard()) {
+    if (!ChooseCard() || !PrepareCardRun(context_.session, catalogue_.texts(), *parts_.messages)) {
         return;
     }
-    PrepareCardRun(context_.session);
     StartRun(RunMode::Card);
 }
 

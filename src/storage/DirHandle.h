@@ -25,6 +25,8 @@ class DirHandle {
     // Opens a subfolder; fails on a symbolic link.
     DirHandle OpenChild(std::string_view name) const;
 
+    // A handle on nothing (!ok()), for a folder that is not there.
+    DirHandle() = default;
     DirHandle(DirHandle&& other) noexcept;
     DirHandle& operator=(DirHandle&& other) noexcept;
     DirHandle(const DirHandle&) = delete;

@@ -8,6 +8,7 @@
 #include "app/Texts.h"
 #include "net/JsonText.h"
 #include "storage/CardIdentity.h"
+#include "support/HostileCards.h"
 
 namespace updatedeck {
 namespace {
@@ -89,6 +90,49 @@ TEST_F(DrivesCommand, JsonOfNoCardIsAnEmptyList) {
     ASSERT_TRUE(document) << out;
     EXPECT_TRUE((*document)["drives"].isArray());
     EXPECT_EQ((*document)["drives"].size(), 0u);
+}
+
+TEST_F(DrivesCommand, HostileCardsAreListedWithoutTheirIdentityAndNeverHang) {
+    // One removable drive per hostile card, and a sound card after them.
+    TempDir outside;
+    testing::MakeOutside(outside.path());
+    std::string expected;
+    std::vector<std::string> refused;
+    int disk = 0;
+    const auto addCard = [&](const std::string& folderName) {
+        const std::string name = std::string("sd") + static_cast<char>('b' + disk);
+        machine.AddDisk(name, true, FakeMachine::Bus::Usb, name + "1");
+        const std::string folder = machine.Folder(folderName);
+        machine.Mount("8:" + std::to_string(16 * ++disk + 1), "/", folder, "vfat",
+                      "/dev/" + name + "1");
+        return folder;
+    };
+    for (const testing::HostileCard& hostile : testing::HostileCards()) {
+        const std::string card = addCard(std::string("card ") + static_cast<char>('a' + disk));
+        if (hostile.make(card, outside.path())) {
+            refused.push_back(card + "/" + hostile.entry + ": ");
+        }
+        expected += card + "\t\n";
+    }
+    const std::string sound = addCard("sound card");
+    ASSERT_TRUE(WriteCardIdentity(sound, {"968390000110", "pw"}).ok);
+    expected += sound + "\t968390000110\n";
+
+    // A FIFO read without O_NONBLOCK would wait for a writer forever: a time-out makes that a
+    // failure instead of a stuck test.
+    std::string out;
+    EXPECT_EQ(RunCommand("timeout 60 " + std::string(UPDATEDECK_CLI_BINARY) + " --app-dir '" +
+                             app.path() + "' drives",
+                         out),
+              0);
+    EXPECT_EQ(out, expected);
+    const std::string errors = app.read("stderr");
+    for (const std::string& entry : refused) {
+        EXPECT_NE(errors.find("The card is not used: " + entry), std::string::npos)
+            << entry << " in " << errors;
+    }
+    EXPECT_EQ(errors.find("999999999999"), std::string::npos) << errors;
+    EXPECT_EQ(outside.read("id_rsa"), testing::kOutsideIdentity);
 }
 
 TEST_F(DrivesCommand, FindsTheVirtualCard) {
