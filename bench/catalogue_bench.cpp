@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     httplib::Server server;
     // Enough server threads that the service's latency, not the server, bounds the calls.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.set_keep_alive_max_count(1000);
     sim::MountSoapServices(server, service);
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread loop([&] { server.listen_after_bind(); });

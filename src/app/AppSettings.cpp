@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 
+#include <charconv>
 #include <cstddef>
 
 #include "IniDocument.h"
@@ -11,6 +12,21 @@ namespace {
 void Read(const IniDocument& ini, const char* section, const char* key, std::string& value) {
     if (auto found = ini.Get(section, key)) {
         value = std::move(*found);
+    }
+}
+
+// A positive whole number; anything else keeps the default.
+template <typename Number>
+void ReadPositive(const IniDocument& ini, const char* section, const char* key, Number& value) {
+    const auto found = ini.Get(section, key);
+    if (!found || found->empty()) {
+        return;
+    }
+    Number parsed = 0;
+    const char* end = found->data() + found->size();
+    const auto [stop, error] = std::from_chars(found->data(), end, parsed);
+    if (error == std::errc() && stop == end && parsed > 0) {
+        value = parsed;
     }
 }
 
@@ -30,6 +46,11 @@ AppSettings LoadAppSettings(const std::string& appDir) {
     Read(ini, "Network", "ConfigHostChina", settings.network.configHostChina);
     Read(ini, "Network", "ConfigHostGlobal", settings.network.configHostGlobal);
     Read(ini, "Network", "CaFile", settings.network.caFile);
+    ReadPositive(ini, "Network", "MaxTextReplyBytes", settings.network.maxTextReplyBytes);
+    ReadPositive(ini, "Network", "MaxSoapMessageBytes", settings.network.maxSoapMessageBytes);
+    ReadPositive(ini, "Network", "LowSpeedBytesPerSecond", settings.network.lowSpeedBytesPerSecond);
+    ReadPositive(ini, "Network", "LowSpeedSeconds", settings.network.lowSpeedSeconds);
+    ReadPositive(ini, "Network", "TextRequestSeconds", settings.network.textRequestSeconds);
     Read(ini, "Soap", "Namespace", settings.soap.namespaceUri);
     Read(ini, "Soap", "ProductHost", settings.soap.productHost);
     Read(ini, "Soap", "AccountHost", settings.soap.accountHost);

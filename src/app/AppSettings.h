@@ -12,6 +12,15 @@ struct AppSettings {
         std::string configHostChina = "127.0.0.1:18441";
         std::string configHostGlobal = "127.0.0.1:18442";
         std::string caFile;
+        // Bounds on what a peer can make the program hold or wait for: the size of a JSON
+        // answer and of a SOAP message, the slowest transfer kept going (bytes per second over
+        // the given seconds) and the longest a text request may take. The package download has
+        // no total limit, only the low-speed one.
+        long long maxTextReplyBytes = 4LL * 1024 * 1024;
+        long long maxSoapMessageBytes = 16LL * 1024 * 1024;
+        long lowSpeedBytesPerSecond = 1024;
+        long lowSpeedSeconds = 60;
+        long textRequestSeconds = 120;
     } network;
     struct Soap {
         std::string namespaceUri = "http://services.updatedeck.invalid/";

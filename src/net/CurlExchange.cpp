@@ -66,19 +66,22 @@ bool ConnectFailed(CURL* handle, CURLcode code) {
 
 }  // namespace
 
-CurlExchange::CurlExchange(const FormRequest& request, const HttpOptions& options,
+CurlExchange::CurlExchange(CURL* handle, const FormRequest& request, const HttpOptions& options,
                            FileReplyReceiver* fileReceiver)
     : request_(request),
       options_(options),
       fileReceiver_(fileReceiver),
       trace_(NetTraceEnabled()),
-      handle_(curl_easy_init()) {}
+      handle_(handle) {}
 
 CurlExchange::~CurlExchange() {
-    curl_slist_free_all(headers_);
+    // The handle goes back to its pool with its connection; nothing of this request may stay
+    // attached to it.
     if (handle_ != nullptr) {
-        curl_easy_cleanup(handle_);
+        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
     }
+    curl_slist_free_all(headers_);
 }
 
 FormReply CurlExchange::Run() {
@@ -109,7 +112,7 @@ bool CurlExchange::Configure() {
     // Our header lines are the only ones besides host, agent and length.
     headers_ = curl_slist_append(headers_, "Expect:");
     body_ = BuildFormBody(request_.style, request_.fields);
-    return headers_ != nullptr && SetRequestOptions() && SetCallbacks();
+    return headers_ != nullptr && SetRequestOptions() && SetCallbacks() && SetLimits();
 }
 
 template <typename Value>
@@ -120,8 +123,7 @@ bool CurlExchange::Set(CURLoption option, Value value) {
 bool CurlExchange::SetRequestOptions() {
     bool ok = Set(CURLOPT_URL, request_.url.c_str()) && Set(CURLOPT_PROTOCOLS_STR, "http,https") &&
               Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
-              Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_FRESH_CONNECT, 1L) &&
-              Set(CURLOPT_FORBID_REUSE, 1L) && Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+              Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
               Set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs) &&
               Set(CURLOPT_ERRORBUFFER, errorBuffer_) && Set(CURLOPT_HTTPHEADER, headers_) &&
               Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) &&
@@ -136,9 +138,7 @@ bool CurlExchange::SetRequestOptions() {
 bool CurlExchange::SetCallbacks() {
     bool ok = Set(CURLOPT_HEADERFUNCTION, &CurlExchange::OnHeader) &&
               Set(CURLOPT_HEADERDATA, this) && Set(CURLOPT_WRITEFUNCTION, &CurlExchange::OnBody) &&
-              Set(CURLOPT_WRITEDATA, this) &&
-              Set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnProgress) &&
-              Set(CURLOPT_XFERINFODATA, this) && Set(CURLOPT_NOPROGRESS, 0L);
+              Set(CURLOPT_WRITEDATA, this);
     // Packages are large: bigger reads from the socket cost fewer calls per byte.
     if (ok && fileReceiver_ != nullptr) {
         ok = Set(CURLOPT_BUFFERSIZE, kFileBufferBytes);
@@ -155,11 +155,23 @@ bool CurlExchange::SetCallbacks() {
     return ok;
 }
 
+// A peer must not hold the program for ever or fill its memory: every transfer ends when it
+// crawls, a text request also after its total time, and a text reply that announces or reaches
+// more than its limit is refused. A package may take as long as it needs while it moves.
+bool CurlExchange::SetLimits() {
+    bool ok = Set(CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond) &&
+              Set(CURLOPT_LOW_SPEED_TIME, options_.lowSpeedSeconds);
+    if (ok && fileReceiver_ == nullptr) {
+        ok = Set(CURLOPT_TIMEOUT_MS, options_.textRequestSeconds * 1000L) &&
+             Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxTextReplyBytes));
+    }
+    return ok;
+}
+
 CURLcode CurlExchange::Perform() {
     head_ = FileReplyHead{};
     statusRefused_ = false;
-    lastMoved_ = -1;
-    lastMoveTime_ = std::chrono::steady_clock::now();
+    textBytes_ = 0;
     return curl_easy_perform(handle_);
 }
 
@@ -215,6 +227,12 @@ size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* self) {
 
 bool CurlExchange::DeliverBody(std::string_view bytes) {
     if (fileReceiver_ == nullptr) {
+        // libcurl refuses a declared length beyond the limit; this catches a reply without one.
+        textBytes_ += static_cast<long long>(bytes.size());
+        if (textBytes_ > options_.maxTextReplyBytes) {
+            tooLarge_ = true;
+            return false;
+        }
         textReader_.Feed(bytes);
         return true;
     }
@@ -250,28 +268,11 @@ FormReply CurlExchange::Outcome(CURLcode code) {
     }
     reply.outcome = FormOutcome::TransportError;
     std::string text = receiverStopped_  ? "the reply was not accepted"
+                       : tooLarge_       ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
                        : errorBuffer_[0] ? errorBuffer_
                                          : curl_easy_strerror(code);
     reply.errorText = Utf8Truncate(Utf8Sanitize(text), kMaxErrorChars);
     return reply;
-}
-
-// libcurl calls this at least once a second, also while nothing arrives.
-int CurlExchange::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
-                             curl_off_t uploaded) {
-    auto* exchange = static_cast<CurlExchange*>(self);
-    const auto now = std::chrono::steady_clock::now();
-    if (downloaded + uploaded != exchange->lastMoved_) {
-        exchange->lastMoved_ = downloaded + uploaded;
-        exchange->lastMoveTime_ = now;
-        return 0;
-    }
-    if (now - exchange->lastMoveTime_ >=
-        std::chrono::seconds(exchange->options_.stallTimeoutSeconds)) {
-        exchange->stalled_ = true;
-        return 1;
-    }
-    return 0;
 }
 
 int CurlExchange::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <string>
 
 #include "HttpOptions.h"
@@ -11,11 +10,11 @@
 
 namespace updatedeck {
 
-// One request on its own easy handle, from set-up to clean-up. Replies go either to a text
-// reader or to a file receiver.
+// One request on an easy handle lent to it for the request (the handle, and with it the
+// connection, outlives the exchange). Replies go either to a text reader or to a file receiver.
 class CurlExchange {
   public:
-    CurlExchange(const FormRequest& request, const HttpOptions& options,
+    CurlExchange(CURL* handle, const FormRequest& request, const HttpOptions& options,
                  FileReplyReceiver* fileReceiver);
     ~CurlExchange();
     CurlExchange(const CurlExchange&) = delete;
@@ -28,12 +27,11 @@ class CurlExchange {
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
     static CURLcode OnSslContext(CURL* handle, void* sslContext, void* self);
-    static int OnProgress(void* self, curl_off_t downloadTotal, curl_off_t downloaded,
-                          curl_off_t uploadTotal, curl_off_t uploaded);
 
     bool Configure();
     bool SetRequestOptions();
     bool SetCallbacks();
+    bool SetLimits();
     template <typename Value>
     bool Set(CURLoption option, Value value);
     CURLcode Perform();
@@ -47,7 +45,7 @@ class CurlExchange {
     const HttpOptions& options_;
     FileReplyReceiver* fileReceiver_;
     bool trace_;
-    CURL* handle_ = nullptr;
+    CURL* handle_;
     curl_slist* headers_ = nullptr;
     std::string body_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -55,9 +53,8 @@ class CurlExchange {
     FileReplyHead head_;
     bool statusRefused_ = false;    // a status other than 200 ended the exchange
     bool receiverStopped_ = false;  // the file receiver ended the exchange
-    bool stalled_ = false;          // nothing moved for the stall time-out
-    curl_off_t lastMoved_ = -1;     // bytes sent and received when something last moved
-    std::chrono::steady_clock::time_point lastMoveTime_;
+    bool tooLarge_ = false;         // a text reply went past its size limit
+    long long textBytes_ = 0;       // of the text reply so far
 };
 
 }  // namespace updatedeck

@@ -6,19 +6,23 @@
 namespace updatedeck {
 
 FormReply CurlHttpTransport::SendFormRequest(const FormRequest& request) {
-    if (!SplitHttpUrl(request.url)) {
-        return {FormOutcome::BadUrl, 0, {}, {}};
-    }
-    CurlExchange exchange(request, options_, nullptr);
-    return exchange.Run();
+    return Send(request, nullptr);
 }
 
 FormReply CurlHttpTransport::SendFileRequest(const FormRequest& request,
                                              FileReplyReceiver& receiver) {
+    return Send(request, &receiver);
+}
+
+FormReply CurlHttpTransport::Send(const FormRequest& request, FileReplyReceiver* receiver) {
     if (!SplitHttpUrl(request.url)) {
         return {FormOutcome::BadUrl, 0, {}, {}};
     }
-    CurlExchange exchange(request, options_, &receiver);
+    const CurlHandleLease handle(*handles_);
+    if (handle.get() == nullptr) {
+        return {FormOutcome::NoConnection, 0, {}, {}};
+    }
+    CurlExchange exchange(handle.get(), request, options_, receiver);
     return exchange.Run();
 }
 

@@ -14,9 +14,15 @@ struct HttpOptions {
     long connectTimeoutMs = 30000;
     // One further connection attempt is made after this pause when connecting fails.
     long retryDelayMs = 1000;
-    // A reply that stalls this long (no byte arriving) ends as a TransportError, so that a
-    // silent peer cannot hold a window or the download worker for ever.
-    long stallTimeoutSeconds = 60;
+    // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds ends as a
+    // TransportError, so that a silent or trickling peer cannot hold a window or the download
+    // worker for ever.
+    long lowSpeedBytesPerSecond = 1024;
+    long lowSpeedSeconds = 60;
+    // A text request (not a file download) ends after this long, however fast it moves.
+    long textRequestSeconds = 120;
+    // A text reply body larger than this is refused as a TransportError, before it is held.
+    long long maxTextReplyBytes = 4LL * 1024 * 1024;
 };
 
 // The options of the settings: a relative CaFile is taken from the program folder.

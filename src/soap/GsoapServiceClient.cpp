@@ -38,10 +38,11 @@ SoapResult<Result> Call(SoapCallContext& context, const Request& request, Attemp
 }
 
 template <typename Result, typename Request, typename AttemptFn>
-SoapResult<Result> SignedCall(const SoapSettings& settings, const SoapTarget& target,
-                              const SoapAccount& account, const Request& request,
-                              AttemptFn attemptFn) {
-    SoapCallContext context(settings, target, MakeSignedHeader(account, request), account.token);
+SoapResult<Result> SignedCall(SoapRuntimePool& pool, const SoapSettings& settings,
+                              const SoapTarget& target, const SoapAccount& account,
+                              const Request& request, AttemptFn attemptFn) {
+    SoapCallContext context(pool, settings, target, MakeSignedHeader(account, request),
+                            account.token);
     return Call<Result>(context, request, attemptFn);
 }
 
@@ -49,32 +50,32 @@ SoapResult<Result> SignedCall(const SoapSettings& settings, const SoapTarget& ta
 
 SoapResult<UserInfoResult> GsoapServiceClient::GetUserInfoBySerialNo(
     const SoapTarget& target, const UserInfoRequest& request) {
-    SoapCallContext context(settings_, target, std::nullopt);
+    SoapCallContext context(*runtimes_, settings_, target, std::nullopt);
     return Call<UserInfoResult>(context, request, AttemptUserInfo);
 }
 
 SoapResult<ProductDtoResult> GsoapServiceClient::GetRegisteredProductsForSlate(
     const SoapTarget& target, const SoapAccount& account,
     const RegisteredProductsRequest& request) {
-    return SignedCall<ProductDtoResult>(settings_, target, account, request,
+    return SignedCall<ProductDtoResult>(*runtimes_, settings_, target, account, request,
                                         AttemptRegisteredProducts);
 }
 
 SoapResult<SlateSoftListResult> GsoapServiceClient::QueryLatestDiagSofts(
     const SoapTarget& target, const SoapAccount& account, const LatestDiagSoftsRequest& request) {
-    return SignedCall<SlateSoftListResult>(settings_, target, account, request,
+    return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
                                            AttemptLatestDiagSofts);
 }
 
 SoapResult<SlateSoftListResult> GsoapServiceClient::QueryLatestPublicSofts(
     const SoapTarget& target, const SoapAccount& account, const LatestPublicSoftsRequest& request) {
-    return SignedCall<SlateSoftListResult>(settings_, target, account, request,
+    return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
                                            AttemptLatestPublicSofts);
 }
 
 SoapResult<SlateSoftListResult> GsoapServiceClient::QueryHistoryDiagSofts(
     const SoapTarget& target, const SoapAccount& account, const HistoryDiagSoftsRequest& request) {
-    return SignedCall<SlateSoftListResult>(settings_, target, account, request,
+    return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
                                            AttemptHistoryDiagSofts);
 }
 

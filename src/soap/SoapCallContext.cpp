@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <stdsoap2.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <type_traits>
 
 #include "SoapTlsInit.h"
 #include "SoapTrace.h"
@@ -47,51 +50,73 @@ std::optional<std::string> Text(const char* text) {
     return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
-// Waits until the socket has something to read, so a stalled reply is told apart from a
-// connection the server closed: the runtime reports both as the end of the input.
-bool WaitReadable(struct soap* runtime) {
-    if (runtime->ssl && SSL_pending(runtime->ssl) > 0) {
-        return true;
-    }
-    pollfd wanted{runtime->socket, POLLIN, 0};
-    const int timeoutMs = runtime->recv_timeout > 0 ? runtime->recv_timeout * 1000 : -1;
-    int ready;
-    do {
-        ready = poll(&wanted, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready != 0;
+static_assert(std::is_same_v<SOAP_SOCKET, int>, "the connect hook is declared with int sockets");
+
+int MilliSecondsUntil(std::chrono::steady_clock::time_point then) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        then - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0) + 1);
 }
 
 }  // namespace
 
-SoapCallContext::SoapCallContext(const SoapSettings& settings, SoapTarget target,
-                                 std::optional<SignedHeader> header, std::string secret)
-    : settings_(settings),
+SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
+                                 SoapTarget target, std::optional<SignedHeader> header,
+                                 std::string secret)
+    : pool_(pool),
+      settings_(settings),
       target_(std::move(target)),
       header_(std::move(header)),
       secret_(std::move(secret)),
       defaultEndpoints_(DefaultEndpointList(settings)),
       namespaces_(settings.namespaceUri),
-      soap_(soap_new1(SOAP_C_UTFSTRING)),
-      tracing_(SoapTraceEnabled()) {}
+      pooled_(pool.Take(endpoint())),
+      soap_(pooled_.runtime),
+      runtimeReceive_(soap_->frecv),
+      runtimeSend_(soap_->fsend),
+      runtimePostHeader_(soap_->fposthdr),
+      runtimeOpen_(soap_->fopen),
+      tracing_(SoapTraceEnabled()),
+      bounds_(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds, settings.totalSeconds) {}
 
 SoapCallContext::~SoapCallContext() {
+    ReleaseRuntime();
+}
+
+// The runtime goes back to the pool as it came: its own hooks, its memory released, and its
+// connection open only when the last exchange on it ended well.
+void SoapCallContext::ReleaseRuntime() {
     soap_destroy(soap_);
     soap_end(soap_);
-    soap_free(soap_);
+    if (lastFailed_) {
+        soap_force_closesock(soap_);
+    }
+    soap_->frecv = runtimeReceive_;
+    soap_->fsend = runtimeSend_;
+    soap_->fposthdr = runtimePostHeader_;
+    soap_->fopen = runtimeOpen_;
+    soap_->user = nullptr;
+    pooled_.origin = SoapRuntimePool::Origin(endpoint());
+    pool_.Give(std::move(pooled_));
 }
 
 int SoapCallContext::BeginAttempt() {
     if (attempted_) {
         soap_destroy(soap_);
         soap_end(soap_);
-        soap_done(soap_);
-        soap_init1(soap_, SOAP_C_UTFSTRING);
+        // After a failure nothing is known of the connection's state: the next attempt starts
+        // on a new one.
+        soap_force_closesock(soap_);
     }
     attempted_ = true;
+    lastFailed_ = true;  // until the attempt is known to have ended well
     sent_.clear();
     received_.clear();
     timedOut_ = false;
+    refused_ = false;
+    opened_ = false;
+    replyBytes_ = 0;
+    bounds_.Start(std::chrono::steady_clock::now());
     ApplySettings();
     AttachHeader();
     if (!IsServiceUrl(endpoint())) {
@@ -106,13 +131,12 @@ void SoapCallContext::ApplySettings() {
     soap_->connect_timeout = settings_.timeoutSeconds;
     soap_->send_timeout = settings_.timeoutSeconds;
     soap_->recv_timeout = settings_.timeoutSeconds;
+    soap_->recv_maxlength = static_cast<ULONG64>(settings_.maxMessageBytes);
     soap_->user = this;
-    runtimeReceive_ = soap_->frecv;
-    runtimeSend_ = soap_->fsend;
     soap_->frecv = Receive;
     soap_->fsend = Send;
-    runtimePostHeader_ = soap_->fposthdr;
     soap_->fposthdr = PostHeader;
+    soap_->fopen = Open;
 }
 
 void SoapCallContext::AttachHeader() {
@@ -133,13 +157,24 @@ void SoapCallContext::AttachHeader() {
 int SoapCallContext::ApplyTls() {
     // The TLS settings only matter for https; leaving them out elsewhere keeps plain-HTTP calls
     // working in a folder without client.pem.
-    if (!target_.applyTls || !IsHttps(target_.endpoint)) {
+    // They are the client's, the same for every call, so a kept runtime keeps them too.
+    if (!target_.applyTls || !IsHttps(target_.endpoint) || pooled_.tlsReady) {
         return SOAP_OK;
     }
     EnsureSoapTlsInitialised();
-    return soap_ssl_client_context(soap_, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(),
-                                   settings_.keyPassword.c_str(), settings_.caFile.c_str(), nullptr,
-                                   nullptr);
+    const int status = soap_ssl_client_context(
+        soap_, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(), settings_.keyPassword.c_str(),
+        settings_.caFile.c_str(), nullptr, nullptr);
+    pooled_.tlsReady = status == SOAP_OK;
+    return status;
+}
+
+void SoapCallContext::EndAttempt(bool succeeded) {
+    lastFailed_ = !succeeded;
+}
+
+bool SoapCallContext::KeptConnectionLost(int status) const {
+    return status != SOAP_OK && !opened_ && replyBytes_ == 0 && !timedOut_ && !refused_;
 }
 
 const char* SoapCallContext::endpoint() const {
@@ -186,13 +221,45 @@ void SoapCallContext::TraceAttempt() const {
     }
 }
 
+// Waits until the socket has something to read, so a stalled reply is told apart from a
+// connection the server closed: the runtime reports both as the end of the input. A reply that
+// stalls for the receive time-out, crawls, or runs past its total time ends as a time-out.
+bool SoapCallContext::WaitForReply(struct soap* runtime) {
+    if (runtime->ssl && SSL_pending(runtime->ssl) > 0) {
+        return true;
+    }
+    const auto stallEnd =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(runtime->recv_timeout, 0));
+    while (true) {
+        if (!bounds_.OnTime(std::chrono::steady_clock::now())) {
+            return false;
+        }
+        const auto until = runtime->recv_timeout > 0 ? std::min(stallEnd, bounds_.NextCheck())
+                                                     : bounds_.NextCheck();
+        pollfd wanted{runtime->socket, POLLIN, 0};
+        const int ready = poll(&wanted, 1, MilliSecondsUntil(until));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return true;
+        }
+        if (ready == 0 && runtime->recv_timeout > 0 &&
+            std::chrono::steady_clock::now() >= stallEnd) {
+            return false;
+        }
+    }
+}
+
 std::size_t SoapCallContext::Receive(struct soap* runtime, char* buffer, std::size_t length) {
     auto* self = static_cast<SoapCallContext*>(runtime->user);
-    if (!WaitReadable(runtime)) {
+    if (!self->WaitForReply(runtime)) {
         self->timedOut_ = true;
         return 0;
     }
     const std::size_t received = self->runtimeReceive_(runtime, buffer, length);
+    self->replyBytes_ += received;
+    if (!self->bounds_.Count(std::string_view(buffer, received))) {
+        self->refused_ = true;
+        return 0;
+    }
     if (self->received_.size() < kKeptReplyBytes) {
         self->received_.append(buffer, received);
     }
@@ -210,6 +277,12 @@ int SoapCallContext::Send(struct soap* runtime, const char* data, std::size_t le
 }  // namespace updatedeck
 
 namespace updatedeck {
+
+int SoapCallContext::Open(struct soap* runtime, const char* endpoint, const char* host, int port) {
+    auto* self = static_cast<SoapCallContext*>(runtime->user);
+    self->opened_ = true;
+    return self->runtimeOpen_(runtime, endpoint, host, port);
+}
 
 // Replies are read as sent, never compressed: the fault code and the trace need their text.
 int SoapCallContext::PostHeader(struct soap* runtime, const char* key, const char* value) {

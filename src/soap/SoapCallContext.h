@@ -8,19 +8,23 @@
 #include "SoapEndpoints.h"
 #include "SoapErrorClassifier.h"
 #include "SoapNamespaces.h"
+#include "SoapReplyBounds.h"
+#include "SoapRuntimePool.h"
 #include "SoapSettings.h"
 
 struct soap;
 
 namespace updatedeck {
 
-// The runtime state of one call, used for all its attempts and never shared between threads or
-// calls. Each attempt starts from the same settings: the previous reply is released, the
-// header is built again from the same values, and the TLS settings are applied again.
+// The runtime state of one call, used for all its attempts and never shared between threads
+// while the call runs. The runtime comes from the client's pool with the connection an earlier
+// call left open, and goes back to it afterwards. Each attempt starts from the same settings:
+// the previous reply is released, the header is built again from the same values, and after a
+// failed attempt the connection is opened anew.
 class SoapCallContext {
   public:
     // `header` empty: the request carries no header element at all. `secret` is masked in traces.
-    SoapCallContext(const SoapSettings& settings, SoapTarget target,
+    SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
                     std::optional<SignedHeader> header, std::string secret = {});
     ~SoapCallContext();
     SoapCallContext(const SoapCallContext&) = delete;
@@ -28,6 +32,8 @@ class SoapCallContext {
 
     // Resets the runtime for the next attempt; a non-zero status when the TLS settings fail.
     int BeginAttempt();
+    // Whether the attempt ended well decides whether its connection is kept for later calls.
+    void EndAttempt(bool succeeded);
     struct soap* runtime() {
         return soap_;
     }
@@ -37,6 +43,9 @@ class SoapCallContext {
     RuntimeFailure Failure(int status) const;
     // Prints the last attempt's envelopes when tracing is on.
     void TraceAttempt() const;
+    // The attempt failed on a connection kept from an earlier call before any reply byte came:
+    // the server closed it meanwhile, and the request may go again on a new one.
+    bool KeptConnectionLost(int status) const;
 
   private:
     void ApplySettings();
@@ -46,20 +55,31 @@ class SoapCallContext {
     static std::size_t Receive(struct soap* runtime, char* buffer, std::size_t length);
     static int Send(struct soap* runtime, const char* data, std::size_t length);
     static int PostHeader(struct soap* runtime, const char* key, const char* value);
+    static int Open(struct soap* runtime, const char* endpoint, const char* host, int port);
+    bool WaitForReply(struct soap* runtime);
+    void ReleaseRuntime();
 
+    SoapRuntimePool& pool_;
     SoapSettings settings_;
     SoapTarget target_;
     std::optional<SignedHeader> header_;
     std::string secret_;
     std::string defaultEndpoints_;
     SoapNamespaces namespaces_;
+    PooledRuntime pooled_;
     struct soap* soap_;
     std::size_t (*runtimeReceive_)(struct soap*, char*, std::size_t) = nullptr;
     int (*runtimeSend_)(struct soap*, const char*, std::size_t) = nullptr;
     int (*runtimePostHeader_)(struct soap*, const char*, const char*) = nullptr;
+    int (*runtimeOpen_)(struct soap*, const char*, const char*, int) = nullptr;
     bool tracing_;
+    SoapReplyBounds bounds_;
     bool timedOut_ = false;
+    bool refused_ = false;  // the reply broke one of its bounds
     bool attempted_ = false;
+    bool lastFailed_ = false;
+    bool opened_ = false;  // the attempt opened a connection of its own
+    std::size_t replyBytes_ = 0;
     std::string sent_;
     std::string received_;
 };

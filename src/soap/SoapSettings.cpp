@@ -8,6 +8,10 @@ SoapSettings MakeSoapSettings(const AppSettings& settings, const std::string& ap
     soap.productHost = settings.soap.productHost;
     soap.accountHost = settings.soap.accountHost;
     soap.keyPassword = settings.soap.keyPassword;
+    soap.maxMessageBytes = settings.network.maxSoapMessageBytes;
+    soap.lowSpeedBytesPerSecond = settings.network.lowSpeedBytesPerSecond;
+    soap.lowSpeedSeconds = settings.network.lowSpeedSeconds;
+    soap.totalSeconds = settings.network.textRequestSeconds;
     soap.certificateFile = appDir + "/client.pem";
     soap.caFile = appDir + "/cacerts.pem";
     return soap;

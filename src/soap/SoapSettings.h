@@ -16,6 +16,12 @@ struct SoapSettings {
     std::string keyPassword;
     std::string caFile;
     int timeoutSeconds = 60;  // connect, send and receive alike
+    // A reply larger than this is refused before it is held; one slower than the low speed over
+    // its window, or longer than the total time, is ended as a time-out.
+    long long maxMessageBytes = 16LL * 1024 * 1024;
+    long lowSpeedBytesPerSecond = 1024;
+    long lowSpeedSeconds = 60;
+    long totalSeconds = 120;
 };
 
 // client.pem and cacerts.pem are looked for in the program folder.

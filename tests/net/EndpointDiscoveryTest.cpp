@@ -253,7 +253,7 @@ TEST_F(DiscoveryAgainstSimulator, SlowAnswersArriveAndStalledOnesEnd) {
 
     HttpOptions impatient;
     impatient.caFile = dir.file("ca.pem");
-    impatient.stallTimeoutSeconds = 1;
+    impatient.lowSpeedSeconds = 1;
     CurlHttpTransport stalled(impatient);
     EXPECT_FALSE(EndpointDiscovery(stalled, dir.path(), Hosts()).FetchUrlTable());
 }

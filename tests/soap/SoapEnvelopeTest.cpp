@@ -59,7 +59,7 @@ TEST(SoapEnvelope, UserInfoRequestHasNoHeaderAndTheHttpFieldsOfTheService) {
               Envelope("", "getUserInfoBySerialNo", "<serialNo>978190000001</serialNo>"));
     EXPECT_EQ(request.get_header_value("Content-Type"), "text/xml; charset=utf-8");
     EXPECT_EQ(request.get_header_value("SOAPAction"), "\"\"");
-    EXPECT_EQ(request.get_header_value("Connection"), "close");
+    EXPECT_EQ(request.get_header_value("Connection"), "keep-alive");
     EXPECT_EQ(request.get_header_value("Content-Length"), std::to_string(request.body.size()));
     EXPECT_FALSE(request.has_header("Transfer-Encoding"));
     EXPECT_EQ(request.body.find("SOAP-ENV:Header"), std::string::npos);

@@ -6,11 +6,25 @@
 
 namespace updatedeck::testing {
 
-TestServer::TestServer() : server_(std::make_unique<httplib::Server>()), tls_(false) {}
+namespace {
+
+// Kept connections, as a real service keeps them; each holds a server thread while it waits.
+void KeepConnections(httplib::Server& server) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(24); };
+    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_timeout(2);
+}
+
+}  // namespace
+
+TestServer::TestServer() : server_(std::make_unique<httplib::Server>()), tls_(false) {
+    KeepConnections(*server_);
+}
 
 TestServer::TestServer(const std::string& certFile, const std::string& keyFile)
-    : server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())),
-      tls_(true) {}
+    : server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())), tls_(true) {
+    KeepConnections(*server_);
+}
 
 TestServer::~TestServer() {
     server_->stop();

@@ -295,11 +295,15 @@ void DownloadService::Serve(const PlainRequest& request, PlainReply& reply, cons
         head += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(size - 1) +
                 "/" + std::to_string(size) + "\r\n";
     }
-    bool writing = reply.Write(head + "Connection: close\r\n\r\n");
     const std::uint64_t cut = BodyCut(fault, first, size);
+    // A connection whose answer is cut short or dropped cannot carry another request.
+    const bool whole = cut == size && !fault.drop;
+    bool writing = reply.Write(
+        head + (whole ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n"));
     const std::uint64_t damagedAt = fault.damaged ? size / 2 : size;
     std::string block(kSendBlockBytes, '\0');
-    for (std::uint64_t at = first; writing && at < cut;) {
+    std::uint64_t at = first;
+    while (writing && at < cut) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), cut - at));
         const ssize_t got = pread(fd, block.data(), want, static_cast<off_t>(at));
@@ -318,6 +322,8 @@ void DownloadService::Serve(const PlainRequest& request, PlainReply& reply, cons
     close(fd);
     if (fault.drop) {
         reply.Abort();
+    } else if (whole && writing && at == size) {
+        reply.KeepAlive();
     }
 }
 

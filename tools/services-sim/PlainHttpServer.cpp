@@ -164,22 +164,36 @@ void PlainHttpServer::Accept() {
 }
 
 void PlainHttpServer::Serve(int fd) {
-    PlainRequest request;
-    if (ReadRequest(fd, request)) {
+    std::string pending;
+    while (true) {
+        PlainRequest request;
+        if (!ReadRequest(fd, pending, request)) {
+            break;
+        }
         PlainReply reply(fd, stopping_);
         handler_(request, reply);
+        if (!reply.KeptAlive() || Lower(request.Header("connection")) == "close") {
+            break;
+        }
     }
     close(fd);
 }
 
-bool PlainHttpServer::ReadRequest(int fd, PlainRequest& request) {
+bool PlainHttpServer::ReadRequest(int fd, std::string& pending, PlainRequest& request) {
     std::string bytes;
+    bytes.swap(pending);
     std::size_t headEnd = std::string::npos;
     std::size_t wanted = 0;
     char buffer[4096];
     while (bytes.size() < kMaxRequestBytes) {
+        if (headEnd == std::string::npos &&
+            (headEnd = bytes.find("\r\n\r\n")) != std::string::npos) {
+            ParseHead(bytes.substr(0, headEnd), request);
+            wanted = std::strtoul(request.Header("content-length").c_str(), nullptr, 10);
+        }
         if (headEnd != std::string::npos && bytes.size() >= headEnd + 4 + wanted) {
             request.body = bytes.substr(headEnd + 4, wanted);
+            pending = bytes.substr(headEnd + 4 + wanted);
             return true;
         }
         if (!WaitFor(fd, POLLIN, stopping_)) {
@@ -190,11 +204,6 @@ bool PlainHttpServer::ReadRequest(int fd, PlainRequest& request) {
             return false;
         }
         bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (headEnd == std::string::npos &&
-            (headEnd = bytes.find("\r\n\r\n")) != std::string::npos) {
-            ParseHead(bytes.substr(0, headEnd), request);
-            wanted = std::strtoul(request.Header("content-length").c_str(), nullptr, 10);
-        }
     }
     return false;
 }

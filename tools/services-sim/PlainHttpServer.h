@@ -30,15 +30,21 @@ class PlainReply {
     bool Stopping() const { return stopping_; }
     // Ends the connection with a reset instead of an orderly close: a dropped connection.
     void Abort();
+    // The answer was whole and said "Connection: keep-alive": the next request may come on the
+    // same connection. Without this the connection ends after the answer.
+    void KeepAlive() { keepAlive_ = true; }
+    bool KeptAlive() const { return keepAlive_; }
 
   private:
     int fd_;
     const std::atomic<bool>& stopping_;
+    bool keepAlive_ = false;
 };
 
 using PlainHandler = std::function<void(const PlainRequest&, PlainReply&)>;
 
-// A small HTTP/1.1 server, one thread per connection and one request per connection. The
+// A small HTTP/1.1 server, one thread per connection; a connection carries requests one after
+// another for as long as the handler keeps it alive and the client does not close it. The
 // download service needs it: its request is a GET with a form in the body, and cpp-httplib
 // 0.11 does not read the body of a GET.
 class PlainHttpServer {
@@ -56,7 +62,8 @@ class PlainHttpServer {
   private:
     void Accept();
     void Serve(int fd);
-    bool ReadRequest(int fd, PlainRequest& request);
+    // `pending` holds what arrived beyond the previous request.
+    bool ReadRequest(int fd, std::string& pending, PlainRequest& request);
 
     PlainHandler handler_;
     int listener_ = -1;

@@ -17,6 +17,13 @@ namespace updatedeck::sim {
 namespace {
 
 constexpr auto kStartLimit = std::chrono::seconds(10);
+// A kept connection holds a server thread while it waits for its next request, so every worker
+// of every client (the windows' pools, the history prefetch) needs one, with room to spare for
+// new connections. Requests per connection and the idle time are those of a common web server,
+// short enough that stopping the simulator does not wait long for idle clients.
+constexpr std::size_t kServerThreads = 48;
+constexpr std::size_t kRequestsPerConnection = 1000;
+constexpr time_t kKeepAliveIdleSeconds = 2;
 
 bool AllRunning(const std::vector<httplib::Server*>& servers) {
     for (const httplib::Server* server : servers) {
@@ -166,6 +173,9 @@ bool ServicesSimulator::Bind(httplib::Server& server, int requested, int& bound,
                              std::string& error) {
     const std::string& host = state_.options.host;
     server.set_socket_options(ExclusivePortOptions);
+    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    server.set_keep_alive_max_count(kRequestsPerConnection);
+    server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
     if (requested == 0) {
         bound = server.bind_to_any_port(host);
     } else if (server.bind_to_port(host, requested)) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct soap;
+
+namespace updatedeck {
+
+// A runtime kept between calls, with what its kept connection leads to.
+struct PooledRuntime {
+    struct soap* runtime = nullptr;
+    std::string origin;     // scheme, host and port of its open connection; empty when none
+    bool tlsReady = false;  // the client's TLS settings are applied to it
+};
+
+// Runtimes kept between the calls of one client, each with its connection (HTTP keep-alive) and
+// the TLS session on it, so that a service far away costs its handshakes once per worker and
+// not once per call. A call takes a runtime, uses it on its own thread and gives it back; the
+// pool never holds more runtimes than calls ran at once.
+class SoapRuntimePool {
+  public:
+    SoapRuntimePool() = default;
+    ~SoapRuntimePool();
+    SoapRuntimePool(const SoapRuntimePool&) = delete;
+    SoapRuntimePool& operator=(const SoapRuntimePool&) = delete;
+
+    // Preferably a runtime already connected to the endpoint's origin, else the one given back
+    // last, else a new one.
+    PooledRuntime Take(const std::string& endpoint);
+    void Give(PooledRuntime runtime);
+
+    // Scheme, host and port of an endpoint URL, as the runtime connects to them.
+    static std::string Origin(const std::string& endpoint);
+
+  private:
+    std::mutex mutex_;
+    std::vector<PooledRuntime> idle_;
+};
+
+}  // namespace updatedeck

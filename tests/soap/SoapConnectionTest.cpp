@@ -1,0 +1,210 @@
+// Calls keep their connections: one per worker whatever the number of calls, a server that
+// closes after each answer still served, and a kept connection the server dropped opened again
+// without costing an attempt.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "SimFixture.h"
+#include "catalogue/OrderedCalls.h"
+#include "soap/GsoapServiceClient.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::SimFixture;
+using testing::TestServer;
+using testing::TestSoapSettings;
+
+const SoapAccount kAlice{"10001", "tok-alice"};
+
+// Tells connections apart by the client's port, which stays the same for a connection's life.
+class ConnectionCounter {
+  public:
+    explicit ConnectionCounter(httplib::Server& server) {
+        // Before the handler, so the count is complete when the client has its answer.
+        server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            ports_.insert(request.remote_port);
+            ++requests_;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
+    std::size_t connections() const {
+        std::lock_guard lock(mutex_);
+        return ports_.size();
+    }
+    int requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::set<int> ports_;
+    int requests_ = 0;
+};
+
+int HistoryCalls(GsoapServiceClient& client, const SoapTarget& target, int count, int inFlight) {
+    int answered = 0;
+    RunInOrder(
+        count, inFlight,
+        [&](int) {
+            return client.QueryHistoryDiagSofts(target, kAlice, {"978190000001", 11, 1001, 1001})
+                .outcome.succeeded;
+        },
+        [&](int, bool succeeded) {
+            answered += succeeded ? 1 : 0;
+            return true;
+        });
+    return answered;
+}
+
+TEST(SoapConnections, EachWorkerKeepsOneConnectionWhateverTheNumberOfCalls) {
+    struct Case {
+        const char* name;
+        int calls;
+        int inFlight;
+    };
+    for (const Case& c : {Case{"one by one", 12, 1}, Case{"eight in flight", 24, 8},
+                          Case{"eight in flight, three times the calls", 72, 8}}) {
+        SCOPED_TRACE(c.name);
+        auto server = std::make_unique<TestServer>();
+        ConnectionCounter counter(server->server());
+        SimFixture sim(std::move(server));
+        GsoapServiceClient client(TestSoapSettings());
+        EXPECT_EQ(HistoryCalls(client, sim.Target(), c.calls, c.inFlight), c.calls);
+        EXPECT_EQ(counter.requests(), c.calls);
+        EXPECT_LE(counter.connections(), static_cast<std::size_t>(c.inFlight));
+    }
+}
+
+TEST(SoapConnections, KeptConnectionsCarryTls) {
+    testing::TempDir folder;
+    const testing::TestPki pki(folder.path());
+    ASSERT_TRUE(pki.ok) << "openssl could not make the test CA";
+    auto server = std::make_unique<TestServer>(pki.serverCert, pki.serverKey);
+    ConnectionCounter counter(server->server());
+    SimFixture sim(std::move(server));
+    SoapSettings settings = TestSoapSettings();
+    settings.certificateFile = pki.clientPem;
+    settings.caFile = pki.caFile;
+    GsoapServiceClient client(settings);
+    EXPECT_EQ(HistoryCalls(client, sim.Target(), 16, 4), 16);
+    EXPECT_LE(counter.connections(), 4u);
+}
+
+TEST(SoapConnections, AServerThatClosesAfterEachAnswerIsStillServed) {
+    auto server = std::make_unique<TestServer>();
+    server->server().set_keep_alive_max_count(1);
+    ConnectionCounter counter(server->server());
+    SimFixture sim(std::move(server));
+    GsoapServiceClient client(TestSoapSettings());
+    EXPECT_EQ(HistoryCalls(client, sim.Target(), 6, 1), 6);
+    EXPECT_EQ(counter.connections(), 6u);
+}
+
+// Answers the first request of each connection and keeps the connection; a second request on
+// it finds the connection closed without an answer, as when a server's idle limit ends it just
+// as the client sends.
+class DroppingServer {
+  public:
+    explicit DroppingServer(std::string answer) : answer_(std::move(answer)) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(listener_, 8);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~DroppingServer() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    std::string Url() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/services/test";
+    }
+    int connections() const { return connections_; }
+
+  private:
+    void Serve() {
+        std::vector<std::thread> handlers;
+        while (true) {
+            const int client = accept(listener_, nullptr, nullptr);
+            if (client < 0) {
+                break;
+            }
+            ++connections_;
+            handlers.emplace_back([this, client] {
+                ReadRequest(client);
+                const std::string reply =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                    "Content-Length: " +
+                    std::to_string(answer_.size()) + "\r\n\r\n" + answer_;
+                send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+                char byte;
+                recv(client, &byte, 1, 0);  // the next request begins: drop the connection
+                close(client);
+            });
+        }
+        for (std::thread& handler : handlers) {
+            handler.join();
+        }
+    }
+    static void ReadRequest(int client) {
+        std::string bytes;
+        char buffer[4096];
+        std::size_t headEnd = std::string::npos;
+        while (true) {
+            const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                return;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+            headEnd = bytes.find("\r\n\r\n");
+            if (headEnd == std::string::npos) {
+                continue;
+            }
+            const std::size_t lengthAt = bytes.find("Content-Length: ");
+            const std::size_t body = std::stoul(bytes.substr(lengthAt + 16));
+            if (bytes.size() >= headEnd + 4 + body) {
+                return;
+            }
+        }
+    }
+
+    std::string answer_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+TEST(SoapConnections, AKeptConnectionTheServerDroppedIsOpenedAgainWithoutCostingAnAttempt) {
+    DroppingServer server(testing::ReplyEnvelope(
+        "<ns1:getUserInfoBySerialNoResponse><return><code>0</code><userName>alice</userName>"
+        "</return></ns1:getUserInfoBySerialNoResponse>"));
+    GsoapServiceClient client(TestSoapSettings());
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE(call);
+        const auto result = client.GetUserInfoBySerialNo({server.Url()}, {"978190000001"});
+        EXPECT_TRUE(result.outcome.succeeded);
+        EXPECT_EQ(result.outcome.attempts, 1);
+        EXPECT_EQ(result.value.userName, "alice");
+    }
+    EXPECT_EQ(server.connections(), 3);
+}
+
+}  // namespace
+}  // namespace updatedeck
