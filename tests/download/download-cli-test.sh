@@ -27,6 +27,19 @@ status=0
 grep -q "insert" "$work/err.txt" || grep -qi "card" "$work/err.txt" || fail "no chooser message"
 [ ! -e "$work/HB2" ] || fail "something was written to the unoffered folder"
 
+# A card whose software folder is a link off the card is refused before anything is written or
+# downloaded, with a message naming the link.
+mkdir "$work/elsewhere"
+ln -s "$work/elsewhere" "$card/HB2"
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
+  --card "$card" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "a card with a linked software folder was accepted (status $status)"
+grep -q "The card is not used: HB2: a symbolic link" "$work/err.txt" || fail "no refusal message"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "something was written through the link"
+! grep -q "downloading" "$work/err.txt" || fail "the run started on a refused card"
+rm "$card/HB2"
+
 status=0
 "$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
   --card "$card" >"$work/out.txt" 2>"$work/err.txt" || status=$?

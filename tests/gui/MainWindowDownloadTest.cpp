@@ -139,6 +139,23 @@ TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
     EXPECT_EQ(fs::directory_iterator(card.file("HB2")), fs::directory_iterator());
 }
 
+TEST_F(MainWindowDownload, ACardWithItsSoftwareFolderLinkedElsewhereStartsNothing) {
+    TempDir elsewhere;
+    fs::remove(card.file("HB2"));
+    fs::create_directory_symlink(elsewhere.path(), card.file("HB2"));
+    const auto window = OpenWindow();
+    CloseNextModal(QDialog::Accepted);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->downloading());
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    const std::string message =
+        LoadText(LanguageFile(dir.path(), "English"), "UpdateDeck", "CardUntrusted");
+    ASSERT_NE(message.find("{1}"), std::string::npos);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(message).replace(
+                                    message.find("{1}"), 3, "HB2: a symbolic link, not followed")});
+    EXPECT_EQ(fs::directory_iterator(elsewhere.path()), fs::directory_iterator());
+}
+
 TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     ScannerRunner scanner(Scanner("968390000105"));
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
