@@ -88,6 +88,10 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
         for (const InstalledRow& row : outcome.installed) {
             std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
         }
+        for (const NotInstalledRow& row : outcome.notInstalled) {
+            std::printf("not installed\t%s\t%s\t%d\n", row.name.c_str(), row.version.c_str(),
+                        row.lanId);
+        }
         return;
     }
     Json::Value document(Json::objectValue);
@@ -97,6 +101,14 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
         entry["name"] = row.name;
         entry["version"] = row.version;
         document["installed"].append(entry);
+    }
+    document["notInstalled"] = Json::Value(Json::arrayValue);
+    for (const NotInstalledRow& row : outcome.notInstalled) {
+        Json::Value entry(Json::objectValue);
+        entry["name"] = row.name;
+        entry["version"] = row.version;
+        entry["lanId"] = row.lanId;
+        document["notInstalled"].append(entry);
     }
     document["failures"] = Json::Value(Json::arrayValue);
     for (const std::string& failure : outcome.failures) {

@@ -17,10 +17,12 @@ struct DeviceTexts {
     std::string deviceState;  // the scanner gave no serial number
     std::string snError;      // its serial number is not the chosen one: error, ",", hint
     std::string snErrorHint;
+    std::string namesDifferInCase;  // "{1}", "{2}": two package files the scanner takes for one
 
     static DeviceTexts From(const LanguageTexts& texts);
     std::string PortMessage() const { return usbInfo + "\r\n" + usbHint; }
     std::string SerialMismatch() const { return snError + "," + snErrorHint; }
+    std::string NamesDifferInCase(const std::string& first, const std::string& second) const;
 };
 
 }  // namespace updatedeck

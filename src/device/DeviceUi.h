@@ -17,6 +17,9 @@ struct DeviceUi {
 
     void ShowUpgradeFail() const { messages.ShowMessage(texts.upgradeFail, texts.hint); }
     void ShowPortMessage() const { messages.ShowMessage(texts.PortMessage(), texts.hint); }
+    void ShowNamesDifferInCase(const std::string& first, const std::string& second) const {
+        messages.ShowMessage(texts.NamesDifferInCase(first, second), texts.hint);
+    }
     void ShowUpgradeSuccess() const {
         messages.ShowMessage(texts.upgradeSuccess + "\n", texts.hintInfo);
     }

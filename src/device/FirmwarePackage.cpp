@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "app/CMD5CHECK.h"
 #include "app/Utf8.h"
@@ -62,6 +63,22 @@ std::vector<fs::directory_entry> PlainFiles(const std::string& folder, std::erro
     return files;
 }
 
+// The first two files the device would be told about under the same name, in listing order.
+PackageScanResult FindCaseClash(const std::vector<fs::directory_entry>& entries) {
+    std::map<std::string, std::string> byAnnouncedName;
+    for (const auto& entry : entries) {
+        const std::string listed = entry.path().filename().string();
+        const auto [at, added] = byAnnouncedName.emplace(UpperAscii(listed), listed);
+        if (!added) {
+            return {PackageScan::NamesDifferInCase,
+                    at->second + " and " + listed +
+                        " differ only in letter case; the device would keep one",
+                    at->second, listed};
+        }
+    }
+    return {};
+}
+
 uint64_t RoundUp(uint64_t size) {
     const uint64_t unit = FirmwarePackage::kRoundingUnit;
     return (size + unit - 1) / unit * unit;
@@ -113,6 +130,9 @@ PackageScanResult ScanPackageFolder(const std::string& folder, FirmwarePackage& 
         return {PackageScan::TooManyFiles, std::to_string(entries.size()) + " files, at most " +
                                                std::to_string(FirmwarePackage::kMaxFiles) +
                                                " are taken"};
+    }
+    if (PackageScanResult clash = FindCaseClash(entries); clash.status != PackageScan::Ok) {
+        return clash;
     }
     bool infoFound = false;
     for (const auto& entry : entries) {

@@ -31,17 +31,21 @@ struct FirmwarePackage {
     }
 };
 
-enum class PackageScan { Ok, NoInfoFile, TooManyFiles, Unreadable };
+enum class PackageScan { Ok, NoInfoFile, TooManyFiles, Unreadable, NamesDifferInCase };
 
 struct PackageScanResult {
     PackageScan status = PackageScan::Ok;
     // Why the scan failed, in English for traces and the command line ("cannot read A.BIN: ...").
     std::string problem;
+    // NamesDifferInCase: the two listed names that the device would take for one.
+    std::string firstClashing{};
+    std::string secondClashing{};
 };
 
 // Lists the plain files directly in `folder` (in name order, subfolders ignored), finds the info
 // file (a name beginning with the capital letters "IN"; the last one wins) and digests every
-// file. Nothing is sent anywhere.
+// file. Two files announced under one name (they differ only in letter case) refuse the package:
+// the second would overwrite the first on the device. Nothing is sent anywhere.
 PackageScanResult ScanPackageFolder(const std::string& folder, FirmwarePackage& package);
 
 }  // namespace updatedeck

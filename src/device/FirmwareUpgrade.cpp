@@ -268,6 +268,12 @@ bool FirmwareUpgrade::ConfirmUpgradeMode() {
 
 bool FirmwareUpgrade::InspectPackage(const std::string& folder) {
     const PackageScanResult scan = ScanPackageFolder(folder, package_);
+    if (scan.status == PackageScan::NamesDifferInCase) {
+        // The general failure message could not tell the user which files to look at.
+        Note("reading the package folder " + folder, scan.problem);
+        ui_.ShowNamesDifferInCase(scan.firstClashing, scan.secondClashing);
+        return false;
+    }
     if (scan.status != PackageScan::Ok) {
         return Fail("reading the package folder " + folder, scan.problem);
     }
@@ -445,7 +451,9 @@ bool FirmwareUpgrade::EndUpgrade() {
     }
     link_.SendOnly({0x21, 0x11});
     link_.Pause(link_.Timings().busyPause);
-    ui_.ShowUpgradeSuccess();
+    if (announceSuccess_) {
+        ui_.ShowUpgradeSuccess();
+    }
     ui_.controls.SetControlsEnabled(true);
     link_.Comm().ClosePort();
     return true;

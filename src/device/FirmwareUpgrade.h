@@ -46,6 +46,9 @@ class FirmwareUpgrade {
     bool RunFirmwareUpgrade(const SessionState& session, const UpgradeFolders& folders);
     // The same for a given package folder, without staging.
     bool SendPackageFolder(const std::string& folder);
+    // Whether a successful upgrade shows its success message (it does unless told otherwise);
+    // a caller that has missing parts of its own to tell turns it off.
+    void AnnounceSuccess(bool announce) { announceSuccess_ = announce; }
 
     // The steps, in the order of a run.
     bool InspectPackage(const std::string& folder);
@@ -105,6 +108,7 @@ class FirmwareUpgrade {
     Asking asking_;
     UpgradeFailure failure_;
     std::string stagingProblem_;
+    bool announceSuccess_ = true;
 };
 
 }  // namespace updatedeck

@@ -54,17 +54,20 @@ bool NamesDutch(std::string_view name) {
 }
 
 std::vector<std::string> CombinationLanguages(std::string_view combination) {
+    // An empty piece stays: it names no language, which makes it an English pass ("OBDII+" is
+    // what the box shows for a product without languages of its own).
     std::vector<std::string> pieces;
-    while (!combination.empty()) {
+    for (;;) {
         const std::size_t plus = combination.find('+');
         const std::string_view piece = combination.substr(0, plus);
-        if (!piece.empty() && piece != kObdPiece) {
+        if (piece != kObdPiece) {
             pieces.emplace_back(piece);
         }
-        combination =
-            plus == std::string_view::npos ? std::string_view() : combination.substr(plus + 1);
+        if (plus == std::string_view::npos) {
+            return pieces;
+        }
+        combination.remove_prefix(plus + 1);
     }
-    return pieces;
 }
 
 std::vector<int> SelectionPasses(const std::vector<std::string>& selection) {

@@ -14,7 +14,8 @@ int LanguageNameToId(std::string_view name);
 bool NamesDutch(std::string_view name);
 
 // The language pieces of a combination text ("OBDII+English+German"): split at "+", every piece
-// but "OBDII", in order.
+// but "OBDII", in order. Empty pieces are kept ("OBDII+" and "" give one), as every piece that
+// names no language is an English pass.
 std::vector<std::string> CombinationLanguages(std::string_view combination);
 
 // Passes of a check-box selection: each decimal text read as a number, in the order ticked.

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "DownloadKind.h"
 #include "DownloadLanguages.h"
+#include "NotInstalledPackages.h"
 #include "RunProgressText.h"
 #include "app/Texts.h"
+#include "app/Utf8.h"
 #include "catalogue/CatalogueListView.h"
 #include "storage/CardInstall.h"
 #include "storage/DownloadLog.h"
@@ -13,6 +17,7 @@
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/PackageArchive.h"
+#include "storage/PackageLeafFiles.h"
 #include "storage/StorageLayout.h"
 
 namespace updatedeck {
@@ -48,15 +53,30 @@ std::string Utf8Prefix(const std::string& text, std::size_t chars) {
     return text.substr(0, at);
 }
 
+// What earlier runs left in the download folder's unpacked tree is not part of the package
+// about to be unpacked there; spellings of the folder in other letter cases go as well.
+FileOpResult DeleteEarlierUnpackedTree(const std::string& downloadFolder) {
+    FileOpResult result;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(downloadFolder, error)) {
+        if (EqualsNoCase(entry.path().filename().string(), kUnpackFolderName)) {
+            const FileOpResult deleted = DeleteTree(entry.path().string());
+            result.failures.insert(result.failures.end(), deleted.failures.begin(),
+                                   deleted.failures.end());
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     const auto text = [&](std::string_view key) {
         return LoadText(languageFile, "UpdateDeckDlg", key);
     };
-    return {text("MessageBoxHint"), text("SetupFailed"), text("CreateFileFailed"),
-            text("UpgradeSuccess"), text("UpgradeFail"), text("CardFull"),
-            text("CardNameRefused")};
+    return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
+            text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
+            text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -106,12 +126,20 @@ DownloadRunOutcome DownloadRun::Run() {
             return outcome_;
         }
     }
-    outcome_.everyPass = true;
+    // A pass that gave up on a package still lets the later ones run; the end tells which
+    // packages are missing instead of a success.
+    const bool allInstalled = outcome_.notInstalled.empty();
+    outcome_.everyPass = allInstalled;
     DeleteDownloadLog(setup_.appDir);
     if (setup_.mode == RunMode::Device) {
         Report(RunProgress::Phase::SendingToScanner);
-        outcome_.firmwareUpgraded = deps_.firmwareUpgrade && deps_.firmwareUpgrade();
-    } else {
+        outcome_.firmwareUpgraded = deps_.firmwareUpgrade && deps_.firmwareUpgrade(allInstalled);
+    }
+    if (!allInstalled) {
+        deps_.messages.ShowMessage(
+            NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
+            setup_.texts.messageBoxHint);
+    } else if (setup_.mode == RunMode::Card) {
         deps_.messages.ShowMessage(setup_.texts.upgradeSuccess + "\n", "");
     }
     deps_.ui.SetControlsEnabled(true);
@@ -181,6 +209,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             outcome_.installed.push_back({name, found.version});
             continue;
         }
+        NoteNotInstalled(row, name, found.version);
         if (CardRefused()) {
             deps_.messages.ShowMessage(
                 outcome_.cardFull ? setup_.texts.cardFull
@@ -190,7 +219,10 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             return PassEnd::StopRun;
         }
         if (kind == DownloadKind::Public || setup_.uiLanId == kEnglishLanId) {
-            deps_.messages.ShowMessage(setup_.texts.setupFailed, setup_.texts.messageBoxHint);
+            deps_.messages.ShowMessage(
+                setup_.texts.setupFailed + "\n" +
+                    NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
+                setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
             return PassEnd::StopRun;
         }
@@ -202,6 +234,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
 bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
                                   const std::string& version, int row) {
     transferStart_ = lastReport_ = std::chrono::steady_clock::now();
+    rowReason_.clear();
     Report(RunProgress::Phase::Downloading);
     PackageFetcher fetcher(deps_.transport, DownloadFolder(setup_.appDir),
                            [this](std::uint64_t received, std::uint64_t total) {
@@ -228,6 +261,9 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
                                   int row) {
     Report(RunProgress::Phase::Unpacking);
     const std::string downloadFolder = DownloadFolder(setup_.appDir);
+    for (const std::string& failure : DeleteEarlierUnpackedTree(downloadFolder).failures) {
+        Fail(rowName_ + ": " + failure);
+    }
     const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
     if (!here.ok) {
         Fail(rowName_ + ": " + here.error);
@@ -247,18 +283,41 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         }
         return installed.ok();
     }
-    if (row != 0) {
-        Report(RunProgress::Phase::Staging);
-        const std::string packageFolder =
-            DownloadPackageFolder(setup_.appDir, name.packageName, deps_.model.lastVersion());
-        const LeafFolder leaf = FindLeafFolder(packageFolder);
-        const FileOpResult moved = MoveFilesTagged(leaf.path, StagingFolder(setup_.appDir), row);
-        for (const std::string& failure : moved.failures) {
-            Fail(rowName_ + ": " + failure);
-        }
-        return moved.ok();
+    return row == 0 || StageLeafFiles(here.files, name, row);
+}
+
+// Only the files this package just wrote are staged: whatever an earlier run left in the same
+// folders must never reach the scanner.
+bool DownloadRun::StageLeafFiles(const std::vector<PackedFile>& written,
+                                 const PackageFileName& name, int row) {
+    Report(RunProgress::Phase::Staging);
+    const std::string version = deps_.model.lastVersion();
+    const std::vector<std::string> leafFiles = PackageLeafFiles(written, name.packageName, version);
+    if (leafFiles.empty()) {
+        rowReason_ = FillTextPlace(setup_.texts.noPackageFiles, name.packageName + " " + version);
+        Fail(rowName_ + ": no files in " + std::string(kUnpackFolderName) + "/" +
+             std::string(kVehiclesFolderName) + "/" + name.packageName + "/" + version);
+        return false;
     }
-    return true;
+    const FileOpResult moved = MoveListedFilesTagged(DownloadFolder(setup_.appDir), leafFiles,
+                                                     StagingFolder(setup_.appDir), row);
+    for (const std::string& failure : moved.failures) {
+        Fail(rowName_ + ": " + failure);
+    }
+    return moved.ok();
+}
+
+// The row the pass gave up on, then the rows it will not reach.
+void DownloadRun::NoteNotInstalled(int row, const std::string& name, const std::string& version) {
+    outcome_.notInstalled.push_back({name, version, lanId_, rowReason_});
+    const int rows = deps_.list.RowCount();
+    for (int later = row + 1; later < rows; ++later) {
+        const std::string laterName = Utf8Prefix(deps_.list.Cell(later, kNameColumn), kNameChars);
+        if (!laterName.empty()) {
+            outcome_.notInstalled.push_back(
+                {laterName, deps_.list.Cell(later, kVersionColumn), lanId_, {}});
+        }
+    }
 }
 
 void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::uint64_t total) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NotInstalledPackages.h"
 #include "app/LanguageList.h"
 #include "app/MessageSink.h"
 #include "app/SleepInhibitor.h"
@@ -14,6 +15,7 @@
 #include "catalogue/VariantState.h"
 #include "net/HttpTransport.h"
 #include "net/PackageFetcher.h"
+#include "storage/PackageArchive.h"
 
 namespace updatedeck {
 
@@ -27,7 +29,9 @@ struct DownloadRunTexts {
     std::string upgradeSuccess;
     std::string upgradeFail;
     std::string cardFull;
-    std::string cardNameRefused;  // followed by the member's path on a line of its own
+    std::string cardNameRefused;       // followed by the member's path on a line of its own
+    std::string packagesNotInstalled;  // "{1}": the packages, by name and version
+    std::string noPackageFiles;        // "{1}": the package, by name and version
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -92,7 +96,9 @@ struct DownloadRunDeps {
     // Waits between tries; tests make it return at once.
     std::function<void(std::chrono::milliseconds)> pause;
     // Device mode, every pass done: sends the staging folder to the scanner; true on success.
-    std::function<bool()> firmwareUpgrade;
+    // Its success message is shown only when asked: a run that missed packages ends with its
+    // own message naming them.
+    std::function<bool(bool announceSuccess)> firmwareUpgrade;
 };
 
 struct InstalledRow {
@@ -101,12 +107,13 @@ struct InstalledRow {
 };
 
 struct DownloadRunOutcome {
-    bool everyPass = false;         // every pass ran to its end
+    bool everyPass = false;         // every pass ran to its end and installed every row
     bool firmwareUpgraded = false;  // device mode: the upgrade ended with success
     std::string firmwareFailure;    // device mode: which step of the upgrade failed and why
     std::vector<InstalledRow> installed;
-    std::vector<std::string> failures;  // why tries failed, for traces and the terminal
-    bool cardFull = false;              // the run stopped because the card had no room left
+    std::vector<NotInstalledRow> notInstalled;  // in the order met
+    std::vector<std::string> failures;          // why tries failed, for traces and the terminal
+    bool cardFull = false;                      // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
 };
 
@@ -142,6 +149,9 @@ class DownloadRun {
     RowVersion FindVersionId(int row, const std::string& name, std::string version,
                              int lanId) const;
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
+    bool StageLeafFiles(const std::vector<PackedFile>& written, const PackageFileName& name,
+                        int row);
+    void NoteNotInstalled(int row, const std::string& name, const std::string& version);
     void Report(RunProgress::Phase phase, std::uint64_t received = 0, std::uint64_t total = 0);
     void Fail(const std::string& why);
     bool CardRefused() const;
@@ -155,6 +165,7 @@ class DownloadRun {
     int passes_ = 0;
     int lanId_ = 0;
     std::string rowName_;
+    std::string rowReason_;  // localised, why the row's last try failed when the user can act on it
     std::chrono::steady_clock::time_point transferStart_;
     std::chrono::steady_clock::time_point lastReport_;
 };

@@ -54,9 +54,9 @@ DownloadRunOutcome DownloadRunAssembly::Run() {
     if (!pause) {
         pause = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
     }
-    std::function<bool()> upgrade;
+    std::function<bool(bool)> upgrade;
     if (setup_.mode == RunMode::Device && frontEnd_.scanner) {
-        upgrade = [this] { return UpgradeScanner(); };
+        upgrade = [this](bool announceSuccess) { return UpgradeScanner(announceSuccess); };
     }
     LogindSleepInhibitor sleep;
     const VariantState variant = setup_.variant;
@@ -77,8 +77,9 @@ DownloadRunOutcome DownloadRunAssembly::Run() {
     return outcome;
 }
 
-bool DownloadRunAssembly::UpgradeScanner() {
+bool DownloadRunAssembly::UpgradeScanner(bool announceSuccess) {
     FirmwareUpgrade upgrade(frontEnd_.scanner->link, frontEnd_.scanner->ui);
+    upgrade.AnnounceSuccess(announceSuccess);
     const bool upgraded =
         upgrade.RunFirmwareUpgrade(session_, UpgradeFolders::InAppDir(session_.appDir));
     if (!upgraded) {

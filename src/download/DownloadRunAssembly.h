@@ -66,7 +66,7 @@ class DownloadRunAssembly {
     DownloadRunOutcome Run();
 
   private:
-    bool UpgradeScanner();
+    bool UpgradeScanner(bool announceSuccess);
 
     DownloadRunSetup setup_;
     SessionState session_;  // as it was when Download was pressed: the upgrade reads it

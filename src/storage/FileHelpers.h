@@ -58,4 +58,11 @@ LeafFolder FindLeafFolder(const std::string& folder);
 // cannot be moved across ends the helper.
 FileOpResult MoveFilesTagged(const std::string& from, const std::string& to, int row);
 
+// The same for the listed files only, given by their paths relative to `root` (which may lie in
+// different folders below it): each is renamed in its own folder and moved across under its
+// tagged name. A listed file that is missing or not a regular file is reported; no link on the
+// way is followed.
+FileOpResult MoveListedFilesTagged(const std::string& root, const std::vector<std::string>& paths,
+                                   const std::string& to, int row);
+
 }  // namespace updatedeck

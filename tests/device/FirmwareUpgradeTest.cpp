@@ -207,6 +207,29 @@ TEST_F(FirmwareUpgradeTest, PackageOfMoreThan128FilesIsRefused) {
     EXPECT_TRUE(controls.calls.back()) << "controls come back on every path";
 }
 
+// The device would take both for A.BIN, the second overwriting the first: refused before any
+// request, naming both files.
+TEST_F(FirmwareUpgradeTest, NamesDifferingOnlyInLetterCaseAreRefusedBeforeSending) {
+    const std::string folder = MakePackage({{"a.bin", 10}, {"A.BIN", 20}, {"INFO.TXT", 10}});
+    Plug();
+    EXPECT_FALSE(Run(folder));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"NamesDifferInCase A.BIN a.bin"});
+    EXPECT_NE(failure.reason.find("A.BIN and a.bin"), std::string::npos) << failure.reason;
+    EXPECT_TRUE(scanner->Requests().empty());
+    EXPECT_TRUE(controls.calls.back());
+}
+
+// A caller with its own closing message (packages missing from the run) silences the success.
+TEST_F(FirmwareUpgradeTest, SuccessMessageCanBeLeftToTheCaller) {
+    const std::string folder = MakePackage({{"A.BIN", 10}, {"INFO.TXT", 10}});
+    Plug();
+    FirmwareUpgrade upgrade(link, ui);
+    upgrade.AnnounceSuccess(false);
+    EXPECT_TRUE(upgrade.SendPackageFolder(folder));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(scanner->Core().Restarts(), 1);
+}
+
 // A first run pulled after three chunks leaves A.BIN and B.BIN complete on the device; the
 // second run resumes with them, whichever pair marks the file list.
 TEST_F(FirmwareUpgradeTest, InterruptedRunResumesWithTheFilesTheDeviceHolds) {

@@ -34,6 +34,7 @@ inline DeviceTexts TestTexts() {
     texts.hintInfo = "MessageBoxHintInfo";
     texts.usbInfo = "InitUsbInfo";
     texts.usbHint = "InitUsbHint";
+    texts.namesDifferInCase = "NamesDifferInCase {1} {2}";
     return texts;
 }
 

@@ -30,6 +30,11 @@ TEST(DownloadRules, LanguagePiecesOfTheCombination) {
     EXPECT_EQ(CombinationLanguages("OBDII+English+Deutsch"),
               (std::vector<std::string>{"English", "Deutsch"}));
     EXPECT_EQ(CombinationLanguages("Français"), (std::vector<std::string>{"Français"}));
+    // A piece naming no language, empty ones too, is one English pass.
+    EXPECT_EQ(CombinationLanguages("OBDII+"), std::vector<std::string>{""});
+    EXPECT_EQ(CombinationLanguages(""), std::vector<std::string>{""});
+    EXPECT_EQ(CombinationLanguages("English+"), (std::vector<std::string>{"English", ""}));
+    EXPECT_EQ(CombinationLanguages("OBDII"), std::vector<std::string>{});
     struct Case {
         const char* name;
         int id;
@@ -37,7 +42,7 @@ TEST(DownloadRules, LanguagePiecesOfTheCombination) {
     for (const Case& c :
          {Case{"Deutsch", 1}, Case{"Tedesco", 1}, Case{"Español", 5}, Case{"Français", 4},
           Case{"Português", 6}, Case{"Русский", 3}, Case{"意大利语", 1003}, Case{"English", 1001},
-          Case{"german", 1001}, Case{"Nederlands", 1001}}) {
+          Case{"german", 1001}, Case{"Nederlands", 1001}, Case{"", 1001}}) {
         EXPECT_EQ(LanguageNameToId(c.name), c.id) << c.name;
     }
     EXPECT_TRUE(NamesDutch("Nederlands"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include "ZipWriter.h"
 #include "app/IniDocument.h"
 #include "download/DownloadRun.h"
 #include "net/CurlHttpTransport.h"
@@ -93,7 +95,8 @@ class DownloadRunTest : public ::testing::Test {
         setup.variant.layout = VariantLayoutKind::CheckBoxes;
         setup.variant.languageSelection = {"1001", "1"};
         setup.texts = {"Hint",        "SetupFailed", "CreateFileFailed", "UpgradeSuccess",
-                       "UpgradeFail", "CardFull",    "CardNameRefused"};
+                       "UpgradeFail", "CardFull",    "CardNameRefused",  "NotInstalled {1}",
+                       "NoFiles {1}"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
@@ -119,8 +122,8 @@ class DownloadRunTest : public ::testing::Test {
                              transport,
                              ui,
                              [this](std::chrono::milliseconds pause) { pauses.push_back(pause); },
-                             [this] {
-                                 ++upgrades;
+                             [this](bool announceSuccess) {
+                                 announced.push_back(announceSuccess);
                                  return true;
                              }};
         DownloadRun run(setup, deps);
@@ -146,7 +149,7 @@ class DownloadRunTest : public ::testing::Test {
     DownloadRunSetup setup;
     std::vector<int> refreshed;
     std::vector<std::chrono::milliseconds> pauses;
-    int upgrades = 0;
+    std::vector<bool> announced;  // per upgrade: whether it was to show its success
 };
 
 TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
@@ -192,7 +195,7 @@ TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
     const DownloadRunOutcome outcome = RunIt();
     ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
     EXPECT_TRUE(outcome.firmwareUpgraded);
-    EXPECT_EQ(upgrades, 1);
+    EXPECT_EQ(announced, std::vector<bool>{true});
     for (const char* staged :
          {"BENZ.BIN@1", "VERSION.INI@1", "TOYOTA.BIN@2", "VERSION.INI@2", "FORD.BIN@3"}) {
         EXPECT_TRUE(app.exists(std::string("UpradeDataFile/") + staged)) << staged;
@@ -204,6 +207,60 @@ TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
 // A full card stays full: the run stops at the first package that does not fit, with the
 // card-full message, whatever the interface language (a diagnostic row would otherwise give up
 // silently and the run end as a success), and without tries that cannot succeed.
+// Only what this package wrote into its own leaf folder is staged: a file an earlier run left in
+// that folder, or in a spelling of the unpack folder in other letter case, never reaches the
+// scanner. A package whose folders are spelled in other letter cases than its file name is
+// staged all the same. "OBDII+" names no language: one English pass.
+TEST_F(DownloadRunTest, DeviceModeStagesOnlyTheFilesThePackageWrote) {
+    app.write("DownLoadSoft/TQ_CORE/VEHICLES/BENZ/V11.20/OLD.BIN", "left by an earlier run");
+    app.write("DownLoadSoft/tq_core/VEHICLES/BENZ/V11.20/OLDER.BIN", "left by an earlier run");
+    data.write("packages/TOYOTA_V11_20.zip",
+               sim::BuildZip({{"TQ_CORE/VEHICLES/Toyota/v11.20/Toyota.bin", "toyota"},
+                              {"TQ_CORE/Vehicles/TOYOTA/V11.20/VERSION.INI", "[Info]"}}));
+    setup.mode = RunMode::Device;
+    setup.variant.layout = VariantLayoutKind::Radios;
+    setup.variant.combinationText = "OBDII+";
+    const DownloadRunOutcome outcome = RunIt();
+    ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    EXPECT_EQ(refreshed, std::vector<int>{1001});
+    std::set<std::string> staged;
+    for (const auto& entry : fs::directory_iterator(app.file("UpradeDataFile"))) {
+        staged.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(staged, (std::set<std::string>{"BENZ.BIN@1", "VERSION.INI@1", "Toyota.bin@2",
+                                             "VERSION.INI@2", "FORD.BIN@3", "VERSION.INI@3"}));
+    EXPECT_FALSE(app.exists("DownLoadSoft/tq_core"));
+    EXPECT_EQ(outcome.installed.size(), 4u);
+    EXPECT_EQ(announced, std::vector<bool>{true});
+}
+
+// A package with nothing in its leaf folder is never installed. Given up with another interface
+// language than English, the later passes run and the scanner still gets what was staged, but
+// the run ends naming the packages not installed, and why where that is known.
+TEST_F(DownloadRunTest, APackageGivenUpIsNamedAtTheEnd) {
+    data.write("packages/TOYOTA_V11_20.zip",
+               sim::BuildZip({{"TQ_CORE/VEHICLES/LEXUS/V11.20/LEXUS.BIN", "elsewhere"}}));
+    setup.mode = RunMode::Device;
+    setup.uiLanId = 4;
+    setup.variant.layout = VariantLayoutKind::Radios;
+    setup.variant.combinationText = "OBDII+Français";
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_FALSE(outcome.everyPass);
+    EXPECT_EQ(pauses.size(), 10u);
+    ASSERT_EQ(outcome.notInstalled.size(), 2u);
+    EXPECT_EQ(outcome.notInstalled[0].name, "TOYOTA/LEXUS");
+    EXPECT_EQ(outcome.notInstalled[0].reason, "NoFiles TOYOTA V11.20");
+    EXPECT_EQ(outcome.notInstalled[1].name, "FORD");
+    EXPECT_EQ(outcome.notInstalled[1].lanId, 4);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"NotInstalled TOYOTA/LEXUS V11.20, FORD "
+                                                         "V09.05\nNoFiles TOYOTA V11.20"});
+    EXPECT_EQ(announced, std::vector<bool>{false});
+    EXPECT_EQ(outcome.installed.size(), 2u);
+    EXPECT_EQ(list.rows[2][2], "");
+    EXPECT_EQ(ReadInstalledVersion(app.path(), "TOYOTA/LEXUS"), "");
+    EXPECT_FALSE(app.exists("UpradeDataFile/LEXUS.BIN@2"));
+}
+
 TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
     for (const int uiLanId : {1001, 1}) {
         SCOPED_TRACE(uiLanId);
@@ -255,14 +312,15 @@ TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {
          {},
          10,
          false,
-         {"SetupFailed"}},
-        {"other interface: the pass gives up silently",
+         {"SetupFailed\nNotInstalled Scanner OBDII V02.10, BENZ V11.20, TOYOTA/LEXUS V11.20, FORD "
+          "V09.05"}},
+        {"other interface: the pass gives up and the end names what is missing",
          "download:status=500",
          1,
          {},
          20,
-         true,
-         {"UpgradeSuccess\n"}},
+         false,
+         {"NotInstalled Scanner OBDII V02.10, BENZ V11.20, TOYOTA/LEXUS V11.20, FORD V09.05"}},
         {"any piece naming Dutch stops the run",
          "download:status=500",
          1001,

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `updatedeck-cli download --device` against the services simulator and the virtual scanner:
 # sign-in, catalogue, the run staging every package, then the firmware upgrade sending the
-# staging folder to the scanner; and a scanner of another serial number refused before any run.
+# staging folder to the scanner; a scanner of another serial number refused before any run; what
+# an earlier run left in a package's folder never sent; and a package given up, with a French
+# interface, named at the end and failing the command.
 # Usage: download-device-cli-test.sh SIMULATOR CLI VIRTUAL_SCANNER DIST_DIR
 set -euo pipefail
 simulator="$1" cli="$2" scanner="$3" dist="$4"
@@ -21,13 +23,27 @@ printf '[Language]\nAppLanguageName=English\n' > "$app/SysConfig.ini"
 sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^MountInfo=.*|MountInfo=$work/none|" \
   "$app/Settings.ini"
 grep -qx "DevRoot=$work/dev" "$app/Settings.ini"
-text() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$app/Langs/English.ini" | head -1; }
+text() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$app/Langs/${3:-English}.ini" | head -1; }
 
-"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
-  --data-dir "$work/data" --app-dir "$app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.05; done
-[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
+start_simulator() {
+  rm -f "$work/ready"
+  "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
+    --data-dir "$work/data" --app-dir "$app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 200); do [ -s "$work/ready" ] && return 0; sleep 0.05; done
+  echo "simulator did not start"; cat "$work/sim.log"; exit 1
+}
+stop_simulator() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; sim_pid=""; }
+# The simulator reads its catalogue when it starts; a version's package folders are changed
+# there (Leaf=NAME/VERSION below TQ_CORE/VEHICLES) and the package made anew.
+set_leaf() {
+  stop_simulator
+  sed -i "/^Leaf=/d; /^\[Version.$1\]\$/a Leaf=$2" "$work/data/catalogue.ini"
+  rm -f "$work/data/packages/$3"
+  start_simulator
+}
+
+start_simulator
 
 start_scanner() {
   "$scanner" --sys-root "$work/sys" --dev-root "$work/dev" --store "$work/store" \
@@ -52,6 +68,11 @@ grep -qF "$(text UpdateDeckDlg DeviceSnError)" "$work/err.txt" || fail "no seria
 [ ! -s "$work/out.txt" ] || fail "something was reported installed"
 stop_scanner
 
+# AUDI V07.10 (the last row, 4) spelled Audi/V07.10 in its package, and a file an earlier run left
+# where its files unpack.
+set_leaf 1702 Audi/V07.10 AUDI_V07_10.zip
+mkdir -p "$app/DownLoadSoft/TQ_CORE/VEHICLES/AUDI/V07.10"
+echo "left by an earlier run" >"$app/DownLoadSoft/TQ_CORE/VEHICLES/AUDI/V07.10/STALE.BIN"
 start_scanner 968390000105
 status=0
 "$cli" --app-dir "$app" download --serial 968390000105 --password demo1234 --device \
@@ -64,3 +85,30 @@ ls "$work/store/files" | grep -q '\.BIN@1$' || fail "no diagnostic file tagged w
 grep -qF "$(text UpdateDeckDlg UpgradeSuccess)" "$work/err.txt" || fail "no success message"
 grep -q "sending to the scanner" "$work/err.txt" || fail "no progress on standard error"
 [ ! -e "$work/app/LogDownload.ini" ] || fail "the download log was left behind"
+grep -qa "TQ_CORE/VEHICLES/Audi/V07.10/AUDI.BIN" "$work/data/packages/AUDI_V07_10.zip" ||
+  fail "the package was not spelled Audi/V07.10"
+[ -f "$work/store/files/AUDI.BIN@4" ] || fail "the package spelled Audi/V07.10 was not sent"
+! ls "$work/store/files" | grep -q STALE || fail "a file left by an earlier run was sent"
+grep -q "^installed	AUDI	V07.10$" "$work/out.txt" || fail "AUDI not reported installed"
+stop_scanner
+
+# AUDI's package holds nothing in its folder: never installed, given up after its tries. With a
+# French interface the run goes on, sends the rest, and ends naming it instead of a success.
+set_leaf 1702 OTHER/V07.10 AUDI_V07_10.zip
+printf '[Language]\nAppLanguageName=French\n' >"$app/SysConfig.ini"
+rm -rf "$work/store"
+start_scanner 968390000105
+status=0
+"$cli" --app-dir "$app" download --serial 968390000105 --password demo1234 --device --json \
+  </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "a run that gave up on a package succeeded (status $status)"
+jq -e '.everyPass == false and ([.notInstalled[].name] == ["AUDI"])
+  and ([.installed[].name] | index("AUDI") == null)' "$work/out.txt" >/dev/null ||
+  fail "--json does not list the package given up"
+missing="$(text UpdateDeckDlg PackagesNotInstalled French)"
+grep -qF "${missing%%\{1\}*}AUDI V07.10" "$work/err.txt" || fail "no message naming the package"
+no_files="$(text UpdateDeckDlg NoPackageFiles French)"
+grep -qF "${no_files/\{1\}/AUDI V07.10}" "$work/err.txt" || fail "no reason for the package"
+! grep -qF "$(text UpdateDeckDlg UpgradeSuccess French)" "$work/err.txt" || fail "success was told"
+[ -f "$work/store/files/BENZ.BIN@1" ] || fail "the packages installed were not sent"
+! ls "$work/store/files" | grep -q '@4$' || fail "something of the package given up was sent"

@@ -4,6 +4,7 @@
 
 #include "WriteLimit.h"
 #include "storage/FileHelpers.h"
+#include "storage/PackageLeafFiles.h"
 #include "storage/Wildcard.h"
 #include "support/TempDir.h"
 
@@ -234,6 +235,83 @@ TEST_F(FileHelpers, MoveFilesTaggedStopsAtTheFirstFileThatCannotBeMoved) {
     EXPECT_EQ(Listing(dir.file("staging")), (Names{"a.bin@7", "b.bin@7/"}));
     EXPECT_EQ(Listing(dir.file("leaf")), (Names{"b.bin@7", "c.bin"}));
     EXPECT_FALSE(MoveFilesTagged(dir.file("leaf"), dir.file("nowhere"), 7).ok());
+}
+
+TEST_F(FileHelpers, MoveListedFilesTaggedMovesOnlyTheListedFiles) {
+    dir.write("dl/TQ_CORE/VEHICLES/Audi/V07.10/a.bin", "a");
+    dir.write("dl/TQ_CORE/VEHICLES/AUDI/v07.10/b.bin", "b");
+    dir.write("dl/TQ_CORE/VEHICLES/Audi/V07.10/old.bin", "left by an earlier run");
+    LinkOutside("dl/TQ_CORE/VEHICLES/Audi/V07.10/leak.bin");
+    LinkOutside("dl/TQ_CORE/LINKED", true);
+    fs::create_directories(dir.file("staging"));
+
+    const FileOpResult result = MoveListedFilesTagged(
+        dir.file("dl"),
+        {"TQ_CORE/VEHICLES/Audi/V07.10/a.bin", "TQ_CORE/VEHICLES/AUDI/v07.10/b.bin",
+         "TQ_CORE/VEHICLES/Audi/V07.10/leak.bin", "TQ_CORE/LINKED/secret.txt",
+         "TQ_CORE/VEHICLES/Audi/V07.10/gone.bin"},
+        dir.file("staging"), 3);
+    ASSERT_EQ(result.failures.size(), 3u) << ::testing::PrintToString(result.failures);
+    EXPECT_NE(result.failures[0].find("leak.bin"), std::string::npos);
+    EXPECT_NE(result.failures[1].find("LINKED"), std::string::npos);
+    EXPECT_NE(result.failures[2].find("gone.bin"), std::string::npos);
+    EXPECT_EQ(Listing(dir.file("staging")), (Names{"a.bin@3", "b.bin@3"}));
+    EXPECT_EQ(dir.read("dl/TQ_CORE/VEHICLES/Audi/V07.10/old.bin"), "left by an earlier run");
+    ExpectOutsideUntouched();
+}
+
+// The leaf is TQ_CORE/VEHICLES/<name>/<version> in any letter case, then the first subfolder by
+// name while the package has files in one; only the files given count.
+TEST(PackageLeafFiles, TheFilesOfTheLeafFolderAmongThoseWritten) {
+    const auto written = [](std::vector<std::string> paths) {
+        std::vector<PackedFile> files;
+        for (std::string& path : paths) {
+            files.push_back({std::move(path), 1, 0});
+        }
+        return files;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        const char* name;
+        const char* version;
+        Names leaf;
+    };
+    const Case cases[] = {
+        {"exact",
+         {"TQ_CORE/VEHICLES/BENZ/V11.20/a.bin", "TQ_CORE/VEHICLES/BENZ/V11.20/b.bin",
+          "HB2/other.bin"},
+         "BENZ",
+         "V11.20",
+         {"TQ_CORE/VEHICLES/BENZ/V11.20/a.bin", "TQ_CORE/VEHICLES/BENZ/V11.20/b.bin"}},
+        {"other letter cases",
+         {"tq_core/Vehicles/Audi/v07.10/AUDI.BIN"},
+         "AUDI",
+         "V07.10",
+         {"tq_core/Vehicles/Audi/v07.10/AUDI.BIN"}},
+        {"another package or version",
+         {"TQ_CORE/VEHICLES/AUDIX/V07.10/a.bin", "TQ_CORE/VEHICLES/AUDI/V07.11/a.bin",
+          "TQ_CORE/VEHICLES/AUDI/V07.10"},
+         "AUDI",
+         "V07.10",
+         {}},
+        {"the first subfolder by name",
+         {"TQ_CORE/VEHICLES/BENZ/V11.20/top.bin", "TQ_CORE/VEHICLES/BENZ/V11.20/ZZZ/z.bin",
+          "TQ_CORE/VEHICLES/BENZ/V11.20/DATA/d.bin", "TQ_CORE/VEHICLES/BENZ/V11.20/DATA/X/x.bin",
+          "TQ_CORE/VEHICLES/BENZ/V11.20/DATA/X/y.bin"},
+         "BENZ",
+         "V11.20",
+         {"TQ_CORE/VEHICLES/BENZ/V11.20/DATA/X/x.bin",
+          "TQ_CORE/VEHICLES/BENZ/V11.20/DATA/X/y.bin"}},
+        {"no package name: the version below VEHICLES",
+         {"TQ_CORE/VEHICLES/V11.20/a.bin"},
+         "",
+         "V11.20",
+         {"TQ_CORE/VEHICLES/V11.20/a.bin"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PackageLeafFiles(written(c.paths), c.name, c.version), c.leaf) << c.what;
+    }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void LoadSoftware(const IniDocument& ini, SoapSimCatalogue& catalogue) {
                 SoapSimVersion{std::atoi(version->c_str()), GetInt(ini, section, "SoftId"),
                                GetInt(ini, section, "LanId"), Get(ini, section, "VersionNo"),
                                Get(ini, section, "UpdateTime"), GetInt(ini, section, "FileSize"),
-                               Get(ini, section, "Package")});
+                               Get(ini, section, "Package"), Get(ini, section, "Leaf")});
         }
     }
 }

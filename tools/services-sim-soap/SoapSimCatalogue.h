@@ -39,6 +39,9 @@ struct SoapSimVersion {
     std::string updateTime;
     int fileSize = 0;
     std::string package;  // file the download service serves for this version
+    // A diagnostic package's folders below TQ_CORE/VEHICLES ("Benz/V10.10"); empty: the name and
+    // version the program reads from the file name.
+    std::string leaf;
 };
 
 class SoapSimCatalogue {

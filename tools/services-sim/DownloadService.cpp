@@ -97,7 +97,9 @@ std::vector<ZipEntry> PackageEntries(const SoapSimSoft& soft, const SoapSimVersi
                 {"UpradePackage/SCANNER.BIN", body, 0100644, true, true},
                 {"UpradePackage/INFO.TXT", info, 0100644, true, true}};
     }
-    const std::string leaf = "TQ_CORE/VEHICLES/" + packageName + "/" + packageVersion + "/";
+    const std::string folders =
+        version.leaf.empty() ? packageName + "/" + packageVersion : version.leaf;
+    const std::string leaf = "TQ_CORE/VEHICLES/" + folders + "/";
     return {{leaf + packageName + ".BIN", body, 0100644, true, true},
             {leaf + "VERSION.INI", info, 0100644, true, true}};
 }
