@@ -45,19 +45,13 @@ bool CheckBeforeWriting(const std::string& package, const std::string& cardDrive
     return true;
 }
 
-// The renames below must not make a file visible whose bytes are still only in memory: a card
-// pulled then would hold a named file with lost contents.
-void FlushFiles(const std::string& folder, const std::vector<PackedFile>& files,
-                FileOpResult& result) {
-    for (const PackedFile& file : files) {
-        const std::string path = folder + "/" + file.path;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 || fsync(fd) != 0) {
-            result.FailSystem(path, errno);
-        }
-        if (fd >= 0) {
-            close(fd);
-        }
+// Everything written so far onto the card's file system, to the card itself: one flush of the
+// whole file system costs the card one cache flush, where a flush per file would cost one per
+// file. Before the renames, so that no file appears under its final name with its bytes still
+// in memory; after them, so that the install is on the card when the run says so.
+void FlushCard(const DirHandle& root, const std::string& cardDrive, FileOpResult& result) {
+    if (syncfs(root.fd()) != 0) {
+        result.FailSystem(cardDrive, errno);
     }
 }
 
@@ -145,11 +139,11 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
         result.written.noSpace = unpacked.noSpace;
         return result;
     }
-    FlushFiles(temp, unpacked.files, result.written);
+    FlushCard(root, cardDrive, result.written);
     const std::string unpackName = UnpackedTreeName(temp, kind);
     if (result.written.ok()) {
         MoveIntoPlace(temp, unpackName, root, cardDrive, result);
-        syncfs(root.fd());
+        FlushCard(root, cardDrive, result.written);
     }
     DeleteTree(temp);
     if (result.written.ok()) {
