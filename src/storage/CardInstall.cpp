@@ -45,52 +45,54 @@ bool CheckBeforeWriting(const std::string& package, const std::string& cardDrive
     return true;
 }
 
-// The renames below must not make a file visible whose bytes are still only in memory: a card
-// pulled then would hold a named file with lost contents.
-void FlushFiles(const std::string& folder, const std::vector<PackedFile>& files,
-                FileOpResult& result) {
-    for (const PackedFile& file : files) {
-        const std::string path = folder + "/" + file.path;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 || fsync(fd) != 0) {
-            result.FailSystem(path, errno);
-        }
-        if (fd >= 0) {
-            close(fd);
-        }
+// Everything written so far onto the card's file system, to the card itself: one flush of the
+// whole file system costs the card one cache flush, where a flush per file would cost one per
+// file. Before the renames, so that no file appears under its final name with its bytes still
+// in memory; after them, so that the install is on the card when the run says so.
+void FlushCard(const DirHandle& root, const std::string& cardDrive, FileOpResult& result) {
+    if (syncfs(root.fd()) != 0) {
+        result.FailSystem(cardDrive, errno);
     }
 }
 
-// The scanner's software folder, made when missing; a link there is not followed.
-DirHandle OpenSoftwareFolder(const DirHandle& root, const std::string& cardDrive) {
-    const std::string name = NameOf(CardSoftwareFolder(cardDrive));
-    if (mkdirat(root.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-        return DirHandle::Open(cardDrive + "/" + name, false);  // carries the reason
+// Moves the package's "TQ_CORE" tree (in `from`, the temporary folder) into the scanner's
+// software folder, made when missing; a link in its place is not followed.
+void MoveIntoSoftwareFolder(const DirHandle& from, const std::string& unpackName,
+                            const DirHandle& root, const std::string& cardDrive,
+                            FileOpResult& result) {
+    const std::string softwarePath = CardSoftwareFolder(cardDrive);
+    const std::string softwareName = NameOf(softwarePath);
+    if (mkdirat(root.fd(), softwareName.c_str(), 0777) != 0 && errno != EEXIST) {
+        result.FailSystem(softwarePath, errno);
+        return;
     }
-    return root.OpenChild(name);
+    const DirHandle tree = from.OpenChild(unpackName);
+    const DirHandle software = root.OpenChild(softwareName);
+    if (!tree.ok() || !software.ok()) {
+        result.Fail(softwarePath, tree.ok() ? software.error() : tree.error());
+        return;
+    }
+    MoveInto(tree, software, softwarePath, result);
 }
 
-// Moves the unpacked tree out of `temp`; the diagnostic "TQ_CORE" tree into "HB2".
+// Moves the unpacked package out of `temp`: the diagnostic "TQ_CORE" tree into "HB2", the rest
+// into the card's root.
 void MoveIntoPlace(const std::string& temp, const std::string& unpackName, const DirHandle& root,
-                   const std::string& cardDrive, CardInstallResult& result) {
+                   const std::string& cardDrive, FileOpResult& result) {
     const DirHandle from = DirHandle::Open(temp, false);
     if (!from.ok()) {
-        result.written.Fail(temp, from.error());
+        result.Fail(temp, from.error());
         return;
     }
     if (!unpackName.empty()) {
-        const DirHandle tree = from.OpenChild(unpackName);
-        const DirHandle software = OpenSoftwareFolder(root, cardDrive);
-        if (!tree.ok() || !software.ok()) {
-            result.written.Fail(CardSoftwareFolder(cardDrive),
-                                tree.ok() ? software.error() : tree.error());
+        MoveIntoSoftwareFolder(from, unpackName, root, cardDrive, result);
+        if (!result.ok()) {
             return;
         }
-        MoveInto(tree, software, CardSoftwareFolder(cardDrive), result.written);
         // What is left is folders, emptied; they must not follow the rest into the root.
         DeleteTree(temp + "/" + unpackName);
     }
-    MoveInto(from, root, cardDrive, result.written);
+    MoveInto(from, root, cardDrive, result);
 }
 
 // The name of the diagnostic package's "TQ_CORE" folder in `temp`, in whatever letter case the
@@ -145,11 +147,11 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
         result.written.noSpace = unpacked.noSpace;
         return result;
     }
-    FlushFiles(temp, unpacked.files, result.written);
+    FlushCard(root, cardDrive, result.written);
     const std::string unpackName = UnpackedTreeName(temp, kind);
     if (result.written.ok()) {
-        MoveIntoPlace(temp, unpackName, root, cardDrive, result);
-        syncfs(root.fd());
+        MoveIntoPlace(temp, unpackName, root, cardDrive, result.written);
+        FlushCard(root, cardDrive, result.written);
     }
     DeleteTree(temp);
     if (result.written.ok()) {

@@ -14,14 +14,13 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
-// Clean pages of the file are dropped first, so the read goes to the card. Pages still dirty
-// would stay; flushing first makes them clean.
+// Clean pages of the file are dropped first, so the read goes to the card. (Dirty pages would
+// stay: the caller flushes the files before.)
 std::string ReadBackOne(const std::string& path, const PackedFile& expected) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return std::strerror(errno);
     }
-    fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     std::uint64_t size = 0;
     uLong crc = crc32(0, nullptr, 0);

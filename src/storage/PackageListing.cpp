@@ -32,8 +32,12 @@ bool AddMember(archive_entry* entry, PackageListing& listing) {
     const char* rawName = archive_entry_pathname(entry);
     const std::string name = rawName != nullptr ? rawName : "";
     const auto path = SafeRelativePath(name);
-    if (!path || !IsPlain(entry)) {
-        listing.error = "member \"" + name + "\" cannot be unpacked";
+    if (!path) {
+        listing.error = "member \"" + name + "\" points outside the package's folder";
+        return false;
+    }
+    if (!IsPlain(entry)) {
+        listing.error = "member \"" + name + "\" is not a plain file or folder";
         return false;
     }
     const bool folder = archive_entry_filetype(entry) == AE_IFDIR;

@@ -10,6 +10,7 @@
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/StorageLayout.h"
+#include "support/ExfatCard.h"
 #include "support/RecordingMessageSink.h"
 #include "support/SimulatorStart.h"
 #include "support/SmallCard.h"
@@ -285,6 +286,37 @@ TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
         EXPECT_EQ(outcome.installed.size(), 1u);
         EXPECT_EQ(small.read("card/HB2/KEEP.INI"), "kept");
         EXPECT_FALSE(small.exists("card/TQ_CORE"));
+    }
+}
+
+// A package with a name the card cannot hold can never be installed there: the run stops at it
+// at once, whatever the interface language, with the message naming the member, and the card
+// gets nothing of it.
+TEST_F(DownloadRunTest, ANameTheCardCannotHoldStopsTheRunAtOnce) {
+    const testing::ExfatCard exfat(64);
+    if (!exfat.ok()) {
+        GTEST_SKIP() << exfat.whyNot();
+    }
+    const std::string refused = "TQ_CORE/VEHICLES/TOYOTA/V11.20/CON:FIG.INI";
+    data.write("packages/TOYOTA_V11_20.zip",
+               sim::BuildZip(
+                   {{"TQ_CORE/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN", "toyota"}, {refused, "[Info]"}}));
+    setup.cardDrive = exfat.root();
+    for (const int uiLanId : {1001, 1}) {
+        SCOPED_TRACE(uiLanId);
+        setup.uiLanId = uiLanId;
+        pauses.clear();
+        messages.clear();
+        const DownloadRunOutcome outcome = RunIt();
+        EXPECT_EQ(outcome.cardRefusedName, refused);
+        EXPECT_FALSE(outcome.cardFull);
+        EXPECT_FALSE(outcome.everyPass);
+        EXPECT_TRUE(pauses.empty()) << "no tries that cannot succeed";
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"CardNameRefused\n" + refused});
+        EXPECT_EQ(ui.enabled.back(), true);
+        EXPECT_EQ(outcome.installed.size(), 2u) << "the public package and BENZ";
+        EXPECT_TRUE(fs::exists(exfat.root() + "/HB2/VEHICLES/BENZ"));
+        EXPECT_FALSE(fs::exists(exfat.root() + "/HB2/VEHICLES/TOYOTA"));
     }
 }
 
