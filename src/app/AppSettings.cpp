@@ -4,6 +4,7 @@
 
 #include "IniDocument.h"
 #include "ProfileFile.h"
+#include "Utf8.h"
 
 namespace updatedeck {
 namespace {
@@ -11,6 +12,13 @@ namespace {
 void Read(const IniDocument& ini, const char* section, const char* key, std::string& value) {
     if (auto found = ini.Get(section, key)) {
         value = std::move(*found);
+    }
+}
+
+// A switch is on when written 1, true or yes (any letter case); anything else leaves it off.
+void ReadSwitch(const IniDocument& ini, const char* section, const char* key, bool& value) {
+    if (auto found = ini.Get(section, key)) {
+        value = *found == "1" || EqualsNoCase(*found, "true") || EqualsNoCase(*found, "yes");
     }
 }
 
@@ -30,6 +38,7 @@ AppSettings LoadAppSettings(const std::string& appDir) {
     Read(ini, "Network", "ConfigHostChina", settings.network.configHostChina);
     Read(ini, "Network", "ConfigHostGlobal", settings.network.configHostGlobal);
     Read(ini, "Network", "CaFile", settings.network.caFile);
+    ReadSwitch(ini, "Network", "AllowPlainHttp", settings.network.allowPlainHttp);
     Read(ini, "Soap", "Namespace", settings.soap.namespaceUri);
     Read(ini, "Soap", "ProductHost", settings.soap.productHost);
     Read(ini, "Soap", "AccountHost", settings.soap.accountHost);

@@ -12,6 +12,8 @@ struct AppSettings {
         std::string configHostChina = "127.0.0.1:18441";
         std::string configHostGlobal = "127.0.0.1:18442";
         std::string caFile;
+        // Lets the account password go over plain http: for test set-ups that have no TLS.
+        bool allowPlainHttp = false;
     } network;
     struct Soap {
         std::string namespaceUri = "http://services.updatedeck.invalid/";

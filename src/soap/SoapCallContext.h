@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -41,11 +42,14 @@ class SoapCallContext {
   private:
     void ApplySettings();
     void AttachHeader();
+    int ApplyProxy();
     int ApplyTls();
     std::optional<std::string> FaultCodeAsWritten() const;
     static std::size_t Receive(struct soap* runtime, char* buffer, std::size_t length);
     static int Send(struct soap* runtime, const char* data, std::size_t length);
     static int PostHeader(struct soap* runtime, const char* key, const char* value);
+    static int Post(struct soap* runtime, const char* endpoint, const char* host, int port,
+                    const char* path, const char* action, std::uint64_t count);
 
     SoapSettings settings_;
     SoapTarget target_;
@@ -57,6 +61,8 @@ class SoapCallContext {
     std::size_t (*runtimeReceive_)(struct soap*, char*, std::size_t) = nullptr;
     int (*runtimeSend_)(struct soap*, const char*, std::size_t) = nullptr;
     int (*runtimePostHeader_)(struct soap*, const char*, const char*) = nullptr;
+    int (*runtimePost_)(struct soap*, const char*, const char*, int, const char*, const char*,
+                        std::uint64_t) = nullptr;
     bool tracing_;
     bool timedOut_ = false;
     bool attempted_ = false;
