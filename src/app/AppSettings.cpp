@@ -5,6 +5,7 @@
 
 #include "IniDocument.h"
 #include "ProfileFile.h"
+#include "Utf8.h"
 
 namespace updatedeck {
 namespace {
@@ -30,6 +31,13 @@ void ReadPositive(const IniDocument& ini, const char* section, const char* key, 
     }
 }
 
+// A switch is on when written 1, true or yes (any letter case); anything else leaves it off.
+void ReadSwitch(const IniDocument& ini, const char* section, const char* key, bool& value) {
+    if (auto found = ini.Get(section, key)) {
+        value = *found == "1" || EqualsNoCase(*found, "true") || EqualsNoCase(*found, "yes");
+    }
+}
+
 }  // namespace
 
 std::string SettingsFile(const std::string& appDir) {
@@ -51,6 +59,7 @@ AppSettings LoadAppSettings(const std::string& appDir) {
     ReadPositive(ini, "Network", "LowSpeedBytesPerSecond", settings.network.lowSpeedBytesPerSecond);
     ReadPositive(ini, "Network", "LowSpeedSeconds", settings.network.lowSpeedSeconds);
     ReadPositive(ini, "Network", "TextRequestSeconds", settings.network.textRequestSeconds);
+    ReadSwitch(ini, "Network", "AllowPlainHttp", settings.network.allowPlainHttp);
     Read(ini, "Soap", "Namespace", settings.soap.namespaceUri);
     Read(ini, "Soap", "ProductHost", settings.soap.productHost);
     Read(ini, "Soap", "AccountHost", settings.soap.accountHost);

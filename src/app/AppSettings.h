@@ -21,6 +21,8 @@ struct AppSettings {
         long lowSpeedBytesPerSecond = 1024;
         long lowSpeedSeconds = 60;
         long textRequestSeconds = 120;
+        // Lets the account password go over plain http: for test set-ups that have no TLS.
+        bool allowPlainHttp = false;
     } network;
     struct Soap {
         std::string namespaceUri = "http://services.updatedeck.invalid/";

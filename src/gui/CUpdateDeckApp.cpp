@@ -47,6 +47,7 @@ bool CUpdateDeckApp::InitNetworking() {
 void CUpdateDeckApp::ShowStartupFailure(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text),
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -152,6 +152,11 @@ void CUpdateDeckDlg::BuildControls() {
     progressText_->setObjectName("ProgressText");
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName("1035");
+    // These lines show what the services and the scanner report (package names, the scanner's
+    // identity): shown as written, never as markup.
+    for (QLabel* label : {serialLabel_, deviceLine_, progressText_, countLabel_}) {
+        label->setTextFormat(Qt::PlainText);
+    }
     listOutput_ = std::make_unique<QtCatalogueList>(list_, countLabel_);
     downloadButton_ = new QPushButton(this);
     downloadButton_->setObjectName("1001");

@@ -13,6 +13,9 @@ void QtMessageSink::ShowMessage(const std::string& text, const std::string& titl
     RunOnThreadOf(QCoreApplication::instance(), [&] {
         QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok,
                         owner_.data());
+        // Messages carry service text (an account service's explanation, a network error):
+        // markup or links in it are shown as written, never rendered.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     });
 }

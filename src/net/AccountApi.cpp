@@ -1,6 +1,7 @@
 #include "AccountApi.h"
 
 #include "JsonText.h"
+#include "PasswordUrl.h"
 #include "UrlKeys.h"
 #include "app/TextCodec.h"
 
@@ -39,6 +40,9 @@ std::tm AccountApi::CurrentLocalTime() {
 }
 
 std::string AccountApi::AccountLogin() {
+    if (CheckPasswordUrl(urls_.Value(kUrlKeyLogin), allowPlainHttp_) == PasswordUrl::Refused) {
+        return kPasswordNeedsTls;
+    }
     const FormReply reply = transport_.SendFormRequest(
         QuotedFormPost(urls_.Value(kUrlKeyLogin), {{"login_key", session_.userName},
                                                    {"password", session_.loginPassword},
@@ -71,6 +75,10 @@ std::string AccountApi::AccountLogin() {
 bool AccountApi::AccountCreate(const std::string& loginName, const std::string& password,
                                const std::string& email, std::string& resultText,
                                const std::string& messageTitle) {
+    if (CheckPasswordUrl(urls_.Value(kUrlKeyRegUser), allowPlainHttp_) == PasswordUrl::Refused) {
+        resultText = kPasswordNeedsTls;
+        return false;
+    }
     const FormReply reply = transport_.SendFormRequest(
         QuotedFormPost(urls_.Value(kUrlKeyRegUser), {{"password", password},
                                                      {"login_name", loginName},

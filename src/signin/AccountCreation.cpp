@@ -19,6 +19,9 @@ bool CreateWithCandidates(AccountApi& accounts, const std::string& serial,
         if (accounts.AccountCreate(name, password, email, result, failure.title)) {
             return true;
         }
+        if (result == kPasswordNeedsTls) {
+            messages.ShowMessage(failure.needsTls, failure.title);
+        }
         if (result != kNameTaken) {
             return false;
         }
@@ -31,7 +34,8 @@ bool AutoCreateAccount(AccountApi& accounts, const SessionState& session,
                        const std::string& operatorEmail, const LanguageTexts& texts,
                        MessageSink& messages) {
     const CreationFailure failure{texts.Get("RegisterDlg", "UserRegFail"),
-                                  texts.Get("LoginDlg", "MessageBoxTitle")};
+                                  texts.Get("LoginDlg", "MessageBoxTitle"),
+                                  texts.Get("LoginDlg", "PasswordNeedsTls")};
     return CreateWithCandidates(accounts, session.serialNo, session.devicePassword, operatorEmail,
                                 messages, failure);
 }
@@ -64,7 +68,8 @@ bool CreateRegisteredAccount(AccountApi& accounts, const RegistrationForm& form,
                              const SessionState& session, const LanguageTexts& texts,
                              MessageSink& messages) {
     const CreationFailure failure{texts.Get("RegisterDlg", "UserRegFail"),
-                                  texts.Get("RegisterDlg", "MessageBoxTitle")};
+                                  texts.Get("RegisterDlg", "MessageBoxTitle"),
+                                  texts.Get("LoginDlg", "PasswordNeedsTls")};
     return CreateWithCandidates(accounts, session.serialNo, session.loginPassword, form.email,
                                 messages, failure);
 }

@@ -10,15 +10,18 @@ namespace updatedeck {
 class AccountApi;
 class LanguageTexts;
 
-// The message shown when every candidate name is taken.
+// The messages of a creation that gets nowhere: every candidate name taken (`text`), or an
+// account service that is not reached over https (`needsTls`).
 struct CreationFailure {
     std::string text;
     std::string title;
+    std::string needsTls;
 };
 
 // Tries the candidate names of `serial` in order until the service takes one. A taken name
 // goes on to the next; any other refusal stops at once (AccountCreate shows its own message,
-// if any). When all 703 are taken, shows `failure`. True when an account was created.
+// if any; a URL that is not https shows `failure.needsTls`). When all 703 are taken, shows
+// `failure.text`. True when an account was created.
 bool CreateWithCandidates(AccountApi& accounts, const std::string& serial,
                           const std::string& password, const std::string& email,
                           MessageSink& messages, const CreationFailure& failure);

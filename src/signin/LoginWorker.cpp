@@ -60,6 +60,10 @@ LoginResult LoginWorker::SignIn(const UserInfoResult& owner) {
         session_.loginPassword = session_.devicePassword;
     }
     std::string answer = services_.accounts.AccountLogin();
+    if (answer == kPasswordNeedsTls) {
+        Show("LoginDlg", "PasswordNeedsTls", "MessageBoxTitle");
+        return LoginResult::GivenUp;
+    }
     if (answer == kPasswordRefused) {
         if (!ui_.AskPassword()) {
             return LoginResult::GivenUp;

@@ -10,7 +10,9 @@ SignInServices::SignInServices(AppContext& context, const UrlTable& urls, Messag
     : transport_(HttpOptionsFor(context)),
       accounts_(transport_, urls, context.session, messages),
       soap_(MakeSoapSettings(context.settings, context.session.appDir)),
-      userService_(UserInfoTarget([&urls](const std::string& key) { return urls.Value(key); })) {}
+      userService_(UserInfoTarget([&urls](const std::string& key) { return urls.Value(key); })) {
+    accounts_.AllowPlainHttp(context.settings.network.allowPlainHttp);
+}
 
 LoginResult RunSignIn(AppContext& context, const UrlTable& urls, const std::string& serial,
                       const LanguageTexts& texts, SignInUi& ui) {

@@ -12,6 +12,8 @@
 #include "SoapTrace.h"
 #include "XmlScan.h"
 #include "app/Utf8.h"
+#include "net/HttpUrl.h"
+#include "net/ProxyChoice.h"
 #include "soapH.h"
 
 namespace updatedeck {
@@ -46,6 +48,13 @@ auth__member* Member(struct soap* runtime, const std::string& text, const char* 
     return member;
 }
 
+// The runtime resolves the proxy's host name itself and takes an IPv6 address bare.
+std::string BareHost(const std::string& host) {
+    return host.size() > 2 && host.front() == '[' && host.back() == ']'
+               ? host.substr(1, host.size() - 2)
+               : host;
+}
+
 std::optional<std::string> Text(const char* text) {
     return text ? std::optional<std::string>(text) : std::nullopt;
 }
@@ -76,6 +85,7 @@ SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& sett
       runtimeSend_(soap_->fsend),
       runtimePostHeader_(soap_->fposthdr),
       runtimeOpen_(soap_->fopen),
+      runtimePost_(soap_->fpost),
       tracing_(SoapTraceEnabled()),
       bounds_(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds, settings.totalSeconds) {}
 
@@ -95,6 +105,7 @@ void SoapCallContext::ReleaseRuntime() {
     soap_->fsend = runtimeSend_;
     soap_->fposthdr = runtimePostHeader_;
     soap_->fopen = runtimeOpen_;
+    soap_->fpost = runtimePost_;
     soap_->user = nullptr;
     pooled_.origin = SoapRuntimePool::Origin(endpoint());
     pool_.Give(std::move(pooled_));
@@ -123,7 +134,46 @@ int SoapCallContext::BeginAttempt() {
         return soap_set_receiver_error(soap_, "No Address", "not an http or https address",
                                        SOAP_TCP_ERROR);
     }
+    if (const int status = ApplyProxy(); status != SOAP_OK) {
+        return status;
+    }
     return ApplyTls();
+}
+
+// The proxy the environment names for the endpoint, chosen as the HTTP client chooses it; the
+// runtime then tunnels https through it with CONNECT and sends http to it in full-URL form.
+// The default endpoint list is routed by its first entry.
+int SoapCallContext::ApplyProxy() {
+    // A pooled runtime may carry the proxy of its previous call, in memory since released.
+    soap_->proxy_host = nullptr;
+    soap_->proxy_userid = nullptr;
+    soap_->proxy_passwd = nullptr;
+    const std::string first(
+        std::string_view(endpoint()).substr(0, std::string_view(endpoint()).find(' ')));
+    const auto parts = SplitHttpUrl(first);
+    if (!parts) {
+        return SOAP_OK;
+    }
+    const ProxyDecision decision = ProxyChoice().For(parts->tls ? "https" : "http", parts->host);
+    if (decision.route == ProxyRoute::Direct) {
+        return SOAP_OK;
+    }
+    if (tracing_) {
+        TraceSoapProxy(decision.server.Described(), decision.variable);
+    }
+    if (decision.route == ProxyRoute::Unusable) {
+        // Going around a proxy the user named could break the site's rules; fail instead.
+        return soap_set_receiver_error(soap_, "Proxy not usable",
+                                       "the proxy variable names no plain http proxy",
+                                       SOAP_TCP_ERROR);
+    }
+    soap_->proxy_host = Copy(soap_, BareHost(decision.server.host));
+    soap_->proxy_port = static_cast<int>(decision.server.port);
+    if (!decision.server.user.empty() || !decision.server.password.empty()) {
+        soap_->proxy_userid = Copy(soap_, decision.server.user);
+        soap_->proxy_passwd = Copy(soap_, decision.server.password);
+    }
+    return SOAP_OK;
 }
 
 void SoapCallContext::ApplySettings() {
@@ -137,6 +187,7 @@ void SoapCallContext::ApplySettings() {
     soap_->fsend = Send;
     soap_->fposthdr = PostHeader;
     soap_->fopen = Open;
+    soap_->fpost = Post;
 }
 
 void SoapCallContext::AttachHeader() {
@@ -291,6 +342,29 @@ int SoapCallContext::PostHeader(struct soap* runtime, const char* key, const cha
         return SOAP_OK;
     }
     return self->runtimePostHeader_(runtime, key, value);
+}
+
+// The runtime writes the request inside a CONNECT tunnel as if to the proxy: a full-URL target
+// and the proxy's credentials, which would reach the service. Inside the tunnel the request is
+// the service's own, so it is written without the proxy.
+int SoapCallContext::Post(struct soap* runtime, const char* endpoint, const char* host, int port,
+                          const char* path, const char* action, std::uint64_t count) {
+    auto* self = static_cast<SoapCallContext*>(runtime->user);
+    if (runtime->status == SOAP_CONNECT || !runtime->proxy_host || !endpoint ||
+        !IsHttps(endpoint)) {
+        return self->runtimePost_(runtime, endpoint, host, port, path, action, count);
+    }
+    const char* proxyHost = runtime->proxy_host;
+    const char* proxyUser = runtime->proxy_userid;
+    const char* proxyPassword = runtime->proxy_passwd;
+    runtime->proxy_host = nullptr;
+    runtime->proxy_userid = nullptr;
+    runtime->proxy_passwd = nullptr;
+    const int status = self->runtimePost_(runtime, endpoint, host, port, path, action, count);
+    runtime->proxy_host = proxyHost;
+    runtime->proxy_userid = proxyUser;
+    runtime->proxy_passwd = proxyPassword;
+    return status;
 }
 
 }  // namespace updatedeck

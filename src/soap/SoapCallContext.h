@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,7 @@ class SoapCallContext {
   private:
     void ApplySettings();
     void AttachHeader();
+    int ApplyProxy();
     int ApplyTls();
     std::optional<std::string> FaultCodeAsWritten() const;
     static std::size_t Receive(struct soap* runtime, char* buffer, std::size_t length);
@@ -58,6 +60,8 @@ class SoapCallContext {
     static int Open(struct soap* runtime, const char* endpoint, const char* host, int port);
     bool WaitForReply(struct soap* runtime);
     void ReleaseRuntime();
+    static int Post(struct soap* runtime, const char* endpoint, const char* host, int port,
+                    const char* path, const char* action, std::uint64_t count);
 
     SoapRuntimePool& pool_;
     SoapSettings settings_;
@@ -72,6 +76,8 @@ class SoapCallContext {
     int (*runtimeSend_)(struct soap*, const char*, std::size_t) = nullptr;
     int (*runtimePostHeader_)(struct soap*, const char*, const char*) = nullptr;
     int (*runtimeOpen_)(struct soap*, const char*, const char*, int) = nullptr;
+    int (*runtimePost_)(struct soap*, const char*, const char*, int, const char*, const char*,
+                        std::uint64_t) = nullptr;
     bool tracing_;
     SoapReplyBounds bounds_;
     bool timedOut_ = false;

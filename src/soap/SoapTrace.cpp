@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "XmlScan.h"
+#include "app/Utf8.h"
 
 namespace updatedeck {
 
@@ -13,8 +14,33 @@ bool SoapTraceEnabled() {
     return trace && std::string_view(trace).find("soap") != std::string_view::npos;
 }
 
+namespace {
+
+// The value of each header line whose name ends in "Authorization" (letter case aside).
+void MaskAuthorizationHeaders(std::string& message) {
+    constexpr std::string_view kName = "authorization:";
+    for (std::size_t line = 0; line < message.size();) {
+        const std::size_t end = std::min(message.find('\n', line), message.size());
+        const std::size_t colon = message.find(':', line);
+        if (colon < end && colon + 1 >= line + kName.size() &&
+            EqualsNoCase(std::string_view(message).substr(colon + 1 - kName.size(), kName.size()),
+                         kName)) {
+            const std::size_t valueEnd = message[end - 1] == '\r' ? end - 1 : end;
+            std::size_t valueStart = colon + 1;
+            while (valueStart < valueEnd && message[valueStart] == ' ') {
+                ++valueStart;
+            }
+            message.replace(valueStart, valueEnd - valueStart, "********");
+        }
+        line = std::min(message.find('\n', line), message.size()) + 1;
+    }
+}
+
+}  // namespace
+
 std::string MaskSoapSecrets(std::string_view message, std::string_view secret) {
     std::string masked(message);
+    MaskAuthorizationHeaders(masked);
     for (auto content = FindStartTagEnd(masked, "sign"); content;
          content = FindStartTagEnd(masked, "sign", *content)) {
         const std::size_t end = std::min(masked.find('<', *content), masked.size());
@@ -28,6 +54,12 @@ std::string MaskSoapSecrets(std::string_view message, std::string_view secret) {
         masked.replace(at, secret.size(), "********");
     }
     return masked;
+}
+
+void TraceSoapProxy(std::string_view described, std::string_view variable) {
+    std::fprintf(stderr, "[soap] through proxy %.*s (from %.*s)\n",
+                 static_cast<int>(described.size()), described.data(),
+                 static_cast<int>(variable.size()), variable.data());
 }
 
 void TraceSoapMessage(const char* direction, std::string_view message, std::string_view secret) {

@@ -8,9 +8,13 @@ namespace updatedeck {
 // UPDATEDECK_TRACE containing "soap" prints every request and reply envelope on standard error.
 bool SoapTraceEnabled();
 
-// The message with the text of every <sign> element and every occurrence of `secret` (the
-// session token) replaced by asterisks.
+// The message with the text of every <sign> element, the value of every Authorization and
+// Proxy-Authorization header, and every occurrence of `secret` (the session token) replaced
+// by asterisks.
 std::string MaskSoapSecrets(std::string_view message, std::string_view secret);
+
+// One line saying which proxy a call goes through; the proxy's credentials are never shown.
+void TraceSoapProxy(std::string_view described, std::string_view variable);
 
 void TraceSoapMessage(const char* direction, std::string_view message, std::string_view secret);
 

@@ -185,6 +185,20 @@ TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
     EXPECT_FALSE(editor->isEditing());
 }
 
+// Names and versions come from the services: markup in them is shown as written, and the
+// lines that report a run or the scanner never render it.
+TEST_F(MainWindow, ServiceTextIsShownAsWritten) {
+    const std::string name = "<a href=\"http://x.example/\"><b>AUDI</b></a>";
+    service.diagEntries = {{21, name, "<i>V2.10</i>", {"<i>V2.10</i>"}}};
+    const auto window = OpenWindow("968390000105");
+    ASSERT_EQ(window->list()->rowCount(), 2);
+    EXPECT_EQ(window->list()->CellText(1, 0).toStdString(), name);
+    EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "<i>V2.10</i>");
+    for (QLabel* label : {window->deviceLine(), window->countLabel(), window->progressText()}) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+}
+
 TEST_F(MainWindow, CheckBoxLayoutStartsWithTheInterfaceLanguage) {
     struct Case {
         const char* language;

@@ -29,7 +29,7 @@ class RegisterWindow : public GuiFixture {
         session.serialNo = "978190000653";
         session.cardDrive = "/media/card";
         session.loginPassword = "kept";
-        urls.Load(dir.write("UrlXiaFa.ini", "[url]\nreg_user=http://127.0.0.1:9/register\n"));
+        urls.Load(dir.write("UrlXiaFa.ini", "[url]\nreg_user=https://127.0.0.1:9/register\n"));
         window.quitProgram = [this] {
             ++quits;
             window.done(QDialog::Rejected);

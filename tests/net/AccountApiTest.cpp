@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeTransport.h"
+#include "RawHttpServer.h"
 #include "ServicesSimulator.h"
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
@@ -176,6 +177,67 @@ TEST(AccountApi, CreateResults) {
         EXPECT_EQ(transport.requests[0].fields[3].value, "a@b.test");
         EXPECT_EQ(transport.requests[0].fields[4].value, "2024030509");
     }
+}
+
+// The password goes only to https, unless the settings allow plain HTTP; a refused URL sends
+// nothing at all and says why.
+TEST(AccountApi, PasswordOnlyOverTls) {
+    struct Case {
+        const char* url;
+        bool allowPlainHttp;
+        bool reachesTransport;
+        const char* loginResult;
+    } cases[] = {
+        {"https://a.test/acc", false, true, ""},
+        {"HTTPS://a.test:8443/acc", false, true, ""},
+        {"http://a.test/acc", false, false, kPasswordNeedsTls},
+        {"HTTP://a.test/acc", false, false, kPasswordNeedsTls},
+        {"ftp://a.test/acc", false, false, kPasswordNeedsTls},
+        {"ftp://a.test/acc", true, false, kPasswordNeedsTls},
+        {"http://a.test/acc", true, true, ""},
+        {"", false, true, "error"},  // no URL table: the transport's bad URL, as before
+        {"a.test/acc", false, true, "error"},
+    };
+    for (const Case& c : cases) {
+        FakeTransport transport([](const FormRequest& request) {
+            const bool bad = request.url.empty() || request.url.starts_with("a.test");
+            return FormReply{bad ? FormOutcome::BadUrl : FormOutcome::HttpStatus, 500, {}, {}};
+        });
+        const UrlTable table = TableWith(c.url, c.url);
+        SessionState session = SignedOutSession();
+        RecordingMessageSink sink;
+        AccountApi api(transport, table, session, sink, FixedTime);
+        api.AllowPlainHttp(c.allowPlainHttp);
+        EXPECT_EQ(api.AccountLogin(), c.loginResult) << c.url;
+        std::string result = "keep";
+        EXPECT_FALSE(api.AccountCreate("n", "pw", "e@x.test", result, "T")) << c.url;
+        const bool refused = std::string_view(c.loginResult) == kPasswordNeedsTls;
+        EXPECT_EQ(result, refused ? kPasswordNeedsTls : "keep") << c.url;
+        EXPECT_EQ(transport.requests.size(), c.reachesTransport ? 2u : 0u) << c.url;
+        EXPECT_TRUE(sink.empty()) << c.url << ": the callers show the refusal";
+        ExpectUnchanged(session, c.url);
+    }
+}
+
+// Over a real socket: a plain listener sees no connection until the switch allows it.
+TEST(AccountApi, PlainHttpListenerGetsNoPasswordUnlessAllowed) {
+    const std::string signedIn =
+        R"({"code":0,"data":{"user":{"user_name":"u","user_id":"1"},"token":"t"}})";
+    testing::RawHttpServer server(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(signedIn.size()) +
+        "\r\nConnection: close\r\n\r\n" + signedIn);
+    const UrlTable table = TableWith(server.url("/login"), server.url("/reg"));
+    SessionState session = SignedOutSession();
+    RecordingMessageSink sink;
+    CurlHttpTransport transport(HttpOptions{});
+    AccountApi api(transport, table, session, sink);
+    EXPECT_EQ(api.AccountLogin(), kPasswordNeedsTls);
+    EXPECT_EQ(server.connections(), 0u);
+    api.AllowPlainHttp(true);
+    EXPECT_EQ(api.AccountLogin(), "0");
+    const auto requests = server.requests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("pa\xC3\x9F"), std::string::npos);
 }
 
 class AccountsAgainstSimulator : public ::testing::Test {

@@ -73,6 +73,9 @@ class LoginWorkerTest : public ::testing::Test {
 
     LoginResult Run(const std::string& serial, const std::string& target = {}) {
         AccountApi accounts(transport, urls, session, ui);
+        // A test set-up on the simulator's plain port: hundreds of account creations each over
+        // a fresh TLS session would take minutes under the sanitizers.
+        accounts.AllowPlainHttp(true);
         SoapSettings settings;
         settings.namespaceUri = AppSettings().soap.namespaceUri;
         settings.timeoutSeconds = 5;

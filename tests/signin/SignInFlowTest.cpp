@@ -6,6 +6,7 @@
 #include "RecordingSignInUi.h"
 #include "ServicePaths.h"
 #include "ServicesSimulator.h"
+#include "app/AppSettings.h"
 #include "app/Texts.h"
 #include "net/UrlTable.h"
 #include "signin/AccountCreation.h"
@@ -34,8 +35,12 @@ class SignInFlowTest : public ::testing::Test {
         options.takenNames = {"Qinu978190000653"};
         EXPECT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
         const std::string base = "http://" + simulator->HostPort(simulator->Ports().services);
-        dir.write("UrlXiaFa.ini", "[url]\nlogin=" + base + sim::kLoginPath + "\nreg_user=" + base +
-                                      sim::kRegisterPath + "\napi_z593=" + base + "\n");
+        // The account service on the simulator's https base, as its URL table names it.
+        const std::string accounts = "https://" + simulator->HostPort(simulator->Ports().china);
+        dir.write("cacerts-http.pem", simulator->CaPem());
+        context.settings.network.caFile = "cacerts-http.pem";
+        dir.write("UrlXiaFa.ini", "[url]\nlogin=" + accounts + sim::kLoginPath + "\nreg_user=" +
+                                      accounts + sim::kRegisterPath + "\napi_z593=" + base + "\n");
         urls.Load(dir.file("UrlXiaFa.ini"));
         context.session.appDir = dir.path();
         parts.drives = &drives;
@@ -95,6 +100,46 @@ TEST_F(SignInFlowTest, TheAccountWindowCreatesAtTheFlowsAccountService) {
     EXPECT_EQ(flow.SignIn(urls, *serial, texts, ui), LoginResult::Finished);
     EXPECT_EQ(ui.accountWindows, 1);
     EXPECT_EQ(context.session.userName, "Qinu978190000653A");
+    EXPECT_TRUE(simulator->State().accounts.Find("Qinu978190000653A"));
+}
+
+// An account service named over plain http gets no password: sign-in and account creation each
+// say why and send nothing, until Settings.ini allows plain HTTP for a test set-up.
+TEST_F(SignInFlowTest, PlainHttpAccountServiceGetsNoPasswordUnlessTheSettingsAllowIt) {
+    const std::string plain = "http://" + simulator->HostPort(simulator->Ports().services);
+    dir.write("UrlXiaFa.ini", "[url]\nlogin=" + plain + sim::kLoginPath + "\nreg_user=" + plain +
+                                  sim::kRegisterPath + "\napi_z593=" + plain + "\n");
+    urls.Load(dir.file("UrlXiaFa.ini"));
+    ui.accountWindow = [&](AccountApi& accounts) {
+        const RegistrationForm form{"new@example.invalid", "new@example.invalid", "fresh-pass"};
+        return CheckRegistrationForm(form, context.session, texts, ui).ok &&
+               CreateRegisteredAccount(accounts, form, context.session, texts, ui);
+    };
+    auto signIn = [&](const char* serial) {
+        SignInFlow flow(context, parts);
+        flow.FirstCheck();
+        EXPECT_EQ(flow.Check(serial, "English", texts, ui), serial);
+        context.session.loginPassword = "demo1234";
+        return flow.SignIn(urls, serial, texts, ui);
+    };
+    // The sign-in's message under the login window's caption, the account window's under its own.
+    const std::pair<const char*, const char*> refusals[] = {{"968390000101", "LoginDlg"},
+                                                            {"978190000653", "RegisterDlg"}};
+    for (const auto& [serial, captionSection] : refusals) {
+        ui.messages.clear();
+        EXPECT_EQ(signIn(serial), LoginResult::GivenUp) << serial;
+        const std::string expected = texts.Get(captionSection, "MessageBoxTitle") + ": " +
+                                     texts.Get("LoginDlg", "PasswordNeedsTls");
+        EXPECT_EQ(ui.messages.lines(), std::vector<std::string>{expected}) << serial;
+    }
+    EXPECT_FALSE(simulator->State().accounts.Find("Qinu978190000653A")) << "nothing was sent";
+
+    dir.write("Settings.ini", "[Network]\nAllowPlainHttp=1\n");
+    context.settings = LoadAppSettings(dir.path());
+    ui.messages.clear();
+    EXPECT_EQ(signIn("968390000101"), LoginResult::Finished);
+    EXPECT_EQ(signIn("978190000653"), LoginResult::Finished);
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(simulator->State().accounts.Find("Qinu978190000653A"));
 }
 

@@ -133,5 +133,15 @@ TEST(SoapTrace, SignAndTokenAreMasked) {
               "<x>******** and ********</x>");
 }
 
+TEST(SoapTrace, AuthorizationHeadersAreMasked) {
+    const std::string masked = MaskSoapSecrets(
+        "CONNECT h:443 HTTP/1.1\r\nProxy-Authorization: Basic dXNlcjpwQHNz\r\n"
+        "authorization:Basic eDp5\r\nX-Authorization-Hint: keep\r\n\r\n<a>b:c</a>",
+        "");
+    EXPECT_EQ(masked,
+              "CONNECT h:443 HTTP/1.1\r\nProxy-Authorization: ********\r\n"
+              "authorization:********\r\nX-Authorization-Hint: keep\r\n\r\n<a>b:c</a>");
+}
+
 }  // namespace
 }  // namespace updatedeck

@@ -55,6 +55,7 @@ bool SignIn(AppContext& context, const DrillOptions& options) {
     CurlHttpTransport transport(HttpOptionsFor(context));
     PrintedMessages messages;
     AccountApi account(transport, ProcessUrlTable(), context.session, messages);
+    account.AllowPlainHttp(context.settings.network.allowPlainHttp);
     return account.AccountLogin() == "0";
 }
 

@@ -79,6 +79,7 @@ bool SignIn(AppContext& context, const Options& options) {
     context.session.loginPassword = options.password;
     StderrMessages messages;
     AccountApi account(transport, ProcessUrlTable(), context.session, messages);
+    account.AllowPlainHttp(context.settings.network.allowPlainHttp);
     const std::string result = account.AccountLogin();
     if (result != "0") {
         std::fprintf(stderr, "sign-in failed: %s\n", result.c_str());
@@ -111,6 +112,7 @@ void ShootSignInDialogs(AppContext& context, const Options& options) {
     SaveWindowShot(&prompt, OutFile(options, "password-prompt"));
     CurlHttpTransport transport(HttpOptionsFor(context));
     AccountApi accounts(transport, ProcessUrlTable(), context.session, messages);
+    accounts.AllowPlainHttp(context.settings.network.allowPlainHttp);
     CRegisterDlg account(context.session, accounts, messages);
     SaveWindowShot(&account, OutFile(options, "account-creation"));
 }
