@@ -59,6 +59,7 @@ FileOpResult InstallOnCard(const std::string& cardDrive, const std::vector<Packe
     FileOpResult all = merged.copied;
     all.failures.insert(all.failures.end(), merged.readBack.failures.begin(),
                         merged.readBack.failures.end());
+    all.mediumGone = all.mediumGone || merged.readBack.mediumGone;
     return all;
 }
 
@@ -69,7 +70,8 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
         return LoadText(languageFile, "UpdateDeckDlg", key);
     };
     return {text("MessageBoxHint"), text("SetupFailed"), text("CreateFileFailed"),
-            text("UpgradeSuccess"), text("UpgradeFail"), text("CardFull")};
+            text("UpgradeSuccess"), text("UpgradeFail"), text("CardFull"),
+            text("CardRemoved")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -99,6 +101,7 @@ DownloadRunOutcome DownloadRun::Run() {
     // A run that died while unpacking left its temporary folder behind; nothing unpacks now.
     DeleteUnpackLeftovers(DownloadFolder(setup_.appDir));
     if (setup_.mode == RunMode::Card && !setup_.cardDrive.empty()) {
+        card_.emplace(setup_.cardDrive, setup_.mountInfo);
         DeleteUnpackLeftovers(setup_.cardDrive);
     }
     bool dutch = false;
@@ -183,9 +186,9 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
         bool installed = false;
-        for (int attempt = 0; attempt < kTries && !installed && !outcome_.cardFull; ++attempt) {
+        for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun(); ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
-            if (!installed && !outcome_.cardFull) {
+            if (!installed && !CardStopsRun()) {
                 deps_.pause(kPauseAfterFailure);
             }
         }
@@ -194,8 +197,10 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             outcome_.installed.push_back({name, found.version});
             continue;
         }
-        if (outcome_.cardFull) {
-            deps_.messages.ShowMessage(setup_.texts.cardFull, setup_.texts.messageBoxHint);
+        if (outcome_.cardFull || outcome_.cardRemoved) {
+            const std::string& text =
+                outcome_.cardRemoved ? setup_.texts.cardRemoved : setup_.texts.cardFull;
+            deps_.messages.ShowMessage(text, setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
             return PassEnd::StopRun;
         }
@@ -226,7 +231,9 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     if (package.name.version) {
         deps_.model.SetLastVersion(*package.name.version);
     }
-    if (!InstallUnpacked(package.path, package.name, row)) {
+    // Once the card's mount is gone its path leads to the folder beneath, where an install would
+    // seem to succeed: the card is looked at before its work and again after it.
+    if (CardStopsRun() || !InstallUnpacked(package.path, package.name, row) || CardStopsRun()) {
         return false;
     }
     unlink(package.path.c_str());
@@ -249,6 +256,7 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         if (!onCard.ok) {
             Fail(rowName_ + ": " + onCard.error);
             outcome_.cardFull = onCard.noSpace;
+            outcome_.cardRemoved = onCard.mediumGone;
             return false;
         }
         const FileOpResult checked = InstallOnCard(setup_.cardDrive, onCard.files, row);
@@ -256,6 +264,7 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
             Fail(rowName_ + ": " + failure);
         }
         outcome_.cardFull = checked.noSpace;
+        outcome_.cardRemoved = checked.mediumGone;
         return checked.ok();
     }
     if (row != 0) {
@@ -270,6 +279,17 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         return moved.ok();
     }
     return true;
+}
+
+// Asked before every try and after every failed one. A card that went away, or whose writes
+// fail as a missing or broken medium's do, ends the run at once: tries cannot succeed until it
+// is back, and every try would download the package again. A full card stays full as well.
+bool DownloadRun::CardStopsRun() {
+    if (card_ && !outcome_.cardRemoved && !card_->Present()) {
+        outcome_.cardRemoved = true;
+        Fail(rowName_ + ": " + setup_.cardDrive + ": the card is no longer there");
+    }
+    return outcome_.cardFull || outcome_.cardRemoved;
 }
 
 void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::uint64_t total) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "catalogue/VariantState.h"
 #include "net/HttpTransport.h"
 #include "net/PackageFetcher.h"
+#include "storage/CardPresence.h"
 
 namespace updatedeck {
 
@@ -27,6 +29,7 @@ struct DownloadRunTexts {
     std::string upgradeSuccess;
     std::string upgradeFail;
     std::string cardFull;
+    std::string cardRemoved;
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -67,6 +70,7 @@ struct DownloadRunSetup {
     RunMode mode = RunMode::Card;
     std::string appDir;
     std::string cardDrive;   // card mode: the chosen card's mount point
+    std::string mountInfo;   // card mode: the mount table that lists the card
     std::string serialText;  // the serial box's text
     std::string userId;
     std::string token;
@@ -106,6 +110,7 @@ struct DownloadRunOutcome {
     std::vector<InstalledRow> installed;
     std::vector<std::string> failures;  // why tries failed, for traces and the terminal
     bool cardFull = false;              // the run stopped because the card had no room left
+    bool cardRemoved = false;           // the run stopped because the card went away
 };
 
 // One download run on the calling thread (the download worker): the language passes, each
@@ -140,6 +145,7 @@ class DownloadRun {
     RowVersion FindVersionId(int row, const std::string& name, std::string version,
                              int lanId) const;
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
+    bool CardStopsRun();
     void Report(RunProgress::Phase phase, std::uint64_t received = 0, std::uint64_t total = 0);
     void Fail(const std::string& why);
     std::string Serial() const;
@@ -147,6 +153,7 @@ class DownloadRun {
     DownloadRunSetup setup_;
     DownloadRunDeps deps_;
     DownloadRunOutcome outcome_;
+    std::optional<CardPresence> card_;        // card mode: watched from the run's start
     std::map<int, PartialPackage> partials_;  // per row: what a failed try left
     int pass_ = 0;
     int passes_ = 0;

@@ -15,11 +15,13 @@ namespace {
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
 // Clean pages of the file are dropped first, so the read goes to the card. Pages still dirty
-// would stay; flushing first makes them clean.
-std::string ReadBackOne(const std::string& path, const PackedFile& expected) {
+// would stay; flushing first makes them clean. `error` is the system's error number of a failed
+// open or read.
+std::string ReadBackOne(const std::string& path, const PackedFile& expected, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        return std::strerror(errno);
+        error = errno;
+        return std::strerror(error);
     }
     fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -34,6 +36,7 @@ std::string ReadBackOne(const std::string& path, const PackedFile& expected) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
     if (!read) {
+        error = readError;
         return std::strerror(readError);
     }
     if (size != expected.size) {
@@ -52,9 +55,11 @@ FileOpResult ReadBackFiles(const std::string& folder, const std::vector<PackedFi
     FileOpResult result;
     for (const PackedFile& file : files) {
         const std::string path = folder + "/" + file.path;
-        const std::string failure = ReadBackOne(path, file);
+        int error = 0;
+        const std::string failure = ReadBackOne(path, file, error);
         if (!failure.empty()) {
             result.Fail(path, failure);
+            result.mediumGone = result.mediumGone || IsMediumGoneError(error);
         }
     }
     return result;

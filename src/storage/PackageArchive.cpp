@@ -125,6 +125,7 @@ class Unpacker {
     bool Run(std::string& error);
     std::vector<PackedFile> Files() const;
     bool NoSpace() const { return noSpace_; }
+    bool MediumGone() const { return mediumGone_; }
 
   private:
     bool Open(std::string& error);
@@ -142,12 +143,14 @@ class Unpacker {
     std::uint64_t packageSize_ = 0;
     std::map<std::string, PackedFile> files_;
     bool noSpace_ = false;
+    bool mediumGone_ = false;
 };
 
 // libarchive's text for a failed write does not say why; the system's reason does.
 std::string Unpacker::WriteError(const std::string& path) {
     const int error = archive_errno(disk_.get());
     noSpace_ = noSpace_ || IsNoSpaceError(error);
+    mediumGone_ = mediumGone_ || IsMediumGoneError(error);
     std::string text = path + ": " + ArchiveError(disk_.get());
     if (error > 0) {
         text += std::string(" (") + std::strerror(error) + ")";
@@ -361,6 +364,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
     const std::string temp = MakeTemporaryFolder(target, result.error);
     if (temp.empty()) {
         result.noSpace = IsNoSpaceError(errno);  // a full card has no room for the folder
+        result.mediumGone = IsMediumGoneError(errno);
         return result;
     }
     {
@@ -370,6 +374,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
             result.ok = true;
         }
         result.noSpace = unpacker.NoSpace();
+        result.mediumGone = unpacker.MediumGone();
     }
     if (result.ok) {
         FileOpResult moved;
@@ -384,6 +389,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
             result.ok = false;
             result.error = moved.failures.front();
             result.noSpace = moved.noSpace;
+            result.mediumGone = moved.mediumGone;
         }
     }
     DeleteTree(temp);
