@@ -32,7 +32,7 @@ drill_exfat_mount() {
   rm -f "$image"
   truncate -s "${kib}K" "$image" || return 1
   loop="$(losetup -f --show "$image")" || return 1
-  if ! mkfs.exfat "$loop" >/dev/null || ! mount.exfat-fuse "$loop" "$point"; then
+  if ! mkfs.exfat "$loop" >/dev/null || ! drill_exfat_attach "$loop" "$point"; then
     echo "the exFAT file system on $loop could not be made or mounted" >&2
     losetup -d "$loop"
     return 1
@@ -43,10 +43,18 @@ drill_exfat_mount() {
 drill_exfat_remount() {
   local loop
   loop="$(losetup -f --show "$1")" || return 1
-  if ! mount.exfat-fuse "$loop" "$2"; then
+  if ! drill_exfat_attach "$loop" "$2"; then
     losetup -d "$loop"
     return 1
   fi
+}
+
+# drill_exfat_attach LOOP MOUNT_POINT: the mount itself. A card's folder may hold what a virtual
+# card put there before; the card's file system covers it, as a real mount does.
+drill_exfat_attach() {
+  local options=()
+  if [ -n "$(ls -A "$2")" ]; then options=(-o nonempty); fi
+  mount.exfat-fuse "${options[@]}" "$1" "$2"
 }
 
 # drill_exfat_unmount IMAGE MOUNT_POINT: unmounts IMAGE's file system from MOUNT_POINT (nothing
