@@ -5,27 +5,20 @@
 # 1, and leave every earlier file of the card intact (old, or already replaced by the new one as
 # a whole), with nothing of the install left over. Lost: a run reported as a success, a missing
 # message, a file neither old nor new, an old file gone, or a leftover. Needs the right to mount
-# (root): without it the drill says so and fails.
+# (root): without it the drill says so and fails. With DRILL_CARD_FS=exfat (card-full-exfat) the
+# card is an exFAT image instead of the tmpfs.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 count="$1"
 drill_prepare_editions "$2" || exit 1
 
-# mount_card KIB: a fresh, empty tmpfs of that size on the card's folder.
-mount_card() {
-  umount "$DRILL_CARD" 2>/dev/null
-  mount -t tmpfs -o "size=${1}k" drill-card "$DRILL_CARD"
-}
-drill_extra_cleanup() {
-  umount "$DRILL_CARD" 2>/dev/null || true
-}
 used_kib() {
   df --output=used -k "$DRILL_CARD" | tail -n 1 | tr -d ' '
 }
 
-if ! mount_card 65536 2>"$DRILL_SCRATCH/mount.err"; then
-  echo "card-full needs a small file system, and mounting a tmpfs was refused:" \
+if ! drill_mount_card 65536 2>"$DRILL_SCRATCH/mount.err"; then
+  echo "card-full needs a small file system, and mounting one was refused:" \
     "$(cat "$DRILL_SCRATCH/mount.err"); run it as root" >&2
   exit 1
 fi
@@ -41,7 +34,7 @@ echo "old install: $old_kib KiB, new install: $new_kib KiB; expected message: $m
 one_run() {
   local run="$1" size_kib err status problems left
   size_kib=$((old_kib + 8 + RANDOM % (new_kib - old_kib - 8)))
-  mount_card "$size_kib" || return 1
+  drill_mount_card "$size_kib" || return 1
   drill_fresh_card "$DRILL_SCRATCH/old-card"
   err="$DRILL_SCRATCH/run.err"
   drill_install "$err"

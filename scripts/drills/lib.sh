@@ -50,9 +50,11 @@ drill_setup() {
   trap drill_cleanup EXIT
 }
 
-# A drill that needs more undone (an unmount) defines drill_extra_cleanup; it runs first.
+# A drill that needs more undone defines drill_extra_cleanup; it runs first, and then the card's
+# own file system (drill_mount_card) is unmounted.
 drill_cleanup() {
   if declare -F drill_extra_cleanup >/dev/null; then drill_extra_cleanup; fi
+  if [ -n "${DRILL_CARD_MOUNTED:-}" ]; then drill_unmount_card; fi
   local pid
   for pid in "${DRILL_SPAWNED[@]}"; do drill_stop "$pid"; done
   drill_stop_sim
@@ -242,10 +244,49 @@ for name in sorted(os.listdir(source)):
 EOF_PY
 }
 
-# drill_fresh_card [SNAPSHOT]: the card ($DRILL_CARD) emptied, then filled from SNAPSHOT.
+# drill_fresh_card [SNAPSHOT]: the card ($DRILL_CARD) emptied, then filled from SNAPSHOT. Only
+# contents and times are copied: a FAT-family card keeps no owners or modes.
 drill_fresh_card() {
   find "$DRILL_CARD" -mindepth 1 -delete
-  if [ -n "${1:-}" ]; then cp -a "$1/." "$DRILL_CARD/"; fi
+  if [ -n "${1:-}" ]; then cp -R --preserve=timestamps "$1/." "$DRILL_CARD/"; fi
+}
+
+# The file system a drill's card is made of, where the drill makes one (DRILL_CARD_FS): tmpfs by
+# default, or exfat, an image on a loop device mounted with exfat-fuse as an SDXC card is
+# (lib-exfat.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/lib-exfat.sh"
+
+# drill_exfat_variant DRILL: run by the exFAT variant of DRILL before it starts: the card is made
+# exFAT, or, where this machine cannot make one, the variant says why and ends as a drill that
+# ran nothing.
+drill_exfat_variant() {
+  local missing
+  missing="$(drill_exfat_missing)"
+  if [ -n "$missing" ]; then
+    echo "$1 on an exFAT card skipped: $missing"
+    drill_report 0 0 0 0
+    exit 0
+  fi
+  DRILL_CARD_FS=exfat
+}
+
+# drill_mount_card KIB: the card's folder ($DRILL_CARD) becomes a fresh, empty file system of KIB
+# KiB of the drill's kind, in place of the one mounted there before; it is unmounted when the
+# drill ends. False, after saying why, when it cannot be mounted.
+drill_mount_card() {
+  drill_unmount_card
+  DRILL_CARD_MOUNTED=yes
+  case "${DRILL_CARD_FS:-tmpfs}" in
+    exfat) drill_exfat_mount "$DRILL_SCRATCH/card.img" "$1" "$DRILL_CARD" ;;
+    *) mount -t tmpfs -o "size=${1}k" drill-card "$DRILL_CARD" ;;
+  esac
+}
+
+drill_unmount_card() {
+  case "${DRILL_CARD_FS:-tmpfs}" in
+    exfat) drill_exfat_unmount "$DRILL_SCRATCH/card.img" "$DRILL_CARD" ;;
+    *) umount "$DRILL_CARD" 2>/dev/null || true ;;
+  esac
 }
 
 # drill_install LOG: one uninterrupted run onto the card; the status is the command line's.
@@ -253,17 +294,21 @@ drill_install() {
   drill_download "$DRILL_APP" "$DRILL_CARD" >/dev/null 2>"$1"
 }
 
-# drill_prepare_editions BUILD_DIR: a program folder ($DRILL_APP), a card ($DRILL_CARD) and the
-# simulator (data in $DRILL_DATA) serving the new edition of the demo scanner's packages
-# (drill_make_packages), and two snapshots in the scratch folder: old-card, the card after an
-# install of the old edition, and new-card, that card after an uninterrupted install of the new
-# one, with their checksums in old.sums and new.sums.
+# drill_prepare_editions BUILD_DIR: a program folder ($DRILL_APP), a card ($DRILL_CARD: a folder,
+# or with DRILL_CARD_FS set a file system of 64 MiB of that kind) and the simulator (data in
+# $DRILL_DATA) serving the new edition of the demo scanner's packages (drill_make_packages), and
+# two snapshots in the scratch folder: old-card, the card after an install of the old edition,
+# and new-card, that card after an uninterrupted install of the new one, with their checksums in
+# old.sums and new.sums.
 drill_prepare_editions() {
   drill_setup "$1"
   DRILL_APP="$DRILL_SCRATCH/app"
   DRILL_DATA="$DRILL_SCRATCH/sim"
   drill_app_folder "$DRILL_APP"
   DRILL_CARD="$(drill_card "$DRILL_SCRATCH/machine" "$DRILL_APP")"
+  if [ -n "${DRILL_CARD_FS:-}" ]; then
+    drill_mount_card 65536 || return 1
+  fi
   drill_start_sim "$DRILL_APP" "$DRILL_DATA" || return 1
   local edition run
   # The first run makes the simulator build the packages; the editions are made from them.

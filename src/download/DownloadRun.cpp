@@ -76,7 +76,8 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     };
     return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
             text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
-            text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles")};
+            text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles"),
+            text("CardRemoved")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -106,6 +107,7 @@ DownloadRunOutcome DownloadRun::Run() {
     // A run that died while unpacking left its temporary folder behind; nothing unpacks now.
     DeleteUnpackLeftovers(DownloadFolder(setup_.appDir));
     if (setup_.mode == RunMode::Card && !setup_.cardDrive.empty()) {
+        card_.emplace(setup_.cardDrive, setup_.mountInfo);
         DeleteUnpackLeftovers(setup_.cardDrive);
     }
     bool dutch = false;
@@ -198,9 +200,9 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
         bool installed = false;
-        for (int attempt = 0; attempt < kTries && !installed && !CardRefused(); ++attempt) {
+        for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun(); ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
-            if (!installed && !CardRefused()) {
+            if (!installed && !CardStopsRun()) {
                 deps_.pause(kPauseAfterFailure);
             }
         }
@@ -210,11 +212,8 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             continue;
         }
         NoteNotInstalled(row, name, found.version);
-        if (CardRefused()) {
-            deps_.messages.ShowMessage(
-                outcome_.cardFull ? setup_.texts.cardFull
-                                  : setup_.texts.cardNameRefused + "\n" + outcome_.cardRefusedName,
-                setup_.texts.messageBoxHint);
+        if (CardStopsRun()) {
+            deps_.messages.ShowMessage(CardStopText(), setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
             return PassEnd::StopRun;
         }
@@ -249,7 +248,9 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     if (package.name.version) {
         deps_.model.SetLastVersion(*package.name.version);
     }
-    if (!InstallUnpacked(package.path, package.name, row)) {
+    // Once the card's mount is gone its path leads to the folder beneath, where an install would
+    // seem to succeed: the card is looked at before its work and again after it.
+    if (CardStopsRun() || !InstallUnpacked(package.path, package.name, row) || CardStopsRun()) {
         return false;
     }
     unlink(package.path.c_str());
@@ -278,6 +279,7 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
             Fail(rowName_ + ": " + failure);
         }
         outcome_.cardFull = installed.noSpace();
+        outcome_.cardRemoved = installed.mediumGone();
         if (installed.refusedName) {
             outcome_.cardRefusedName = installed.refusedName->path;
         }
@@ -318,6 +320,27 @@ void DownloadRun::NoteNotInstalled(int row, const std::string& name, const std::
                 {laterName, deps_.list.Cell(later, kVersionColumn), lanId_, {}});
         }
     }
+}
+
+// Asked before every try and after every failed one. A card that went away, or whose writes
+// fail as a missing or broken medium's do, ends the run at once: tries cannot succeed until it
+// is back, and every try would download the package again. A full card stays full as well.
+bool DownloadRun::CardStopsRun() {
+    if (card_ && !outcome_.cardRemoved && !card_->Present()) {
+        outcome_.cardRemoved = true;
+        Fail(rowName_ + ": " + setup_.cardDrive + ": the card is no longer there");
+    }
+    return CardRefused() || outcome_.cardRemoved;
+}
+
+std::string DownloadRun::CardStopText() const {
+    if (outcome_.cardRemoved) {
+        return setup_.texts.cardRemoved;
+    }
+    if (outcome_.cardFull) {
+        return setup_.texts.cardFull;
+    }
+    return setup_.texts.cardNameRefused + "\n" + outcome_.cardRefusedName;
 }
 
 void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::uint64_t total) {

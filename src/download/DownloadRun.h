@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "catalogue/VariantState.h"
 #include "net/HttpTransport.h"
 #include "net/PackageFetcher.h"
+#include "storage/CardPresence.h"
 #include "storage/PackageArchive.h"
 
 namespace updatedeck {
@@ -32,6 +34,7 @@ struct DownloadRunTexts {
     std::string cardNameRefused;       // followed by the member's path on a line of its own
     std::string packagesNotInstalled;  // "{1}": the packages, by name and version
     std::string noPackageFiles;        // "{1}": the package, by name and version
+    std::string cardRemoved;
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -72,6 +75,7 @@ struct DownloadRunSetup {
     RunMode mode = RunMode::Card;
     std::string appDir;
     std::string cardDrive;   // card mode: the chosen card's mount point
+    std::string mountInfo;   // card mode: the mount table that lists the card
     std::string serialText;  // the serial box's text
     std::string userId;
     std::string token;
@@ -115,6 +119,7 @@ struct DownloadRunOutcome {
     std::vector<std::string> failures;          // why tries failed, for traces and the terminal
     bool cardFull = false;                      // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
+    bool cardRemoved = false;     // the run stopped because the card went away
 };
 
 // One download run on the calling thread (the download worker): the language passes, each
@@ -155,11 +160,14 @@ class DownloadRun {
     void Report(RunProgress::Phase phase, std::uint64_t received = 0, std::uint64_t total = 0);
     void Fail(const std::string& why);
     bool CardRefused() const;
+    bool CardStopsRun();
+    std::string CardStopText() const;
     std::string Serial() const;
 
     DownloadRunSetup setup_;
     DownloadRunDeps deps_;
     DownloadRunOutcome outcome_;
+    std::optional<CardPresence> card_;        // card mode: watched from the run's start
     std::map<int, PartialPackage> partials_;  // per row: what a failed try left
     int pass_ = 0;
     int passes_ = 0;

@@ -19,6 +19,7 @@ DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const Catalogue
     setup.mode = choice.mode;
     setup.appDir = session.appDir;
     setup.cardDrive = choice.mode == RunMode::Card ? session.cardDrive : std::string();
+    setup.mountInfo = context.settings.device.mountInfo;
     setup.serialText = choice.serialText;
     setup.userId = session.userId;
     setup.token = session.token;

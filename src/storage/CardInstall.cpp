@@ -145,6 +145,7 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
     if (!unpacked.ok) {
         result.written.Fail(cardDrive, unpacked.error);
         result.written.noSpace = unpacked.noSpace;
+        result.written.mediumGone = unpacked.mediumGone;
         return result;
     }
     FlushCard(root, cardDrive, result.written);

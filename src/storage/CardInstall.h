@@ -21,6 +21,7 @@ struct CardInstallResult {
     std::optional<RefusedName> refusedName;  // a member the card's file system cannot hold
     bool ok() const { return written.ok() && readBack.ok(); }
     bool noSpace() const { return written.noSpace; }
+    bool mediumGone() const { return written.mediumGone || readBack.mediumGone; }
     std::vector<std::string> Failures() const;
 };
 

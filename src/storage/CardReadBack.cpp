@@ -14,12 +14,14 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
-// Clean pages of the file are dropped first, so the read goes to the card. (Dirty pages would
-// stay: the caller flushes the files before.)
-std::string ReadBackOne(const std::string& path, const PackedFile& expected) {
+// Clean pages of the file are dropped first, so the read goes to the card. Pages still dirty
+// would stay; flushing first makes them clean. `error` is the system's error number of a failed
+// open or read.
+std::string ReadBackOne(const std::string& path, const PackedFile& expected, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        return std::strerror(errno);
+        error = errno;
+        return std::strerror(error);
     }
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     std::uint64_t size = 0;
@@ -33,6 +35,7 @@ std::string ReadBackOne(const std::string& path, const PackedFile& expected) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
     if (!read) {
+        error = readError;
         return std::strerror(readError);
     }
     if (size != expected.size) {
@@ -51,9 +54,11 @@ FileOpResult ReadBackFiles(const std::string& folder, const std::vector<PackedFi
     FileOpResult result;
     for (const PackedFile& file : files) {
         const std::string path = folder + "/" + file.path;
-        const std::string failure = ReadBackOne(path, file);
+        int error = 0;
+        const std::string failure = ReadBackOne(path, file, error);
         if (!failure.empty()) {
             result.Fail(path, failure);
+            result.mediumGone = result.mediumGone || IsMediumGoneError(error);
         }
     }
     return result;

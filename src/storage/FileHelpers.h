@@ -13,6 +13,13 @@ inline bool IsNoSpaceError(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 
+// The medium went away or stopped taking writes: a card pulled from its reader, a reader that
+// lost its card, a file system turned read-only after an error. Trying again cannot help until
+// the card is put back.
+inline bool IsMediumGoneError(int error) {
+    return error == ENOENT || error == EIO || error == ENODEV || error == ENXIO || error == EROFS;
+}
+
 // The folder helpers of the download. None of them follows a symbolic link found inside the
 // folder it was given; a link is deleted as a link, or refused where following it would read or
 // write outside the tree. Every entry a helper could not handle is reported, not skipped
@@ -20,6 +27,7 @@ inline bool IsNoSpaceError(int error) {
 struct FileOpResult {
     std::vector<std::string> failures;  // "path: reason", in the order met
     bool noSpace = false;               // a failure was the medium running full
+    bool mediumGone = false;            // a failure was the medium going away (IsMediumGoneError)
     bool ok() const { return failures.empty(); }
     void Fail(const std::string& path, const std::string& reason) {
         failures.push_back(path + ": " + reason);
@@ -28,6 +36,7 @@ struct FileOpResult {
     void FailSystem(const std::string& path, int error) {
         Fail(path, std::strerror(error));
         noSpace = noSpace || IsNoSpaceError(error);
+        mediumGone = mediumGone || IsMediumGoneError(error);
     }
 };
 

@@ -26,9 +26,10 @@ void FolderCopyBatch::Stage(const DirHandle& from, std::string_view name, FileOp
     Staged copy{{}, std::string(name)};
     const std::string reason = CopyToTemporary(from, name, to_, copy.temp, false);
     if (!reason.empty()) {
-        const bool noSpace = IsNoSpaceError(errno);
+        const int error = errno;
         result.Fail(toPath_ + "/" + copy.name, reason);
-        result.noSpace = result.noSpace || noSpace;
+        result.noSpace = result.noSpace || IsNoSpaceError(error);
+        result.mediumGone = result.mediumGone || IsMediumGoneError(error);
         return;
     }
     struct stat info;

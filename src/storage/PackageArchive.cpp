@@ -71,6 +71,7 @@ class Unpacker {
     bool Run(std::string& error);
     std::vector<PackedFile> Files() const;
     bool NoSpace() const { return noSpace_; }
+    bool MediumGone() const { return mediumGone_; }
 
   private:
     bool Open(std::string& error);
@@ -88,12 +89,14 @@ class Unpacker {
     std::uint64_t packageSize_ = 0;
     std::map<std::string, PackedFile> files_;
     bool noSpace_ = false;
+    bool mediumGone_ = false;
 };
 
 // libarchive's text for a failed write does not say why; the system's reason does.
 std::string Unpacker::WriteError(const std::string& path) {
     const int error = archive_errno(disk_.get());
     noSpace_ = noSpace_ || IsNoSpaceError(error);
+    mediumGone_ = mediumGone_ || IsMediumGoneError(error);
     std::string text = path + ": " + ArchiveError(disk_.get());
     if (error > 0) {
         text += std::string(" (") + std::strerror(error) + ")";
@@ -293,14 +296,18 @@ UnpackResult UnpackToTemporary(const std::string& package, const std::string& ta
     temp = MakeTemporaryFolder(target, result.error);
     if (temp.empty()) {
         result.noSpace = IsNoSpaceError(errno);  // a full card has no room for the folder
+        result.mediumGone = IsMediumGoneError(errno);
         return result;
     }
-    Unpacker unpacker(package, temp, codePage, progress);
-    if (unpacker.Run(result.error)) {
-        result.files = unpacker.Files();
-        result.ok = true;
+    {
+        Unpacker unpacker(package, temp, codePage, progress);
+        if (unpacker.Run(result.error)) {
+            result.files = unpacker.Files();
+            result.ok = true;
+        }
+        result.noSpace = unpacker.NoSpace();
+        result.mediumGone = unpacker.MediumGone();
     }
-    result.noSpace = unpacker.NoSpace();
     if (!result.ok) {
         DeleteTree(temp);
         temp.clear();
@@ -327,6 +334,7 @@ UnpackResult ExtractPackage(const std::string& package, const std::string& targe
         result.ok = false;
         result.error = moved.failures.front();
         result.noSpace = moved.noSpace;
+        result.mediumGone = moved.mediumGone;
     }
     DeleteTree(temp);
     return result;

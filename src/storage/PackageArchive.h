@@ -21,6 +21,7 @@ struct UnpackResult {
     bool ok = false;
     std::string error;              // why the package was refused or could not be unpacked
     bool noSpace = false;           // it could not be unpacked because the target ran full
+    bool mediumGone = false;        // or because the target went away (IsMediumGoneError)
     std::vector<PackedFile> files;  // every file written, by path
 };
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <set>
 
 #include "ZipWriter.h"
@@ -54,9 +60,13 @@ class LogWatchingTransport : public HttpTransport {
         std::string log;
         ReadWholeFile(DownloadLogFile(appDir_), log);
         logs.push_back(log);
+        if (beforeFile) {
+            beforeFile(logs.size());
+        }
         return curl_.SendFileRequest(request, receiver);
     }
     std::vector<std::string> logs;
+    std::function<void(std::size_t request)> beforeFile;  // from 1
 
   private:
     std::string appDir_;
@@ -97,7 +107,7 @@ class DownloadRunTest : public ::testing::Test {
         setup.variant.languageSelection = {"1001", "1"};
         setup.texts = {"Hint",        "SetupFailed", "CreateFileFailed", "UpgradeSuccess",
                        "UpgradeFail", "CardFull",    "CardNameRefused",  "NotInstalled {1}",
-                       "NoFiles {1}"};
+                       "NoFiles {1}", "CardRemoved"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
@@ -317,6 +327,79 @@ TEST_F(DownloadRunTest, ANameTheCardCannotHoldStopsTheRunAtOnce) {
         EXPECT_EQ(outcome.installed.size(), 2u) << "the public package and BENZ";
         EXPECT_TRUE(fs::exists(exfat.root() + "/HB2/VEHICLES/BENZ"));
         EXPECT_FALSE(fs::exists(exfat.root() + "/HB2/VEHICLES/TOYOTA"));
+    }
+}
+
+// A card that goes away while the run downloads its first diagnostic package: the run stops at
+// once with the card's message, without a try more, whatever the interface language, and what
+// the card held before stays as it was wherever the card can still be looked at.
+TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
+    struct Case {
+        const char* what;
+        bool needsMount;  // the card is a file system of its own (root only)
+        std::function<void(const std::string& card, const std::string& table)> pull;
+        bool earlierFilesVisible;
+    };
+    const Case cases[] = {
+        {"its folder removed", false,
+         [](const std::string& card, const std::string&) { fs::remove_all(card); }, false},
+        {"its mount line gone, the folder left behind", false,
+         [](const std::string&, const std::string& table) {
+             std::ofstream(table) << "1 0 0:40 / / rw - ext4 /dev/root rw\n";
+         },
+         true},
+        {"turned read-only", true,
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(mount(nullptr, card.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                 << std::strerror(errno);
+         },
+         true},
+    };
+    for (const int uiLanId : {1001, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", interface " + std::to_string(uiLanId));
+            TempDir machine;
+            fs::create_directory(machine.file("card"));
+            const std::string cardPath = fs::canonical(machine.file("card")).string();
+            std::optional<testing::SmallCard> mounted;
+            if (c.needsMount) {
+                mounted.emplace(cardPath, 4096);
+                if (!mounted->ok()) {
+                    std::cout << "skipped: making the card a file system of its own needs root\n";
+                    continue;
+                }
+            }
+            machine.write("card/HB2/KEEP.INI", "kept");
+            const std::string table =
+                machine.write("mountinfo", "1 0 0:40 / / rw - ext4 /dev/root rw\n36 1 8:1 / " +
+                                               cardPath + " rw - exfat /dev/sdb1 rw\n");
+            setup.cardDrive = cardPath;
+            setup.mountInfo = table;
+            setup.uiLanId = uiLanId;
+            transport.beforeFile = [&](std::size_t request) {
+                if (request == 2) {
+                    c.pull(cardPath, table);
+                }
+            };
+            transport.logs.clear();
+            pauses.clear();
+            messages.clear();
+            ui.enabled.clear();
+            const DownloadRunOutcome outcome = RunIt();
+            EXPECT_TRUE(outcome.cardRemoved);
+            EXPECT_FALSE(outcome.cardFull);
+            EXPECT_FALSE(outcome.everyPass);
+            EXPECT_TRUE(pauses.empty());
+            EXPECT_EQ(transport.logs.size(), 2u) << "a package was fetched again";
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{"CardRemoved"});
+            EXPECT_EQ(ui.enabled, std::vector<bool>{true});
+            ASSERT_EQ(outcome.installed.size(), 1u);
+            if (c.earlierFilesVisible) {
+                EXPECT_EQ(machine.read("card/HB2/KEEP.INI"), "kept");
+                EXPECT_TRUE(machine.exists("card/HB2/FIRMWARE/SCANNER.BIN"));
+                EXPECT_FALSE(machine.exists("card/TQ_CORE"));
+            }
+        }
     }
 }
 

@@ -128,6 +128,30 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_EQ(exitStatus, -1);
 }
 
+// The card pulled once the first package is on it, while the next one is held back: one
+// message that says so, no try more, and the window's controls back.
+TEST_F(MainWindowDownload, APulledCardEndsTheRunWithItsMessage) {
+    const auto window = OpenWindow();
+    ASSERT_GE(window->list()->rowCount(), 2);
+    std::string service;
+    std::string error;
+    sim::Fault slow;
+    ASSERT_TRUE(sim::ParseFaultSwitch("download:delay=500", service, slow, error)) << error;
+    simulator->State().faults.Set(service, slow);
+    CloseNextModal(QDialog::Accepted);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(window->downloading());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(card.file("HB2/FIRMWARE/SCANNER.BIN")); }, 60000));
+    fs::remove_all(card.path());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardRemoved")});
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->quitButton()->isEnabled());
+    EXPECT_EQ(exitStatus, -1);
+}
+
 TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
     const auto window = OpenWindow();
     CloseNextModal(QDialog::Rejected);
