@@ -105,6 +105,7 @@ class FirmwareUpgrade {
     Asking asking_;
     UpgradeFailure failure_;
     std::string stagingProblem_;
+    int portMessagesAtStart_ = 0;
 };
 
 }  // namespace updatedeck

@@ -42,6 +42,8 @@ constexpr const char* kSection = "UpdateDeckDlg";
 // The watch gathers a burst already; this only lets a check that had to wait run soon after.
 constexpr int kDeviceCheckDelayMs = 50;
 constexpr int kScrollBarRoom = 20;
+// The serial number at the start of a serial box item, before any card in parentheses.
+constexpr int kSerialChars = 12;
 
 // Dialog units of the window's layout in pixels of this program's font.
 QRect Dlu(int x, int y, int width, int height) {
@@ -435,6 +437,20 @@ void CUpdateDeckDlg::resumeHeldDeviceCheck() {
     }
 }
 
+void CUpdateDeckDlg::runEnded(bool scannerRun) {
+    ResetProgress();
+    // The scanner may have gone during the transfer, with no notification for this window yet.
+    if (scannerRun || deviceCheckPending_) {
+        deviceTimer_->start();
+    }
+}
+
+void CUpdateDeckDlg::ResetProgress() {
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressText_->clear();
+}
+
 void CUpdateDeckDlg::checkDevice() {
     // A check opens the link again; while a run or a load uses the window it waits its turn.
     // A run's thread may still close the port after it has enabled the controls again, so the
@@ -460,12 +476,20 @@ void CUpdateDeckDlg::ApplyDeviceResult(const MainDeviceCheckResult& result) {
     if (result.deviceConnected) {
         session.deviceConnected = *result.deviceConnected;
     }
-    if (result.replaceSerialBox) {
+    if (result.replaceSerialBox && ShowsSerial(deviceState_.deviceSerialNo)) {
         session.serialText.clear();
         serialBox_->clear();
         serialBox_->addItem(ToQString(deviceState_.deviceSerialNo));
         serialBox_->setCurrentIndex(0);
     }
+}
+
+// The list, the variant layout and the languages belong to the serial number of the box. Another
+// scanner leaves them all as they are: a Download then says the scanner does not match, where a
+// box showing its number over another number's list would install the wrong software.
+bool CUpdateDeckDlg::ShowsSerial(const std::string& deviceSerialNo) const {
+    const QString shown = serialBox_->currentText();
+    return shown.isEmpty() || shown.left(kSerialChars) == ToQString(deviceSerialNo);
 }
 
 void CUpdateDeckDlg::SetDeviceLine(bool connected) {
