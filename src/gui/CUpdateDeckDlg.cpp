@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +34,7 @@
 #include "app/LanguageList.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/CatalogueTexts.h"
 #include "catalogue/SerialBox.h"
 
 namespace updatedeck {
@@ -120,6 +122,8 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
 
 CUpdateDeckDlg::~CUpdateDeckDlg() {
     qApp->removeEventFilter(this);
+    // The list empties itself as the controls go; this window is no longer there to count.
+    list_->model()->disconnect(this);
     if (download_) {
         download_->Stop();
     }
@@ -154,7 +158,13 @@ void CUpdateDeckDlg::BuildControls() {
     progressText_->setObjectName("ProgressText");
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName("1035");
-    listOutput_ = std::make_unique<QtCatalogueList>(list_, countLabel_);
+    listOutput_ = std::make_unique<QtCatalogueList>(list_);
+    for (const auto rowsChanged :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(list_->model(), rowsChanged, this, &CUpdateDeckDlg::UpdateCountLabel);
+    }
+    connect(list_->model(), &QAbstractItemModel::modelReset, this,
+            &CUpdateDeckDlg::UpdateCountLabel);
     downloadButton_ = new QPushButton(this);
     downloadButton_->setObjectName("1001");
     quitButton_ = new QPushButton(this);
@@ -293,6 +303,20 @@ void CUpdateDeckDlg::ApplyTexts() {
     for (const int column : {kNameColumn, kInstalledColumn, kDateColumn}) {
         list_->AddReadOnlyColumn(column);
     }
+}
+
+// The label counts the rows the list shows, also while a load fills it and after a variant
+// change empties it. The loads' own numbers count the catalogue's positions, skipped entries
+// included, so they would claim rows that are not there.
+void CUpdateDeckDlg::UpdateCountLabel() {
+    if (!catalogue_) {
+        return;
+    }
+    const LanguageTexts& texts = catalogue_->texts();
+    CatalogueTexts count;
+    count.softwareTotal = texts.Get(kSection, "SoftwareTotal");
+    count.softwareNum = texts.Get(kSection, "SoftwareNum");
+    countLabel_->setText(ToQString(CountLabelText(count, list_->rowCount())));
 }
 
 void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
@@ -499,7 +523,19 @@ void CUpdateDeckDlg::SetDeviceLine(bool connected) {
 
 void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {
     busy_ = true;
+    // Controls that take no input look it; a run's own disabling is left to the run.
+    const bool hold = quitButton_->isEnabled();
+    const QPointer<QWidget> focus = focusWidget();
+    if (hold) {
+        SetControlsEnabled(false);
+    }
     RunWithoutInput(this, work);
+    if (hold) {
+        SetControlsEnabled(true);
+        if (focus && focus->isEnabled()) {
+            focus->setFocus();
+        }
+    }
     busy_ = false;
     if (deviceCheckPending_) {
         deviceTimer_->start();

@@ -109,6 +109,7 @@ class CUpdateDeckDlg : public QDialog,
     void languageToggled(int lanId, bool checked);
     void checkDevice();
     void FillChoices(int row, QStringList& choices);
+    void UpdateCountLabel();
 
   private:
     void BuildControls();

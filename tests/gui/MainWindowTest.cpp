@@ -160,6 +160,62 @@ TEST_F(MainWindow, BenzFamilyOpensWithObdCombinationsAndChangesVariant) {
               Text("SoftwareTotal") + " 2 " + Text("SoftwareNum"));
 }
 
+TEST_F(MainWindow, CountLabelCountsTheRowsShown) {
+    // BMW has no history: the catalogue skips it, though its position still counts there.
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10"}},
+                           {22, "BMW", "V5.00", {}},
+                           {23, "FORD", "V1.00", {"V1.00"}}};
+    const auto window = OpenWindow("968390000105");
+    ASSERT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "AUDI", "FORD"}));
+    EXPECT_EQ(window->countLabel()->text().toStdString(),
+              Text("SoftwareTotal") + " 3 " + Text("SoftwareNum"));
+
+    // The other variant: the public row of its group alone.
+    service.diagEntries.clear();
+    ClickBox(window->radio(VariantRadio::NoObd));
+    EXPECT_EQ(Column(*window, 0), std::vector<std::string>{"Scanner NoOBD"});
+    EXPECT_EQ(window->countLabel()->text().toStdString(),
+              Text("SoftwareTotal") + " 1 " + Text("SoftwareNum"));
+}
+
+TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
+    const auto window = OpenWindow("968390000105");
+    struct Seen {
+        bool downloadEnabled = true;
+        bool radioEnabled = true;
+        bool listEnabled = true;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        std::string count;
+    };
+    std::vector<Seen> seen;
+    service.duringPublicQuery = [&] {
+        QMetaObject::invokeMethod(
+            window.get(),
+            [&] {
+                seen.push_back({window->downloadButton()->isEnabled(),
+                                window->radio(VariantRadio::BenzObd)->isEnabled(),
+                                window->list()->isEnabled(), window->cursor().shape(),
+                                window->countLabel()->text().toStdString()});
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    ClickBox(window->radio(VariantRadio::NoObd));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].downloadEnabled);
+    EXPECT_FALSE(seen[0].radioEnabled);
+    EXPECT_FALSE(seen[0].listEnabled);
+    EXPECT_EQ(seen[0].cursor, Qt::WaitCursor);
+    EXPECT_EQ(seen[0].count, Text("SoftwareTotal") + " 0 " + Text("SoftwareNum"))
+        << "the emptied list is counted at once";
+
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isEnabled());
+    EXPECT_FALSE(window->serialBox()->isEnabled());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(window->focusWidget(), window->radio(VariantRadio::NoObd))
+        << "the focus stays with the button clicked";
+}
+
 TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
     service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00"}},
                            {22, "BMW", "V5.00", {"V5.00"}}};
