@@ -102,6 +102,7 @@ class CUpdateDeckDlg : public QDialog,
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void reject() override;
 
   private slots:
