@@ -30,6 +30,7 @@
 #include "QtCatalogueList.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
+#include "QtTranslations.h"
 #include "app/AtomicFile.h"
 #include "app/LanguageList.h"
 #include "catalogue/CatalogueOpening.h"
@@ -300,6 +301,7 @@ void CUpdateDeckDlg::Open() {
 void CUpdateDeckDlg::ApplyTexts() {
     const LanguageTexts& texts = catalogue_->texts();
     const auto text = [&texts](const char* key) { return ToQString(texts.Get(kSection, key)); };
+    UseQtTranslations(catalogue_->language());
     setWindowTitle(text("DownloadCenter"));
     serialLabel_->setText(text("SerialNo"));
     variantLabel_->setText(text("SelectDownLanAndSys"));
