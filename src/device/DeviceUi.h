@@ -18,7 +18,7 @@ struct DeviceUi {
     void ShowUpgradeFail() const { messages.ShowMessage(texts.upgradeFail, texts.hint); }
     void ShowPortMessage() const { messages.ShowMessage(texts.PortMessage(), texts.hint); }
     void ShowUpgradeSuccess() const {
-        messages.ShowMessage(texts.upgradeSuccess + "\n", texts.hintInfo);
+        messages.ShowInformation(texts.upgradeSuccess + "\n", texts.hintInfo);
     }
 };
 

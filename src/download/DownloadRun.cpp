@@ -112,7 +112,7 @@ DownloadRunOutcome DownloadRun::Run() {
         Report(RunProgress::Phase::SendingToScanner);
         outcome_.firmwareUpgraded = deps_.firmwareUpgrade && deps_.firmwareUpgrade();
     } else {
-        deps_.messages.ShowMessage(setup_.texts.upgradeSuccess + "\n", "");
+        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess + "\n", "");
     }
     deps_.ui.SetControlsEnabled(true);
     return outcome_;

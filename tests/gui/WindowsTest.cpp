@@ -11,6 +11,7 @@
 #include "gui/CAboutDlg.h"
 #include "gui/CDloginDlg.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "gui/QtMessageSink.h"
 
 namespace updatedeck {
 namespace {
@@ -70,6 +71,25 @@ TEST_F(Windows, ChineseLocaleStartsInChineseWithQtsOwnTextsToo) {
     login.languageBox()->setCurrentIndex(login.languageBox()->findText("German"));
     EXPECT_EQ(okButtonText(), "OK");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
+    QtMessageSink sink;
+    const auto iconShown = [](const std::function<void()>& show) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                icon = box->icon();
+                box->accept();
+            }
+        });
+        show();
+        return icon;
+    };
+    EXPECT_EQ(iconShown([&] { sink.ShowMessage("The card is full.", "UpdateDeck"); }),
+              QMessageBox::Warning);
+    EXPECT_EQ(iconShown([&] { sink.ShowInformation("Done.", "UpdateDeck"); }),
+              QMessageBox::Information);
 }
 
 TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {
