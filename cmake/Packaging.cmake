@@ -23,6 +23,8 @@ Signs in with the scanner's serial number, lists the software offered for it and
 it onto the scanner's TF card or onto the connected scanner over USB. Comes with a\n\
 desktop program and a headless front-end, and a udev rule that opens the scanner's port\n\
 to the user at the seat.")
+# Qt's own buttons and menus in the interface language.
+set(CPACK_DEBIAN_UPDATEDECK_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_UPDATEDECK_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libssl-dev openssl libcurl4-openssl-dev libjsoncpp-dev
   gsoap libgsoap-dev
   libarchive-dev libudev-dev libcpp-httplib-dev libsystemd-dev

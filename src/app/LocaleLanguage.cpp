@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Texts.h"
 #include "Utf8.h"
@@ -60,6 +61,10 @@ constexpr LanguageRange kSpanish{
 constexpr LanguageRange kGerman{"German", {0x0407, 0x0807, 0x0C07, 0x1007}};
 constexpr LanguageRange kFrench{"French", {0x040C, 0x080C, 0x0C0C, 0x100C, 0x140C, 0x180C}};
 constexpr LanguageRange kRussian{"Russian", {0x0419, 0x0819}};
+// Every language the program ships a file for starts from its locale, not only the first four.
+constexpr LanguageRange kChinese{"Chinese", {0x0804, 0x1004}};
+constexpr LanguageRange kItalian{"Italian", {0x0410, 0x0810}};
+constexpr LanguageRange kPortuguese{"Portuguese", {0x0816, 0x0416}};
 
 // "de_LI.UTF-8@euro" and "de-LI" both become "de_LI".
 std::string NormaliseLocaleName(std::string_view name) {
@@ -107,7 +112,8 @@ std::string SystemLocaleName() {
 }
 
 std::string LanguageForLocaleId(unsigned localeId) {
-    for (const LanguageRange* range : {&kSpanish, &kGerman, &kFrench, &kRussian}) {
+    for (const LanguageRange* range :
+         {&kSpanish, &kGerman, &kFrench, &kRussian, &kChinese, &kItalian, &kPortuguese}) {
         if (Contains(*range, localeId)) {
             return std::string(range->language);
         }
@@ -116,6 +122,11 @@ std::string LanguageForLocaleId(unsigned localeId) {
 }
 
 std::string DefaultLanguageFromLocale(const std::string& appDir, std::string_view localeName) {
+    // A language the user picked stays picked at the next start while its file is there.
+    const std::string stored = ReadStoredLanguage(appDir, "");
+    if (!stored.empty() && std::filesystem::is_regular_file(LanguageFile(appDir, stored))) {
+        return stored;
+    }
     const std::string language = LanguageForLocaleId(LocaleIdFromName(localeName));
     WriteStoredLanguage(appDir, language);
     return language;

@@ -18,8 +18,8 @@ std::string SystemLocaleName();
 // The stored language name a locale id stands for.
 std::string LanguageForLocaleId(unsigned localeId);
 
-// Derives the language from the system locale and stores it as the chosen language, replacing
-// any earlier choice. Returns the stored name.
+// The language of this start: the stored one when it has a language file, else the one derived
+// from the system locale, which is then stored. Returns the stored name.
 std::string DefaultLanguageFromLocale(const std::string& appDir, std::string_view localeName);
 
 }  // namespace updatedeck

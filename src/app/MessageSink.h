@@ -11,6 +11,11 @@ class MessageSink {
     virtual ~MessageSink() = default;
     // A message with an OK button; returns when the user has seen it.
     virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+    // A message that reports a success, not a problem: shown as any other message where the
+    // sink does not tell the two apart.
+    virtual void ShowInformation(const std::string& text, const std::string& title) {
+        ShowMessage(text, title);
+    }
 };
 
 }  // namespace updatedeck

@@ -21,6 +21,7 @@ bool DeviceLink::OpenDeviceLink() {
     if (!comm_.OpenDevice(name, kDeviceBaud)) {
         if (ui_) {
             ui_->ShowPortMessage();
+            ++portMessages_;
         }
         return false;
     }

@@ -43,6 +43,9 @@ class DeviceLink {
     CComComm& Comm() { return comm_; }
     const DeviceTimings& Timings() const { return timings_; }
     const DeviceUi* Ui() const { return ui_; }
+    // How often this link has shown the port message: a step that failed because the port
+    // went away leaves it at that one message.
+    int PortMessagesShown() const { return portMessages_; }
 
   private:
     bool Reopen();
@@ -54,6 +57,7 @@ class DeviceLink {
     // Set when the port was lost and could not be opened again: the requests that follow end
     // at once instead of each waiting out its time-out on a port that is gone.
     bool lost_ = false;
+    int portMessages_ = 0;
 };
 
 }  // namespace updatedeck

@@ -21,7 +21,7 @@ struct DeviceUi {
         messages.ShowMessage(texts.NamesDifferInCase(first, second), texts.hint);
     }
     void ShowUpgradeSuccess() const {
-        messages.ShowMessage(texts.upgradeSuccess + "\n", texts.hintInfo);
+        messages.ShowInformation(texts.upgradeSuccess + "\n", texts.hintInfo);
     }
 };
 

@@ -137,7 +137,11 @@ bool FirmwareUpgrade::Note(std::string step, std::string reason) {
 
 bool FirmwareUpgrade::Fail(std::string step, std::string reason) {
     Note(std::move(step), std::move(reason));
-    ui_.ShowUpgradeFail();
+    // A scanner pulled out mid-transfer has already been reported by the link as unreachable;
+    // a second box saying the same in other words only confuses.
+    if (link_.PortMessagesShown() == portMessagesAtStart_) {
+        ui_.ShowUpgradeFail();
+    }
     return false;
 }
 
@@ -221,6 +225,7 @@ bool FirmwareUpgrade::SendPackageFolder(const std::string& folder) {
 
 bool FirmwareUpgrade::SendAndEnable(const std::string& folder) {
     failure_ = {};
+    portMessagesAtStart_ = link_.PortMessagesShown();
     const bool succeeded = SendPackage(folder);
     ui_.controls.SetControlsEnabled(true);
     return succeeded;

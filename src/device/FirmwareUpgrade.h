@@ -109,6 +109,7 @@ class FirmwareUpgrade {
     UpgradeFailure failure_;
     std::string stagingProblem_;
     bool announceSuccess_ = true;
+    int portMessagesAtStart_ = 0;
 };
 
 }  // namespace updatedeck

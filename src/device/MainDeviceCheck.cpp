@@ -36,8 +36,10 @@ MainDeviceCheckResult PresenceDeviceCheck(DeviceLink& link, MainDeviceState& sta
     DevicePortName::Set(findPort());
     MainDeviceCheckResult result;
     if (!link.OpenDeviceLink()) {
+        // Without a scanner the window works with cards again.
         state.deviceKnown = false;
         state.deviceSerialNo.clear();
+        result.deviceConnected = false;
         return result;
     }
     if (state.deviceKnown) {

@@ -78,4 +78,11 @@ std::vector<int> SelectionPasses(const std::vector<std::string>& selection) {
     return ids;
 }
 
+bool RunHasLanguage(const VariantState& variant, bool cardRun) {
+    if (cardRun && variant.layout == VariantLayoutKind::CheckBoxes) {
+        return !variant.languageSelection.empty();
+    }
+    return !CombinationLanguages(variant.combinationText).empty();
+}
+
 }  // namespace updatedeck

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/VariantState.h"
+
 namespace updatedeck {
 
 // The id of a language named in any of the languages the combination box is written in; 1001
@@ -17,6 +19,10 @@ bool NamesDutch(std::string_view name);
 // but "OBDII", in order. Empty pieces are kept ("OBDII+" and "" give one), as every piece that
 // names no language is an English pass.
 std::vector<std::string> CombinationLanguages(std::string_view combination);
+
+// Whether a run with this variant has a language to download: the ticked boxes of a card run with
+// check boxes, the combination text's pieces otherwise. A run without one installs nothing.
+bool RunHasLanguage(const VariantState& variant, bool cardRun);
 
 // Passes of a check-box selection: each decimal text read as a number, in the order ticked.
 std::vector<int> SelectionPasses(const std::vector<std::string>& selection);

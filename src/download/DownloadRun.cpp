@@ -142,7 +142,7 @@ DownloadRunOutcome DownloadRun::Run() {
             NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
             setup_.texts.messageBoxHint);
     } else if (setup_.mode == RunMode::Card) {
-        deps_.messages.ShowMessage(setup_.texts.upgradeSuccess + "\n", "");
+        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess + "\n", "");
     }
     deps_.ui.SetControlsEnabled(true);
     return outcome_;

@@ -1,6 +1,7 @@
 #include "BlockingWork.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -51,10 +52,40 @@ class InputDrop : public QObject {
     QPointer<QWidget> window_;
 };
 
+// The wait cursor over a window for as long as it takes no input; the window's own cursor
+// comes back afterwards.
+class BusyCursor {
+  public:
+    explicit BusyCursor(QWidget* window)
+        : window_(window),
+          hadCursor_(window->testAttribute(Qt::WA_SetCursor)),
+          cursor_(window->cursor()) {
+        window->setCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() {
+        if (!window_) {
+            return;
+        }
+        if (hadCursor_) {
+            window_->setCursor(cursor_);
+        } else {
+            window_->unsetCursor();
+        }
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
+    bool hadCursor_;
+    QCursor cursor_;
+};
+
 }  // namespace
 
 void RunWithoutInput(QWidget* window, const std::function<void()>& work) {
     const InputDrop drop(window);
+    const BusyCursor busy(window);
     QEventLoop loop;
     std::jthread worker([&work, &loop] {
         work();

@@ -18,6 +18,7 @@
 #include "LoginBanner.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
+#include "QtTranslations.h"
 #include "app/InitDoneEvent.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
@@ -132,6 +133,7 @@ void CDloginDlg::BuildLanguageBox() {
 
 void CDloginDlg::ApplyTexts(const std::string& languageName) {
     texts_ = LanguageTexts(LanguageFile(context_.session.appDir, languageName));
+    UseQtTranslations(languageName);
     setWindowTitle(ToQString(texts_.Get("LoginDlg", "Title") + kVersionSuffix));
     languageLabel_->setText(ToQString(texts_.Get("LoginDlg", "SelectLang")));
     serialLabel_->setText(ToQString(texts_.Get("LoginDlg", "SerialNo")));

@@ -45,7 +45,7 @@ bool CUpdateDeckApp::InitNetworking() {
 }
 
 void CUpdateDeckApp::ShowStartupFailure(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text),
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), ToQString(text),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

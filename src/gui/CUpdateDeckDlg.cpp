@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,10 +30,12 @@
 #include "QtCatalogueList.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
+#include "QtTranslations.h"
 #include "app/AtomicFile.h"
 #include "app/LanguageList.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/CatalogueTexts.h"
 #include "catalogue/SerialBox.h"
 
 namespace updatedeck {
@@ -41,19 +44,34 @@ namespace {
 constexpr const char* kSection = "UpdateDeckDlg";
 // The watch gathers a burst already; this only lets a check that had to wait run soon after.
 constexpr int kDeviceCheckDelayMs = 50;
-constexpr int kScrollBarRoom = 20;
+// The serial number at the start of a serial box item, before any card in parentheses.
+constexpr int kSerialChars = 12;
 
 // Dialog units of the window's layout in pixels of this program's font.
 QRect Dlu(int x, int y, int width, int height) {
     return QRect(x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8);
 }
 
-struct ColumnLayout {
-    const char* headerKey;
-    int width;
+const QSize kWindowSize = Dlu(0, 0, 429, 321).size();
+
+// Where a control goes when the window grows: with the right or bottom edge, or wider or taller
+// with the window.
+enum Anchor : unsigned {
+    kStay = 0,
+    kRight = 1,
+    kBottom = 2,
+    kWider = 4,
+    kTaller = 8,
 };
-constexpr ColumnLayout kColumns[] = {
-    {"SoftName", 320}, {"LatestVersion", 130}, {"Language", 130}, {"ReleaseTime", 150}};
+
+QRect Anchored(const QRect& place, unsigned anchor, QSize grown) {
+    const int dx = grown.width();
+    const int dy = grown.height();
+    return place.translated((anchor & kRight) ? dx : 0, (anchor & kBottom) ? dy : 0)
+        .adjusted(0, 0, (anchor & kWider) ? dx : 0, (anchor & kTaller) ? dy : 0);
+}
+
+constexpr const char* kColumns[] = {"SoftName", "LatestVersion", "Language", "ReleaseTime"};
 
 struct LanguageBoxLayout {
     int id;  // control
@@ -84,12 +102,14 @@ const RadioLayout kRadios[] = {
 }  // namespace
 
 CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       context_(context),
       parts_(std::move(parts)) {
     setObjectName("CUpdateDeckDlg");
     setWindowIcon(AppIcon());
-    setFixedSize(Dlu(0, 0, 429, 321).size());
+    // The smallest size is the layout's; larger sizes give the list the room.
+    setMinimumSize(kWindowSize);
+    resize(kWindowSize);
     if (!parts_.messages) {
         ownMessages_ = std::make_unique<QtMessageSink>(this);
         parts_.messages = ownMessages_.get();
@@ -118,6 +138,8 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
 
 CUpdateDeckDlg::~CUpdateDeckDlg() {
     qApp->removeEventFilter(this);
+    // The list empties itself as the controls go; this window is no longer there to count.
+    list_->model()->disconnect(this);
     if (download_) {
         download_->Stop();
     }
@@ -157,7 +179,13 @@ void CUpdateDeckDlg::BuildControls() {
     for (QLabel* label : {serialLabel_, deviceLine_, progressText_, countLabel_}) {
         label->setTextFormat(Qt::PlainText);
     }
-    listOutput_ = std::make_unique<QtCatalogueList>(list_, countLabel_);
+    listOutput_ = std::make_unique<QtCatalogueList>(list_);
+    for (const auto rowsChanged :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(list_->model(), rowsChanged, this, &CUpdateDeckDlg::UpdateCountLabel);
+    }
+    connect(list_->model(), &QAbstractItemModel::modelReset, this,
+            &CUpdateDeckDlg::UpdateCountLabel);
     downloadButton_ = new QPushButton(this);
     downloadButton_->setObjectName("1001");
     quitButton_ = new QPushButton(this);
@@ -196,24 +224,33 @@ void CUpdateDeckDlg::BuildVariantControls() {
 }
 
 void CUpdateDeckDlg::PlaceControls() {
-    serialLabel_->setGeometry(Dlu(7, 9, 121, 14));
-    serialBox_->setGeometry(Dlu(7, 27, 98, 14));
-    deviceLine_->setGeometry(Dlu(113, 6, 147, 19));
-    variantLabel_->setGeometry(Dlu(266, 2, 157, 10));
+    const QSize grown = (size() - kWindowSize).expandedTo(QSize(0, 0));
+    const auto place = [grown](QWidget* control, const QRect& at, unsigned anchor) {
+        control->setGeometry(Anchored(at, anchor, grown));
+    };
+    place(serialLabel_, Dlu(7, 9, 121, 14), kStay);
+    place(serialBox_, Dlu(7, 27, 98, 14), kStay);
+    place(deviceLine_, Dlu(113, 6, 147, 19), kStay);
+    place(variantLabel_, Dlu(266, 2, 157, 10), kRight);
     for (const RadioLayout& entry : kRadios) {
-        radios_[entry.radio]->setGeometry(entry.place);
+        place(radios_[entry.radio], entry.place, kRight);
     }
-    combinationBox_->setGeometry(Dlu(266, 46, 156, 14));
+    place(combinationBox_, Dlu(266, 46, 156, 14), kRight);
     for (const LanguageBoxLayout& entry : kLanguageBoxes) {
-        languageBoxes_[entry.lanId]->setGeometry(entry.place);
+        place(languageBoxes_[entry.lanId], entry.place, kStay);
     }
-    list_->setGeometry(Dlu(7, 69, 416, 194));
-    progressLabel_->setGeometry(Dlu(7, 271, 101, 15));
-    progressBar_->setGeometry(Dlu(117, 271, 306, 14));
-    progressText_->setGeometry(Dlu(7, 285, 416, 9));
-    countLabel_->setGeometry(Dlu(7, 297, 200, 10));
-    downloadButton_->setGeometry(Dlu(234, 294, 87, 16));
-    quitButton_->setGeometry(Dlu(339, 294, 84, 16));
+    place(list_, Dlu(7, 69, 416, 194), kWider | kTaller);
+    place(progressLabel_, Dlu(7, 271, 101, 15), kBottom);
+    place(progressBar_, Dlu(117, 271, 306, 14), kBottom | kWider);
+    place(progressText_, Dlu(7, 285, 416, 9), kBottom | kWider);
+    place(countLabel_, Dlu(7, 297, 200, 10), kBottom);
+    place(downloadButton_, Dlu(234, 294, 87, 16), kBottom | kRight);
+    place(quitButton_, Dlu(339, 294, 84, 16), kBottom | kRight);
+}
+
+void CUpdateDeckDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
 }
 
 QRadioButton* CUpdateDeckDlg::radio(VariantRadio id) const {
@@ -269,6 +306,7 @@ void CUpdateDeckDlg::Open() {
 void CUpdateDeckDlg::ApplyTexts() {
     const LanguageTexts& texts = catalogue_->texts();
     const auto text = [&texts](const char* key) { return ToQString(texts.Get(kSection, key)); };
+    UseQtTranslations(catalogue_->language());
     setWindowTitle(text("DownloadCenter"));
     serialLabel_->setText(text("SerialNo"));
     variantLabel_->setText(text("SelectDownLanAndSys"));
@@ -280,22 +318,33 @@ void CUpdateDeckDlg::ApplyTexts() {
     }
     list_->setColumnCount(static_cast<int>(std::size(kColumns)));
     QStringList headers;
-    // The columns keep their proportions but fit the list, so no date hides behind a scroll.
-    int total = 0;
-    for (const ColumnLayout& entry : kColumns) {
-        total += entry.width;
-    }
-    const int room = list_->width() - 2 * list_->frameWidth() - kScrollBarRoom;
-    for (int column = 0; column < list_->columnCount(); ++column) {
-        headers << text(kColumns[column].headerKey);
-        list_->setColumnWidth(
-            column, std::min(kColumns[column].width, kColumns[column].width * room / total));
+    for (const char* headerKey : kColumns) {
+        headers << text(headerKey);
     }
     list_->setHorizontalHeaderLabels(headers);
+    // Versions and dates are as wide as their headers and cells, in every language; the name
+    // takes the rest, so the list fits its width and nothing hides behind a scroll bar.
+    QHeaderView* header = list_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     list_->AddChoiceColumn(kVersionColumn);
     for (const int column : {kNameColumn, kInstalledColumn, kDateColumn}) {
         list_->AddReadOnlyColumn(column);
     }
+}
+
+// The label counts the rows the list shows, also while a load fills it and after a variant
+// change empties it. The loads' own numbers count the catalogue's positions, skipped entries
+// included, so they would claim rows that are not there.
+void CUpdateDeckDlg::UpdateCountLabel() {
+    if (!catalogue_) {
+        return;
+    }
+    const LanguageTexts& texts = catalogue_->texts();
+    CatalogueTexts count;
+    count.softwareTotal = texts.Get(kSection, "SoftwareTotal");
+    count.softwareNum = texts.Get(kSection, "SoftwareNum");
+    countLabel_->setText(ToQString(CountLabelText(count, list_->rowCount())));
 }
 
 void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
@@ -440,6 +489,20 @@ void CUpdateDeckDlg::resumeHeldDeviceCheck() {
     }
 }
 
+void CUpdateDeckDlg::runEnded(bool scannerRun) {
+    ResetProgress();
+    // The scanner may have gone during the transfer, with no notification for this window yet.
+    if (scannerRun || deviceCheckPending_) {
+        deviceTimer_->start();
+    }
+}
+
+void CUpdateDeckDlg::ResetProgress() {
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressText_->clear();
+}
+
 void CUpdateDeckDlg::checkDevice() {
     // A check opens the link again; while a run or a load uses the window it waits its turn.
     // A run's thread may still close the port after it has enabled the controls again, so the
@@ -465,12 +528,20 @@ void CUpdateDeckDlg::ApplyDeviceResult(const MainDeviceCheckResult& result) {
     if (result.deviceConnected) {
         session.deviceConnected = *result.deviceConnected;
     }
-    if (result.replaceSerialBox) {
+    if (result.replaceSerialBox && ShowsSerial(deviceState_.deviceSerialNo)) {
         session.serialText.clear();
         serialBox_->clear();
         serialBox_->addItem(ToQString(deviceState_.deviceSerialNo));
         serialBox_->setCurrentIndex(0);
     }
+}
+
+// The list, the variant layout and the languages belong to the serial number of the box. Another
+// scanner leaves them all as they are: a Download then says the scanner does not match, where a
+// box showing its number over another number's list would install the wrong software.
+bool CUpdateDeckDlg::ShowsSerial(const std::string& deviceSerialNo) const {
+    const QString shown = serialBox_->currentText();
+    return shown.isEmpty() || shown.left(kSerialChars) == ToQString(deviceSerialNo);
 }
 
 void CUpdateDeckDlg::SetDeviceLine(bool connected) {
@@ -480,7 +551,19 @@ void CUpdateDeckDlg::SetDeviceLine(bool connected) {
 
 void CUpdateDeckDlg::RunBusy(const std::function<void()>& work) {
     busy_ = true;
+    // Controls that take no input look it; a run's own disabling is left to the run.
+    const bool hold = quitButton_->isEnabled();
+    const QPointer<QWidget> focus = focusWidget();
+    if (hold) {
+        SetControlsEnabled(false);
+    }
     RunWithoutInput(this, work);
+    if (hold) {
+        SetControlsEnabled(true);
+        if (focus && focus->isEnabled()) {
+            focus->setFocus();
+        }
+    }
     busy_ = false;
     if (deviceCheckPending_) {
         deviceTimer_->start();

@@ -95,10 +95,14 @@ class CUpdateDeckDlg : public QDialog,
     void deviceChanged();
     // A device check held back while a run's thread was still going runs now.
     void resumeHeldDeviceCheck();
+    // A run's thread has ended, after its last message was dismissed: the progress goes back to
+    // rest, and after a scanner run the device line and mode follow what is attached now.
+    void runEnded(bool scannerRun);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void reject() override;
 
   private slots:
@@ -106,6 +110,7 @@ class CUpdateDeckDlg : public QDialog,
     void languageToggled(int lanId, bool checked);
     void checkDevice();
     void FillChoices(int row, QStringList& choices);
+    void UpdateCountLabel();
 
   private:
     void BuildControls();
@@ -119,11 +124,13 @@ class CUpdateDeckDlg : public QDialog,
     void FillSerialBox(const SerialBoxChoice& choice);
     void ApplyDeviceResult(const MainDeviceCheckResult& result);
     void SetDeviceLine(bool connected);
+    bool ShowsSerial(const std::string& deviceSerialNo) const;
     void StartPrefetch();
     void StopPrefetch();
     void PublishVariant();
     void Quit();
     void StartDownload();
+    void ResetProgress();
     bool IsOwnEditor(QObject* object) const;
 
     AppContext& context_;

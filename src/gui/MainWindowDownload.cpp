@@ -10,9 +10,11 @@
 #include "QtDownloadRunView.h"
 #include "QtText.h"
 #include "app/AppContext.h"
+#include "app/Texts.h"
 #include "catalogue/CatalogueOpening.h"
 #include "download/CardRunPreparation.h"
 #include "download/DeviceRunPreparation.h"
+#include "download/DownloadLanguages.h"
 #include "storage/RemovableDrives.h"
 
 namespace updatedeck {
@@ -27,7 +29,7 @@ MainWindowDownload::~MainWindowDownload() {
 }
 
 void MainWindowDownload::Start() {
-    if (!done_) {
+    if (!done_ || !LanguageChosen()) {
         return;
     }
     if (context_.session.deviceConnected) {
@@ -35,6 +37,17 @@ void MainWindowDownload::Start() {
     } else {
         StartCardDownload();
     }
+}
+
+// A run without a language would install nothing and still report success.
+bool MainWindowDownload::LanguageChosen() const {
+    if (RunHasLanguage(window_.CurrentVariant(), !context_.session.deviceConnected)) {
+        return true;
+    }
+    const LanguageTexts& texts = catalogue_.texts();
+    parts_.messages->ShowMessage(texts.Get("UpdateDeckDlg", "NoLanguageChosen"),
+                                 texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+    return false;
 }
 
 bool MainWindowDownload::ChooseCard() {
@@ -89,12 +102,12 @@ void MainWindowDownload::StartRun(RunMode mode) {
                                                  std::move(frontEnd));
     window_.SetControlsEnabled(false);
     done_ = false;
-    thread_ = std::jthread([this] {
+    thread_ = std::jthread([this, mode] {
         run_->Run();
         done_ = true;
-        // A device check that waited for this thread goes ahead now.
         QMetaObject::invokeMethod(
-            &window_, [this] { window_.resumeHeldDeviceCheck(); }, Qt::QueuedConnection);
+            &window_, [this, mode] { window_.runEnded(mode == RunMode::Device); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -1,7 +1,5 @@
 #include "QtCatalogueList.h"
 
-#include <QLabel>
-
 #include "BlockingWork.h"
 #include "QtText.h"
 
@@ -29,10 +27,6 @@ int QtCatalogueList::RowCount() {
     int rows = 0;
     RunOnThreadOf(list_, [&] { rows = list_->rowCount(); });
     return rows;
-}
-
-void QtCatalogueList::SetText(const std::string& text) {
-    RunOnThreadOf(count_, [&] { count_->setText(ToQString(text)); });
 }
 
 }  // namespace updatedeck

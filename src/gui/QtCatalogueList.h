@@ -5,25 +5,23 @@
 #include "CComboListCtrl.h"
 #include "catalogue/CatalogueListView.h"
 
-class QLabel;
-
 namespace updatedeck {
 
-// The main window's software list and count label as the catalogue loads fill them. Loads run
-// on a worker; every call is handed to the window's thread and returns once it is done.
+// The main window's software list as the catalogue loads fill it. Loads run on a worker; every
+// call is handed to the window's thread and returns once it is done. The window's count label
+// follows the list's rows by itself, so the loads' count texts are not shown.
 class QtCatalogueList : public CatalogueListView, public CountLabel {
   public:
-    QtCatalogueList(CComboListCtrl* list, QLabel* count) : list_(list), count_(count) {}
+    explicit QtCatalogueList(CComboListCtrl* list) : list_(list) {}
 
     void ClearRows() override;
     int InsertRow(int index) override;
     void SetCell(int row, int column, const std::string& text) override;
     int RowCount() override;
-    void SetText(const std::string& text) override;
+    void SetText(const std::string&) override {}
 
   private:
     QPointer<CComboListCtrl> list_;
-    QPointer<QLabel> count_;
 };
 
 }  // namespace updatedeck

@@ -113,4 +113,8 @@ void QtDownloadRunView::ShowMessage(const std::string& text, const std::string& 
     RunOnThreadOf(list_, [&] { messages_.ShowMessage(text, title); });
 }
 
+void QtDownloadRunView::ShowInformation(const std::string& text, const std::string& title) {
+    RunOnThreadOf(list_, [&] { messages_.ShowInformation(text, title); });
+}
+
 }  // namespace updatedeck

@@ -38,6 +38,7 @@ class QtDownloadRunView : public DownloadRunList,
     void SetControlsEnabled(bool enabled) override;
     void ShowProgress(const RunProgress& progress) override;
     void ShowMessage(const std::string& text, const std::string& title) override;
+    void ShowInformation(const std::string& text, const std::string& title) override;
     void SetRange(int lower, int upper) override;
     void SetStep(int) override {}
     void SetPosition(int position) override;

@@ -49,7 +49,7 @@ TEST(LocaleLanguage, MapsLocaleNamesToTheStoredLanguage) {
         {"fr_CA.UTF-8", 0x0C0C, "French"},      {"fr_MC", 0x180C, "French"},
         {"fr_SN", 0x280C, "English"},           {"ru_RU.UTF-8", 0x0419, "Russian"},
         {"ru_MD", 0x0819, "Russian"},           {"ru_UA", kLocaleCustomUnspecified, "English"},
-        {"zh_CN.UTF-8", 0x0804, "English"},     {"C", 0x0409, "English"},
+        {"zh_CN.UTF-8", 0x0804, "Chinese"},     {"C", 0x0409, "English"},
         {"POSIX", 0x0409, "English"},           {"", 0x0409, "English"},
     };
     for (const auto& c : cases) {
@@ -57,11 +57,22 @@ TEST(LocaleLanguage, MapsLocaleNamesToTheStoredLanguage) {
         EXPECT_EQ(LanguageForLocaleId(LocaleIdFromName(c.locale)), c.language) << c.locale;
     }
     EXPECT_EQ(LanguageForLocaleId(0xE40A), "Spanish");
+    EXPECT_EQ(LanguageForLocaleId(LocaleIdFromName("it_CH")), "Italian");
+    EXPECT_EQ(LanguageForLocaleId(LocaleIdFromName("pt_BR.UTF-8")), "Portuguese");
 }
 
-TEST(LocaleLanguage, DefaultReplacesAnEarlierChoice) {
+TEST(LocaleLanguage, AnEarlierChoiceWithItsFileIsKept) {
     TempDir dir;
+    EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "zh_CN.UTF-8"), "Chinese") << "first start";
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Chinese");
+
+    dir.write("Langs/Italian.ini", "[Setting]\nLanguage=Italiano\n");
     WriteStoredLanguage(dir.path(), "Italian");
+    EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "de_AT.UTF-8"), "Italian");
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Italian");
+
+    // A choice whose language file has gone goes back to the locale's language.
+    WriteStoredLanguage(dir.path(), "Klingon");
     EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "de_AT.UTF-8"), "German");
     EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "German");
 }

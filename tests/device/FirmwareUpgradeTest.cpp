@@ -244,7 +244,8 @@ TEST_F(FirmwareUpgradeTest, InterruptedRunResumesWithTheFilesTheDeviceHolds) {
         config.disconnectAfterChunks = 3;
         Plug();
         EXPECT_FALSE(Run(folder));
-        EXPECT_EQ(Shown(), (std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint", "UpgradeFail"}));
+        EXPECT_EQ(Shown(), std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint"})
+            << "a scanner pulled out is reported once";
 
         config.disconnectAfterChunks = -1;
         messages.clear();

@@ -88,7 +88,7 @@ TEST_F(MainDeviceCheckTest, PlugNotifyAgainAndPull) {
         const MainDeviceCheckResult pulled = Notify();
         EXPECT_FALSE(pulled.deviceInfoLine);
         EXPECT_TRUE(pulled.lineChanged);
-        EXPECT_FALSE(pulled.deviceConnected) << "the session's flag is left as it was";
+        EXPECT_EQ(pulled.deviceConnected, false) << "card mode works again";
         EXPECT_FALSE(state.deviceKnown);
         EXPECT_TRUE(state.deviceSerialNo.empty());
     }

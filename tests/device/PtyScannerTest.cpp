@@ -170,8 +170,7 @@ TEST_F(PtyScannerTest, PulledCableThenResumedRun) {
         ASSERT_TRUE(Connect());
         FirmwareUpgrade upgrade(link, ui);
         EXPECT_FALSE(upgrade.SendPackageFolder(folder));
-        EXPECT_EQ(messages.texts(),
-                  (std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint", "UpgradeFail"}));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"InitUsbInfo\r\nInitUsbHint"});
         EXPECT_TRUE(scanner.Stop().HungUp());
         EXPECT_FALSE(std::filesystem::exists(dir.file("dev/ttyACM0")));
     }

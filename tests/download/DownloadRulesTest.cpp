@@ -51,5 +51,34 @@ TEST(DownloadRules, LanguagePiecesOfTheCombination) {
     EXPECT_EQ(SelectionPasses({"1001", "1"}), (std::vector<int>{1001, 1}));
 }
 
+TEST(DownloadRules, ARunNeedsALanguage) {
+    struct Case {
+        VariantLayoutKind layout;
+        const char* combination;
+        std::vector<std::string> selection;
+        bool cardRun;
+        bool hasLanguage;
+    };
+    const Case cases[] = {
+        // A card run with check boxes goes by the ticked boxes alone.
+        {VariantLayoutKind::CheckBoxes, "OBDII+English", {}, true, false},
+        {VariantLayoutKind::CheckBoxes, "", {"4"}, true, true},
+        // Every other run goes by the combination, whatever boxes are ticked.
+        {VariantLayoutKind::CheckBoxes, "OBDII+English", {}, false, true},
+        {VariantLayoutKind::Radios, "OBDII+", {"1"}, true, false},
+        {VariantLayoutKind::Radios, "OBDII", {}, false, false},
+        {VariantLayoutKind::Radios, "", {}, true, false},
+        {VariantLayoutKind::Radios, "English+German", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.combination << " card " << c.cardRun);
+        VariantState variant;
+        variant.layout = c.layout;
+        variant.combinationText = c.combination;
+        variant.languageSelection = c.selection;
+        EXPECT_EQ(RunHasLanguage(variant, c.cardRun), c.hasLanguage);
+    }
+}
+
 }  // namespace
 }  // namespace updatedeck

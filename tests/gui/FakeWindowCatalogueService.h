@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +25,8 @@ class FakeWindowCatalogueService : public SoapServiceClient {
     std::vector<Entry> publicEntries;
     std::vector<Entry> diagEntries;
     std::vector<std::string> registeredSerials;
+    // Called on the loading thread at each public query, to look at the window meanwhile.
+    std::function<void()> duringPublicQuery;
 
     SoapResult<UserInfoResult> GetUserInfoBySerialNo(const SoapTarget&,
                                                      const UserInfoRequest&) override {
@@ -45,6 +48,9 @@ class FakeWindowCatalogueService : public SoapServiceClient {
     }
     SoapResult<SlateSoftListResult> QueryLatestPublicSofts(
         const SoapTarget&, const SoapAccount&, const LatestPublicSoftsRequest&) override {
+        if (duringPublicQuery) {
+            duringPublicQuery();
+        }
         return List(publicEntries);
     }
     SoapResult<SlateSoftListResult> QueryHistoryDiagSofts(

@@ -1,5 +1,7 @@
 // The Download button of the main window against the services simulator in this process: the
 // card chooser, the run on a worker while the window stays responsive, the files on the card.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -85,7 +87,8 @@ class MainWindowDownload : public GuiFixture {
         MainWindowParts parts;
         parts.messages = &messages;
         parts.drives = &drives;
-        parts.findDevicePort = [port] { return port; };
+        // As on a real machine, a scanner pulled out leaves no port to find.
+        parts.findDevicePort = [port] { return fs::exists(port) ? port : std::string(); };
         parts.exitProcess = [this](int status) { exitStatus = status; };
         parts.prefetch = false;
         parts.watchDevices = false;
@@ -95,8 +98,14 @@ class MainWindowDownload : public GuiFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
     }
-    std::string Text(const char* key) const {
-        return LoadText(LanguageFile(dir.path(), "English"), "UpdateDeckDlg", key);
+    // Once a run has ended and its last message is gone, nothing says a run is going on.
+    static void ExpectProgressAtRest(const CUpdateDeckDlg& window) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.progressText()->text().isEmpty(); }, 2000))
+            << window.progressText()->text().toStdString();
+        EXPECT_EQ(window.progressBar()->value(), window.progressBar()->minimum());
+    }
+    std::string Text(const char* key, const char* language = "English") const {
+        return LoadText(LanguageFile(dir.path(), language), "UpdateDeckDlg", key);
     }
 
     TempDir simDir;
@@ -126,6 +135,7 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_TRUE(window->downloadButton()->isEnabled());
     EXPECT_TRUE(window->quitButton()->isEnabled());
     EXPECT_EQ(exitStatus, -1);
+    ExpectProgressAtRest(*window);
 }
 
 // The card pulled once the first package is on it, while the next one is held back: one
@@ -185,6 +195,32 @@ TEST_F(MainWindowDownload, ACardWithItsSoftwareFolderLinkedElsewhereStartsNothin
     EXPECT_EQ(fs::directory_iterator(elsewhere.path()), fs::directory_iterator());
 }
 
+TEST_F(MainWindowDownload, NoLanguageTickedStartsNothingButSaysSo) {
+    // A Chinese interface ticks none of the language boxes at the opening.
+    WriteStoredLanguage(dir.path(), "Chinese");
+    context.session.serialNo = context.session.serialText = "968390000117";
+    const auto window = OpenWindow();
+    ASSERT_TRUE(window->languageCheckBox(4)->isVisible());
+    ASSERT_TRUE(window->languageSelection().empty());
+    CloseNextModal(QDialog::Accepted);  // would take the card, were the chooser opened
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->downloading());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("NoLanguageChosen", "Chinese")});
+    EXPECT_NE(Text("NoLanguageChosen", "Chinese"), Text("NoLanguageChosen"));
+    EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+
+    messages.clear();
+    QCheckBox* french = window->languageCheckBox(4);
+    QTest::mouseClick(french, Qt::LeftButton, {}, QPoint(6, french->height() / 2));
+    ASSERT_EQ(window->languageSelection(), std::vector<std::string>{"4"});
+    CloseNextModal(QDialog::Accepted);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_TRUE(window->downloading()) << "a ticked language lets the run start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+    EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000117");
+}
+
 TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     ScannerRunner scanner(Scanner("968390000105"));
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
@@ -207,6 +243,72 @@ TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     EXPECT_FALSE(fs::exists(card.file("HB2/VEHICLES"))) << "nothing goes to a card";
     EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
     EXPECT_TRUE(window->downloadButton()->isEnabled());
+    ExpectProgressAtRest(*window);
+    EXPECT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceInfo"));
+}
+
+TEST_F(MainWindowDownload, ScannerPulledDuringTheTransferIsReportedOnceAndShown) {
+    scanner::ScannerConfig config = Scanner("968390000105");
+    config.disconnectAfterChunks = 2;
+    ScannerRunner scanner(config);
+    ASSERT_TRUE(scanner.Started()) << scanner.Error();
+    context.session.deviceConnected = true;
+    const auto window = OpenWindow(scanner.PortPath());
+    ASSERT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceInfo"));
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+    ASSERT_TRUE(scanner.Stop().HungUp());
+
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{Text("InitUsbInfo") + "\r\n" + Text("InitUsbHint")});
+    ExpectProgressAtRest(*window);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->deviceLine()->text().toStdString() == Text("DeviceExitInfo"); },
+        5000));
+    EXPECT_FALSE(context.session.deviceConnected);
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+
+    // Without the scanner, Download goes to the cards.
+    messages.clear();
+    CloseNextModal(QDialog::Rejected);
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->downloading());
+    EXPECT_TRUE(messages.empty()) << messages.texts().front();
+}
+
+TEST_F(MainWindowDownload, WindowFollowsScannersPluggedAndPulled) {
+    auto first = std::make_unique<ScannerRunner>(Scanner("968390000105"));
+    ASSERT_TRUE(first->Started()) << first->Error();
+    context.session.deviceConnected = true;
+    const auto window = OpenWindow(first->PortPath());
+    const int rows = window->list()->rowCount();
+    ASSERT_GE(rows, 2);
+    const auto lineIs = [&](const char* key) {
+        return QTest::qWaitFor(
+            [&] { return window->deviceLine()->text().toStdString() == Text(key); }, 5000);
+    };
+
+    first.reset();
+    window->deviceChanged();
+    EXPECT_TRUE(lineIs("DeviceExitInfo"));
+    EXPECT_FALSE(context.session.deviceConnected) << "card mode works again";
+    EXPECT_TRUE(window->deviceState().deviceSerialNo.empty());
+
+    // Another scanner: the window keeps the serial number whose list it shows.
+    ScannerRunner other(Scanner("968390000113"));
+    ASSERT_TRUE(other.Started()) << other.Error();
+    window->deviceChanged();
+    EXPECT_TRUE(lineIs("DeviceInfo"));
+    EXPECT_TRUE(context.session.deviceConnected);
+    EXPECT_EQ(window->deviceState().deviceSerialNo, "968390000113");
+    EXPECT_EQ(window->serialBox()->currentText(), "968390000105");
+    EXPECT_EQ(window->list()->rowCount(), rows);
+    EXPECT_TRUE(messages.empty()) << messages.texts().front();
+    // Download names the mismatch instead of sending one scanner's software to another.
+    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->downloading());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{Text("DeviceSnError") + "," + Text("DeviceSnErrorHint")});
 }
 
 TEST_F(MainWindowDownload, DeviceModeRefusalsStartNothing) {

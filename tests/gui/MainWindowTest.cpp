@@ -2,6 +2,7 @@
 // change, the language boxes, the version choices, the keyboard rules and the device line.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -158,6 +159,113 @@ TEST_F(MainWindow, BenzFamilyOpensWithObdCombinationsAndChangesVariant) {
     EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "SPRINTER"}));
     EXPECT_EQ(window->countLabel()->text().toStdString(),
               Text("SoftwareTotal") + " 2 " + Text("SoftwareNum"));
+}
+
+TEST_F(MainWindow, CountLabelCountsTheRowsShown) {
+    // BMW has no history: the catalogue skips it, though its position still counts there.
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10"}},
+                           {22, "BMW", "V5.00", {}},
+                           {23, "FORD", "V1.00", {"V1.00"}}};
+    const auto window = OpenWindow("968390000105");
+    ASSERT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "AUDI", "FORD"}));
+    EXPECT_EQ(window->countLabel()->text().toStdString(),
+              Text("SoftwareTotal") + " 3 " + Text("SoftwareNum"));
+
+    // The other variant: the public row of its group alone.
+    service.diagEntries.clear();
+    ClickBox(window->radio(VariantRadio::NoObd));
+    EXPECT_EQ(Column(*window, 0), std::vector<std::string>{"Scanner NoOBD"});
+    EXPECT_EQ(window->countLabel()->text().toStdString(),
+              Text("SoftwareTotal") + " 1 " + Text("SoftwareNum"));
+}
+
+TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
+    const auto window = OpenWindow("968390000105");
+    struct Seen {
+        bool downloadEnabled = true;
+        bool radioEnabled = true;
+        bool listEnabled = true;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        std::string count;
+    };
+    std::vector<Seen> seen;
+    service.duringPublicQuery = [&] {
+        QMetaObject::invokeMethod(
+            window.get(),
+            [&] {
+                seen.push_back({window->downloadButton()->isEnabled(),
+                                window->radio(VariantRadio::BenzObd)->isEnabled(),
+                                window->list()->isEnabled(), window->cursor().shape(),
+                                window->countLabel()->text().toStdString()});
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    ClickBox(window->radio(VariantRadio::NoObd));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].downloadEnabled);
+    EXPECT_FALSE(seen[0].radioEnabled);
+    EXPECT_FALSE(seen[0].listEnabled);
+    EXPECT_EQ(seen[0].cursor, Qt::WaitCursor);
+    EXPECT_EQ(seen[0].count, Text("SoftwareTotal") + " 0 " + Text("SoftwareNum"))
+        << "the emptied list is counted at once";
+
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isEnabled());
+    EXPECT_FALSE(window->serialBox()->isEnabled());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(window->focusWidget(), window->radio(VariantRadio::NoObd))
+        << "the focus stays with the button clicked";
+}
+
+// Every header shows its whole text and the columns together fit the list, in every language.
+static void ExpectColumnsFit(const CUpdateDeckDlg& window, const std::string& language) {
+    const CComboListCtrl* list = window.list();
+    const QHeaderView* header = list->horizontalHeader();
+    int total = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        const QString title = list->horizontalHeaderItem(column)->text();
+        const int needed = header->fontMetrics().horizontalAdvance(title);
+        EXPECT_GE(list->columnWidth(column), needed) << language << " " << title.toStdString();
+        total += list->columnWidth(column);
+    }
+    EXPECT_LE(total, list->viewport()->width()) << language;
+}
+
+TEST_F(MainWindow, ColumnsShowTheirHeadersInEveryLanguage) {
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10"}}};
+    for (const char* language : {"English", "German", "Chinese", "Russian", "Portuguese"}) {
+        WriteStoredLanguage(dir.path(), language);
+        const auto window = OpenWindow("968390000105");
+        ExpectColumnsFit(*window, language);
+    }
+}
+
+TEST_F(MainWindow, EnlargedWindowGivesTheListTheRoom) {
+    const auto window = OpenWindow("968390000105");
+    const QSize smallest = window->size();
+    EXPECT_EQ(window->minimumSize(), smallest);
+    EXPECT_GT(window->maximumWidth(), smallest.width());
+    const auto placeOf = [&](QWidget* control) { return control->geometry(); };
+    const QRect list = placeOf(window->list());
+    const QRect download = placeOf(window->downloadButton());
+    const QRect bar = placeOf(window->progressBar());
+    const QRect serial = placeOf(window->serialBox());
+    const QRect combination = placeOf(window->combinationBox());
+    const QRect count = placeOf(window->countLabel());
+
+    const QSize grown(300, 200);
+    window->resize(smallest + grown);
+    EXPECT_EQ(placeOf(window->list()), list.adjusted(0, 0, 300, 200));
+    EXPECT_EQ(placeOf(window->downloadButton()), download.translated(300, 200));
+    EXPECT_EQ(placeOf(window->progressBar()), bar.translated(0, 200).adjusted(0, 0, 300, 0));
+    EXPECT_EQ(placeOf(window->serialBox()), serial);
+    EXPECT_EQ(placeOf(window->combinationBox()), combination.translated(300, 0));
+    EXPECT_EQ(placeOf(window->countLabel()), count.translated(0, 200));
+    ExpectColumnsFit(*window, "English enlarged");
+
+    window->resize(smallest - QSize(100, 100));
+    EXPECT_EQ(window->size(), smallest) << "no smaller than the layout";
+    EXPECT_EQ(placeOf(window->list()), list);
 }
 
 TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "gui/CAboutDlg.h"
 #include "gui/CDloginDlg.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "gui/QtMessageSink.h"
 
 namespace updatedeck {
 namespace {
@@ -23,7 +25,7 @@ class Windows : public GuiFixture {
 };
 
 TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
-    WriteStoredLanguage(dir.path(), "Italian");
+    // Nothing chosen yet: the locale decides.
     context.session.loginPassword = "old";
     context.session.cardDrive = "/media/card";
     bool discovered = false;
@@ -45,10 +47,49 @@ TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
     EXPECT_EQ(login.checkButton()->text().toStdString(),
               LoadText(LanguageFile(dir.path(), "French"), "LoginDlg", "Check"));
 
-    // The next opening goes back to the locale's language.
+    // The next opening keeps the language picked by hand.
     CDloginDlg again(context);
     again.Open();
-    EXPECT_EQ(again.languageBox()->currentText(), "German");
+    EXPECT_EQ(again.languageBox()->currentText(), "French");
+}
+
+TEST_F(Windows, ChineseLocaleStartsInChineseWithQtsOwnTextsToo) {
+    setenv("LC_ALL", "zh_CN.UTF-8", 1);
+    CDloginDlg login(context);
+    login.Open();
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Chinese");
+    EXPECT_EQ(login.checkButton()->text().toStdString(),
+              LoadText(LanguageFile(dir.path(), "Chinese"), "LoginDlg", "Check"));
+    const auto okButtonText = [] {
+        QMessageBox box(QMessageBox::Information, "", "", QMessageBox::Ok);
+        return box.button(QMessageBox::Ok)->text().remove('&');
+    };
+    EXPECT_EQ(okButtonText(), QString::fromUtf8("确定"));
+
+    login.languageBox()->setCurrentIndex(login.languageBox()->findText("English"));
+    EXPECT_EQ(okButtonText(), "OK");
+    login.languageBox()->setCurrentIndex(login.languageBox()->findText("German"));
+    EXPECT_EQ(okButtonText(), "OK");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
+    QtMessageSink sink;
+    const auto iconShown = [](const std::function<void()>& show) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                icon = box->icon();
+                box->accept();
+            }
+        });
+        show();
+        return icon;
+    };
+    EXPECT_EQ(iconShown([&] { sink.ShowMessage("The card is full.", "UpdateDeck"); }),
+              QMessageBox::Warning);
+    EXPECT_EQ(iconShown([&] { sink.ShowInformation("Done.", "UpdateDeck"); }),
+              QMessageBox::Information);
 }
 
 TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {

@@ -182,6 +182,25 @@ void ShootDownloading(AppContext& context, const Options& options) {
     view.ShowProgress({RunProgress::Phase::SendingToScanner, 2, 2, 1, "", 1234u << 10, 4096u << 10,
                        kPortBytesPerSecond, ((4096 - 1234) << 10) / kPortBytesPerSecond});
     SaveWindowShot(&window, OutFile(options, "main-sending"));
+    // The run's end: the controls back and nothing left that says a run goes on.
+    view.SetControlsEnabled(true);
+    window.runEnded(false);
+    Settle(100);
+    SaveWindowShot(&window, OutFile(options, "main-after-run"));
+    Settle(100);
+}
+
+// The main window made larger than its layout: the list takes the room.
+void ShootEnlarged(AppContext& context, const Options& options) {
+    context.session.serialNo = context.session.serialText = kLayouts[3].serial;
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    CUpdateDeckDlg window(context, parts);
+    window.Open();
+    window.resize(window.minimumSize() + QSize(320, 200));
+    ShowSettled(&window);
+    SaveWindowShot(&window, OutFile(options, "main-enlarged"));
     Settle(100);
 }
 
@@ -234,5 +253,6 @@ int main(int argc, char** argv) {
         ShootMainWindow(context, options, layout);
     }
     ShootDownloading(context, options);
+    ShootEnlarged(context, options);
     return 0;
 }
