@@ -143,7 +143,12 @@ TEST_F(MainWindowDownload, APulledCardEndsTheRunWithItsMessage) {
     ASSERT_TRUE(window->downloading());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return fs::exists(card.file("HB2/FIRMWARE/SCANNER.BIN")); }, 60000));
-    fs::remove_all(card.path());
+    // The run may still be moving files in: removing a folder it fills can fail once, as
+    // pulling a card never does.
+    std::error_code busy;
+    while (fs::exists(card.path())) {
+        fs::remove_all(card.path(), busy);
+    }
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardRemoved")});

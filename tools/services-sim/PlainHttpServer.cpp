@@ -1,21 +1,26 @@
 #include "PlainHttpServer.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace updatedeck::sim {
 namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kIdleLimitMs = 10000;
+constexpr int kDrainPollMs = 5;
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 
 std::string Lower(std::string text) {
@@ -91,6 +96,16 @@ bool PlainReply::Write(std::string_view bytes) {
 }
 
 void PlainReply::Abort() {
+    // What was written reaches the client before the reset, as when a path breaks after those
+    // bytes; a reset with bytes still queued would discard them, and the client would see a
+    // connection that died before answering.
+    for (int waited = 0; waited < kIdleLimitMs && !stopping_; waited += kDrainPollMs) {
+        int queued = 0;
+        if (ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued == 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDrainPollMs));
+    }
     linger reset{1, 0};
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
 }

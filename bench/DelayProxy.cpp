@@ -1,0 +1,146 @@
+#include "DelayProxy.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+
+namespace updatedeck::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Connect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    return fd;
+}
+
+// Bytes in flight on one direction, each piece due at its arrival time plus the delay; an
+// empty piece is the end of the stream.
+struct Line {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::pair<Clock::time_point, std::string>> pieces;
+};
+
+}  // namespace
+
+DelayProxy::DelayProxy(int targetPort, std::chrono::milliseconds roundTrip)
+    : targetPort_(targetPort), oneWay_(roundTrip / 2) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+    listen(listener_, 64);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+}
+
+DelayProxy::~DelayProxy() {
+    stopping_ = true;
+    acceptor_.join();
+    close(listener_);
+    std::lock_guard lock(mutex_);
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void DelayProxy::Accept() {
+    while (!stopping_) {
+        pollfd entry{listener_, POLLIN, 0};
+        if (poll(&entry, 1, 50) <= 0) {
+            continue;
+        }
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            continue;
+        }
+        ++connections_;
+        int yes = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        std::lock_guard lock(mutex_);
+        threads_.emplace_back([this, client] { Relay(client); });
+    }
+}
+
+void DelayProxy::Relay(int client) {
+    // On loopback the client is connected at once; far away its handshake takes a round trip
+    // before its first byte can leave, so nothing goes up before one round trip has passed.
+    const Clock::time_point handshakeDone = Clock::now() + 2 * oneWay_;
+    const int service = Connect(targetPort_);
+    if (service < 0) {
+        close(client);
+        return;
+    }
+    std::thread up([&] { Pump(client, service, handshakeDone); });
+    Pump(service, client, Clock::now());
+    up.join();
+    close(client);
+    close(service);
+}
+
+// Reads `from` and writes each piece to `to` once it is due; the reader and the writer run
+// apart, so a delay never slows the stream down, it only shifts it.
+void DelayProxy::Pump(int from, int to, std::chrono::steady_clock::time_point notBefore) {
+    Line line;
+    std::thread writer([&] {
+        while (true) {
+            std::unique_lock lock(line.mutex);
+            line.arrived.wait(lock, [&] { return !line.pieces.empty(); });
+            auto [due, bytes] = std::move(line.pieces.front());
+            line.pieces.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_until(due);
+            if (bytes.empty()) {
+                shutdown(to, SHUT_WR);
+                return;
+            }
+            for (std::size_t sent = 0; sent < bytes.size();) {
+                const ssize_t n = send(to, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(n);
+            }
+        }
+    });
+    char buffer[16384];
+    while (true) {
+        pollfd entry{from, POLLIN, 0};
+        const int ready = poll(&entry, 1, 100);
+        if (ready == 0 && !stopping_) {
+            continue;
+        }
+        const ssize_t got = ready > 0 ? recv(from, buffer, sizeof buffer, 0) : 0;
+        std::lock_guard lock(line.mutex);
+        line.pieces.emplace_back(
+            std::max(Clock::now(), notBefore) + oneWay_,
+            got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string());
+        line.arrived.notify_one();
+        if (got <= 0) {
+            break;
+        }
+    }
+    writer.join();
+}
+
+}  // namespace updatedeck::bench
