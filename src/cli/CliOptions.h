@@ -23,6 +23,7 @@ struct CliOptions {
     std::optional<std::string> combination;  // --combination ITEM
     std::optional<std::string> languages;    // --languages NAME,NAME...
     std::string card;                        // --card MOUNTPOINT
+    std::optional<std::string> onlySerial;   // history --serial SN
     bool device = false;                     // download --device: the scanner, not a card
     std::string endpoint;                    // --endpoint URL
     std::string folder;                      // device upgrade --folder DIR

@@ -6,6 +6,7 @@
 #include "DiscoverCommand.h"
 #include "DownloadCommand.h"
 #include "DrivesCommand.h"
+#include "HistoryCommand.h"
 #include "LanguagesCommand.h"
 #include "LoginCommand.h"
 #include "OwnerCommand.h"
@@ -112,6 +113,20 @@ void DefineDownload(CLI::App& command, CliOptions& options) {
     AddJson(command, options);
 }
 
+void DefineHistory(CLI::App& command, CliOptions& options) {
+    CLI::Option* card =
+        command
+            .add_option("--card", options.card,
+                        "only the installs onto the card in MOUNTPOINT: the card of the serial "
+                        "number in its identity file, wherever it was mounted; a card without "
+                        "one, by its mount point")
+            ->type_name("MOUNTPOINT");
+    AddOptional(command, "--serial", options.onlySerial, "SN",
+                "only the installs for the serial number SN: onto its scanner or its cards")
+        ->excludes(card);
+    AddJson(command, options);
+}
+
 void DefineNothing(CLI::App&, CliOptions&) {}
 
 void DefineLogin(CLI::App& command, CliOptions& options) {
@@ -153,6 +168,12 @@ const std::vector<CliCommand>& CliCommands() {
          DefineDownload, RunDownloadCommand},
         {"drives", "list the removable drives and the serial number on each card", DefineJsonOnly,
          RunDrivesCommand},
+        {"history",
+         "print the installs recorded in the program folder, newest first, one a line: the "
+         "time (UTC), the target (SERIAL(MOUNTPOINT) for a card, SERIAL for a scanner), the "
+         "row's name, the version before and after, and the result (installed, or "
+         "failed:KEY with the key of the message that said why), tab-separated",
+         DefineHistory, RunHistoryCommand},
         {"languages", "list the language files; * marks the stored choice", DefineNothing,
          RunLanguagesCommand},
         {"login",

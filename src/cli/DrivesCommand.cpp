@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CliField.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
 #include "app/Texts.h"
@@ -13,22 +14,6 @@
 
 namespace updatedeck {
 namespace {
-
-// A mount point may hold a tab, a line break or a backslash; they are written as the mount
-// table writes them, so that every drive stays one line of two fields.
-std::string FieldText(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The identity of each card; a card whose identity file was passed over (a link, a FIFO, a
 // device, a huge file) is listed without a serial number, and said so on standard error.
@@ -78,7 +63,7 @@ int RunDrivesCommand(CliRun& run) {
         return 0;
     }
     for (std::size_t i = 0; i < found.drives.size(); ++i) {
-        std::printf("%s\t%s\n", FieldText(found.drives[i]).c_str(), FieldText(serials[i]).c_str());
+        std::printf("%s\t%s\n", CliField(found.drives[i]).c_str(), CliField(serials[i]).c_str());
     }
     return 0;
 }

@@ -81,7 +81,10 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
-    : setup_(std::move(setup)), deps_(std::move(deps)) {}
+    : setup_(std::move(setup)),
+      deps_(std::move(deps)),
+      history_(deps_.history, setup_.appDir,
+               {setup_.mode == RunMode::Card, setup_.cardDrive, Serial()}) {}
 
 std::string DownloadRun::Serial() const {
     return Utf8Prefix(setup_.serialText, kSerialChars);
@@ -199,6 +202,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         const DownloadKind kind = ChooseDownloadKind(name, setup_.uiLanId);
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
+        history_.BeginRow(name, deps_.model.NameOfDetailId(found.id));
         bool installed = false;
         for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun(); ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
@@ -209,9 +213,11 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         if (installed) {
             deps_.list.SetCell(row, kInstalledColumn, found.version);
             outcome_.installed.push_back({name, found.version});
+            RecordRow(found, true);
             continue;
         }
         NoteNotInstalled(row, name, found.version);
+        RecordRow(found, false);
         if (CardStopsRun()) {
             deps_.messages.ShowMessage(CardStopText(), setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
@@ -245,6 +251,7 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
         Fail(rowName_ + ": " + package.failure);
         return false;
     }
+    history_.NotePackage(package.name.packageName, package.bytes);
     if (package.name.version) {
         deps_.model.SetLastVersion(*package.name.version);
     }
@@ -275,6 +282,7 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         const CardInstallResult installed =
             InstallOnCard(package, setup_.cardDrive, setup_.codePage,
                           row == 0 ? CardPackageKind::Public : CardPackageKind::Diagnostic);
+        history_.NoteFiles(installed.files);
         for (const std::string& failure : installed.Failures()) {
             Fail(rowName_ + ": " + failure);
         }
@@ -320,6 +328,29 @@ void DownloadRun::NoteNotInstalled(int row, const std::string& name, const std::
                 {laterName, deps_.list.Cell(later, kVersionColumn), lanId_, {}});
         }
     }
+}
+
+void DownloadRun::RecordRow(const RowVersion& found, bool installed) {
+    const FileResult recorded =
+        history_.EndRow(found.version, lanId_, installed, installed ? "" : FailureKey());
+    if (!recorded.ok) {
+        Fail(rowName_ + ": " + recorded.error);
+    }
+}
+
+// The key, in section "UpdateDeckDlg", of the message that tells why the row was given up.
+std::string DownloadRun::FailureKey() const {
+    if (outcome_.cardRemoved) {
+        return "CardRemoved";
+    }
+    if (outcome_.cardFull) {
+        return "CardFull";
+    }
+    if (!outcome_.cardRefusedName.empty()) {
+        return "CardNameRefused";
+    }
+    // The one reason a row keeps is that its package held nothing for the scanner.
+    return rowReason_.empty() ? "SetupFailed" : "NoPackageFiles";
 }
 
 // Asked before every try and after every failed one. A card that went away, or whose writes

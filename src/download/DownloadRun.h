@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NotInstalledPackages.h"
+#include "RunHistory.h"
 #include "app/LanguageList.h"
 #include "app/MessageSink.h"
 #include "app/SleepInhibitor.h"
@@ -103,6 +104,8 @@ struct DownloadRunDeps {
     // Its success message is shown only when asked: a run that missed packages ends with its
     // own message naming them.
     std::function<bool(bool announceSuccess)> firmwareUpgrade;
+    // Where each row installed or given up is recorded; none: nowhere.
+    InstallHistory* history = nullptr;
 };
 
 struct InstalledRow {
@@ -157,6 +160,8 @@ class DownloadRun {
     bool StageLeafFiles(const std::vector<PackedFile>& written, const PackageFileName& name,
                         int row);
     void NoteNotInstalled(int row, const std::string& name, const std::string& version);
+    void RecordRow(const RowVersion& found, bool installed);
+    std::string FailureKey() const;
     void Report(RunProgress::Phase phase, std::uint64_t received = 0, std::uint64_t total = 0);
     void Fail(const std::string& why);
     bool CardRefused() const;
@@ -176,6 +181,7 @@ class DownloadRun {
     std::string rowReason_;  // localised, why the row's last try failed when the user can act on it
     std::chrono::steady_clock::time_point transferStart_;
     std::chrono::steady_clock::time_point lastReport_;
+    RunHistory history_;
 };
 
 }  // namespace updatedeck

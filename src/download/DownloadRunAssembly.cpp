@@ -60,6 +60,7 @@ DownloadRunOutcome DownloadRunAssembly::Run() {
         upgrade = [this](bool announceSuccess) { return UpgradeScanner(announceSuccess); };
     }
     LogindSleepInhibitor sleep;
+    InstallHistory history = InstallHistory::InAppDir(setup_.appDir);
     const VariantState variant = setup_.variant;
     CatalogueQueries& queries = catalogue_.queries();
     DownloadRunDeps deps{catalogue_.model(),
@@ -72,7 +73,8 @@ DownloadRunOutcome DownloadRunAssembly::Run() {
                          *transport,
                          sleep,
                          pause,
-                         upgrade};
+                         upgrade,
+                         &history};
     DownloadRunOutcome outcome = DownloadRun(setup_, deps).Run();
     outcome.firmwareFailure = firmwareFailure_;
     return outcome;

@@ -120,6 +120,22 @@ FileOpResult ReadBackInstalled(const std::string& cardDrive, const std::string& 
     return result;
 }
 
+// Where each file of the package lies once moved, by its path from the card's root.
+std::vector<PackedFile> PlacedFiles(const std::string& cardDrive, const std::string& unpackName,
+                                    const std::vector<PackedFile>& files) {
+    if (unpackName.empty()) {
+        return files;
+    }
+    const std::string prefix = unpackName + "/";
+    std::vector<PackedFile> placed = FilesOutside(files, prefix);
+    const std::string software = NameOf(CardSoftwareFolder(cardDrive)) + "/";
+    for (PackedFile file : FilesBelow(files, prefix)) {
+        file.path = software + file.path;
+        placed.push_back(std::move(file));
+    }
+    return placed;
+}
+
 }  // namespace
 
 std::vector<std::string> CardInstallResult::Failures() const {
@@ -156,6 +172,7 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
     }
     DeleteTree(temp);
     if (result.written.ok()) {
+        result.files = PlacedFiles(cardDrive, unpackName, unpacked.files);
         result.readBack = ReadBackInstalled(cardDrive, unpackName, unpacked.files);
     }
     return result;

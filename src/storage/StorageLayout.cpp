@@ -36,6 +36,10 @@ std::string DownloadLogFile(const std::string& appDir) {
     return Join(appDir, kDownloadLogFileName);
 }
 
+std::string InstallHistoryFile(const std::string& appDir) {
+    return Join(appDir, kInstallHistoryFileName);
+}
+
 std::string DownloadUnpackFolder(const std::string& appDir) {
     return Join(DownloadFolder(appDir), kUnpackFolderName);
 }

@@ -15,6 +15,7 @@ inline constexpr std::string_view kDownloadFolderName = "DownLoadSoft";
 inline constexpr std::string_view kStagingFolderName = "UpradeDataFile";
 inline constexpr std::string_view kVersionFileName = "Version.ini";
 inline constexpr std::string_view kDownloadLogFileName = "LogDownload.ini";
+inline constexpr std::string_view kInstallHistoryFileName = "InstallHistory.jsonl";
 
 // Card, and the trees a package unpacks into.
 inline constexpr std::string_view kCardSoftwareFolderName = "HB2";
@@ -29,6 +30,7 @@ std::string DownloadFolder(const std::string& appDir);
 std::string StagingFolder(const std::string& appDir);
 std::string VersionFile(const std::string& appDir);
 std::string DownloadLogFile(const std::string& appDir);
+std::string InstallHistoryFile(const std::string& appDir);
 // The unpacked tree of a package in the download folder.
 std::string DownloadUnpackFolder(const std::string& appDir);
 // A vehicle package's version folder in the download folder's unpacked tree

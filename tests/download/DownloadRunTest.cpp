@@ -13,6 +13,8 @@
 #include "app/IniDocument.h"
 #include "download/DownloadRun.h"
 #include "net/CurlHttpTransport.h"
+#include "storage/CardIdentity.h"
+#include "storage/InstallHistory.h"
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/StorageLayout.h"
@@ -136,7 +138,8 @@ class DownloadRunTest : public ::testing::Test {
                              [this](bool announceSuccess) {
                                  announced.push_back(announceSuccess);
                                  return true;
-                             }};
+                             },
+                             &history};
         DownloadRun run(setup, deps);
         return run.Run();
     }
@@ -158,6 +161,7 @@ class DownloadRunTest : public ::testing::Test {
     testing::RecordingMessageSink messages;
     LogWatchingTransport transport{app.path()};
     DownloadRunSetup setup;
+    InstallHistory history = InstallHistory::InAppDir(app.path());
     std::vector<int> refreshed;
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<bool> announced;  // per upgrade: whether it was to show its success
@@ -197,6 +201,64 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
     EXPECT_EQ(ui.holds, 1);
     EXPECT_EQ(ui.releases, 1);
     EXPECT_TRUE(pauses.empty());
+}
+
+// Each row installed onto a card is recorded with the version the card had before: what this
+// card's history last installed, else "Version.ini" (which every install still writes), never
+// what went onto another card since.
+TEST_F(DownloadRunTest, InstallsAreRecordedPerCard) {
+    TempDir other;
+    ASSERT_TRUE(WriteCardIdentity(card.path(), {"968390000105", "pw"}).ok);
+    ASSERT_TRUE(WriteCardIdentity(other.path(), {"968390000106", "pw"}).ok);
+    ASSERT_TRUE(WriteInstalledVersion(app.path(), "BENZ", "V11.10").ok);
+    setup.variant.languageSelection = {"1001"};
+    struct Install {
+        const TempDir& onto;
+        const char* version;
+        const char* from;
+    };
+    const Install installs[] = {{card, "V11.20", "V11.10"},
+                                {card, "V11.30", "V11.20"},
+                                {other, "V11.20", "V11.30"},
+                                {card, "V11.10", "V11.30"}};
+    std::size_t seen = 0;
+    for (const Install& install : installs) {
+        SCOPED_TRACE(std::string(install.version) + " onto " + install.onto.path());
+        setup.cardDrive = install.onto.path();
+        list.rows[1][1] = install.version;
+        ASSERT_TRUE(RunIt().everyPass);
+        const InstallHistoryReading reading = history.Read();
+        ASSERT_TRUE(reading.ok) << reading.error;
+        ASSERT_EQ(reading.records.size(), seen + 4) << "one record a row";
+        const InstallRecord& benz = reading.records[seen + 1];
+        seen = reading.records.size();
+        EXPECT_EQ(benz.name, "BENZ");
+        EXPECT_EQ(benz.package, "BENZ");
+        EXPECT_EQ(benz.from, install.from);
+        EXPECT_EQ(benz.to, install.version);
+        EXPECT_TRUE(benz.installed);
+        EXPECT_EQ(benz.lanId, 1001);
+        EXPECT_EQ(benz.target.kind, InstallTarget::Kind::Card);
+        EXPECT_EQ(benz.target.serial, ReadCardIdentity(install.onto.path()).serialNo);
+        EXPECT_EQ(benz.target.mountPoint, install.onto.path());
+        EXPECT_EQ(benz.time.size(), 20u) << benz.time;
+        EXPECT_GT(benz.bytes, 0u);
+        EXPECT_EQ(ReadInstalledVersion(app.path(), "BENZ"), install.version);
+        // The manifest names each file where it now lies on the card, as it lies there.
+        ASSERT_FALSE(benz.files.empty());
+        const std::string binary =
+            "HB2/VEHICLES/BENZ/" + std::string(install.version) + "/BENZ.BIN";
+        const auto file = std::find_if(benz.files.begin(), benz.files.end(),
+                                       [&](const PackedFile& f) { return f.path == binary; });
+        ASSERT_NE(file, benz.files.end()) << benz.files[0].path;
+        EXPECT_EQ(file->size, fs::file_size(install.onto.file(binary)));
+        for (std::size_t r = seen - 4; r < seen; ++r) {
+            EXPECT_FALSE(reading.records[r].files.empty()) << reading.records[r].name;
+            for (const PackedFile& written : reading.records[r].files) {
+                EXPECT_TRUE(install.onto.exists(written.path)) << written.path;
+            }
+        }
+    }
 }
 
 TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
@@ -267,6 +329,15 @@ TEST_F(DownloadRunTest, APackageGivenUpIsNamedAtTheEnd) {
                                                          "V09.05\nNoFiles TOYOTA V11.20"});
     EXPECT_EQ(announced, std::vector<bool>{false});
     EXPECT_EQ(outcome.installed.size(), 2u);
+    const std::vector<InstallRecord> records = history.Read().records;
+    ASSERT_EQ(records.size(), 3u) << "the rows not reached were not installed";
+    EXPECT_EQ(records[2].name, "TOYOTA/LEXUS");
+    EXPECT_FALSE(records[2].installed);
+    EXPECT_EQ(records[2].failureKey, "NoPackageFiles");
+    EXPECT_EQ(records[2].package, "TOYOTA");
+    EXPECT_EQ(records[2].lanId, 4);
+    EXPECT_EQ(records[2].target.kind, InstallTarget::Kind::Device);
+    EXPECT_EQ(records[2].target.serial, "968390000101");
     EXPECT_EQ(list.rows[2][2], "");
     EXPECT_EQ(ReadInstalledVersion(app.path(), "TOYOTA/LEXUS"), "");
     EXPECT_FALSE(app.exists("UpradeDataFile/LEXUS.BIN@2"));
@@ -294,6 +365,7 @@ TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"CardFull"});
         EXPECT_EQ(ui.enabled.back(), true);
         EXPECT_EQ(outcome.installed.size(), 1u);
+        EXPECT_EQ(history.Read().records.back().failureKey, "CardFull");
         EXPECT_EQ(small.read("card/HB2/KEEP.INI"), "kept");
         EXPECT_FALSE(small.exists("card/TQ_CORE"));
     }
@@ -394,6 +466,7 @@ TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
             EXPECT_EQ(messages.texts(), std::vector<std::string>{"CardRemoved"});
             EXPECT_EQ(ui.enabled, std::vector<bool>{true});
             ASSERT_EQ(outcome.installed.size(), 1u);
+            EXPECT_EQ(history.Read().records.back().failureKey, "CardRemoved");
             if (c.earlierFilesVisible) {
                 EXPECT_EQ(machine.read("card/HB2/KEEP.INI"), "kept");
                 EXPECT_TRUE(machine.exists("card/HB2/FIRMWARE/SCANNER.BIN"));

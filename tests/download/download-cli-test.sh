@@ -63,3 +63,14 @@ diff "$work/installed.txt" \
   <(jq -r '.installed[] | "installed\t\(.name)\t\(.version)"' "$work/out.txt") ||
   fail "--json lists other rows than the lines"
 grep -q "downloading" "$work/err.txt" || fail "no progress on standard error with --json"
+
+# Both runs are in the card's history, newest first: the second installed what the first had.
+rows="$(wc -l <"$work/installed.txt")"
+"$cli" --app-dir "$work/app" history --card "$card" --json >"$work/out.txt" 2>"$work/err.txt" ||
+  fail "history failed"
+jq -e --argjson rows "$rows" '(.records | length) == 2 * $rows and all(.records[]; .result == "installed"
+  and .target.serial == "968390000105") and all(.records[0:$rows][]; .from == .to and .to != "")' \
+  "$work/out.txt" >/dev/null || fail "the history of the card is not the two runs"
+"$cli" --app-dir "$work/app" history --serial 968390000105 >"$work/out.txt" 2>"$work/err.txt" ||
+  fail "history --serial failed"
+[ "$(wc -l <"$work/out.txt")" = $((2 * rows)) ] || fail "history --serial lists other records"

@@ -1,0 +1,87 @@
+#include "HistoryCommand.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CliField.h"
+#include "CliJson.h"
+#include "storage/CardIdentity.h"
+#include "storage/InstallHistory.h"
+
+namespace updatedeck {
+namespace {
+
+using RecordFilter = std::function<bool(const InstallRecord&)>;
+
+// --card: the card in the mount point, known by the serial number its identity file holds
+// wherever it was mounted before; a card without one by the mount point. --serial: that
+// scanner and its cards.
+RecordFilter ChosenRecords(const CliOptions& options) {
+    if (!options.card.empty()) {
+        const InstallTarget card{InstallTarget::Kind::Card, ReadCardIdentity(options.card).serialNo,
+                                 options.card};
+        return [card](const InstallRecord& record) { return record.target.Matches(card); };
+    }
+    if (options.onlySerial) {
+        const std::string serial = *options.onlySerial;
+        return [serial](const InstallRecord& record) { return record.target.serial == serial; };
+    }
+    return [](const InstallRecord&) { return true; };
+}
+
+// A card as the serial box shows one, "SERIAL(MOUNTPOINT)"; a scanner by its serial number.
+std::string TargetText(const InstallTarget& target) {
+    if (target.kind == InstallTarget::Kind::Device) {
+        return target.serial;
+    }
+    return target.serial + "(" + target.mountPoint + ")";
+}
+
+std::string ResultText(const InstallRecord& record) {
+    return record.installed ? "installed" : "failed:" + record.failureKey;
+}
+
+void PrintLine(const InstallRecord& record) {
+    const std::string fields[] = {record.time, TargetText(record.target), record.name, record.from,
+                                  record.to,   ResultText(record)};
+    std::string line;
+    for (const std::string& field : fields) {
+        line += (line.empty() ? "" : "\t") + CliField(field);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int RunHistoryCommand(CliRun& run) {
+    const InstallHistoryReading reading =
+        InstallHistory::InAppDir(run.context.session.appDir).Read();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        return 1;
+    }
+    const RecordFilter chosen = ChosenRecords(run.options);
+    std::vector<const InstallRecord*> newestFirst;
+    for (auto record = reading.records.rbegin(); record != reading.records.rend(); ++record) {
+        if (chosen(*record)) {
+            newestFirst.push_back(&*record);
+        }
+    }
+    if (run.options.json) {
+        Json::Value document(Json::objectValue);
+        document["records"] = Json::Value(Json::arrayValue);
+        for (const InstallRecord* record : newestFirst) {
+            document["records"].append(RecordJson(*record));
+        }
+        PrintJson(document);
+        return 0;
+    }
+    for (const InstallRecord* record : newestFirst) {
+        PrintLine(*record);
+    }
+    return 0;
+}
+
+}  // namespace updatedeck

@@ -1,0 +1,72 @@
+#include "RunHistory.h"
+
+#include <chrono>
+
+#include "storage/CardIdentity.h"
+#include "storage/InstalledVersions.h"
+
+namespace updatedeck {
+
+RunHistory::RunHistory(InstallHistory* history, std::string appDir, RunTarget target)
+    : history_(history), appDir_(std::move(appDir)), where_(std::move(target)) {}
+
+// The card's identity is written when the card is chosen, before the run; the history is read
+// once, and the run's own records keep it up to date.
+const InstallTarget& RunHistory::Target() {
+    if (!target_) {
+        target_.emplace();
+        if (where_.card) {
+            target_->serial = ReadCardIdentity(where_.cardDrive).serialNo;
+            target_->mountPoint = MountPointKey(where_.cardDrive);
+        } else {
+            target_->kind = InstallTarget::Kind::Device;
+            target_->serial = where_.deviceSerial;
+        }
+        for (const InstallRecord& record : history_->Read().records) {
+            if (record.installed && record.target.Matches(*target_)) {
+                versions_[record.name] = record.to;
+            }
+        }
+    }
+    return *target_;
+}
+
+void RunHistory::BeginRow(const std::string& name, const std::string& catalogueName) {
+    if (!history_) {
+        return;
+    }
+    row_ = InstallRecord{};
+    row_.target = Target();
+    row_.name = name;
+    const auto known = versions_.find(name);
+    row_.from = known != versions_.end()
+                    ? known->second
+                    : ReadInstalledVersion(appDir_, ShownSoftwareName(catalogueName));
+}
+
+void RunHistory::NotePackage(const std::string& packageName, std::uint64_t bytes) {
+    row_.package = packageName;
+    row_.bytes = bytes;
+}
+
+void RunHistory::NoteFiles(std::vector<PackedFile> files) {
+    row_.files = std::move(files);
+}
+
+FileResult RunHistory::EndRow(const std::string& version, int lanId, bool installed,
+                              const std::string& failureKey) {
+    if (!history_) {
+        return {true, {}};
+    }
+    row_.time = UtcTimeText(std::chrono::system_clock::now());
+    row_.to = version;
+    row_.lanId = lanId;
+    row_.installed = installed;
+    row_.failureKey = installed ? std::string() : failureKey;
+    if (installed) {
+        versions_[row_.name] = version;
+    }
+    return history_->Append(row_);
+}
+
+}  // namespace updatedeck
