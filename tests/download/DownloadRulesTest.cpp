@@ -65,9 +65,10 @@ TEST(DownloadRules, ARunNeedsALanguage) {
         {VariantLayoutKind::CheckBoxes, "", {"4"}, true, true},
         // Every other run goes by the combination, whatever boxes are ticked.
         {VariantLayoutKind::CheckBoxes, "OBDII+English", {}, false, true},
-        {VariantLayoutKind::Radios, "OBDII+", {"1"}, true, false},
+        // A piece naming no language counts as English; "OBDII" alone names no piece at all.
+        {VariantLayoutKind::Radios, "OBDII+", {"1"}, true, true},
         {VariantLayoutKind::Radios, "OBDII", {}, false, false},
-        {VariantLayoutKind::Radios, "", {}, true, false},
+        {VariantLayoutKind::Radios, "", {}, true, true},
         {VariantLayoutKind::Radios, "English+German", {}, true, true},
     };
     for (const Case& c : cases) {
