@@ -1,5 +1,6 @@
 #include "CDloginDlg.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -62,6 +63,12 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     serialBox_->setObjectName("1048");
     serialBox_->setEditable(true);
     serialBox_->setInsertPolicy(QComboBox::NoInsert);
+    // A card entry is the serial number and a long mount point: the serial number stays in
+    // sight, in the box and in its list, and the whole entry is the tooltip.
+    serialBox_->view()->setTextElideMode(Qt::ElideMiddle);
+    // Queued: the box puts the entry into its field after telling of the change.
+    connect(serialBox_, &QComboBox::currentIndexChanged, this, &CDloginDlg::ShowEntryStart,
+            Qt::QueuedConnection);
     checkButton_ = new QPushButton(this);
     checkButton_->setObjectName("1006");
     checkButton_->setAutoDefault(false);
@@ -179,6 +186,11 @@ void CDloginDlg::RunPresence(PresenceEffects (SignInFlow::*check)()) {
     }
 }
 
+void CDloginDlg::ShowEntryStart() {
+    serialBox_->lineEdit()->setCursorPosition(0);
+    serialBox_->setToolTip(serialBox_->currentText());
+}
+
 void CDloginDlg::ApplyPresence(const PresenceEffects& effects) {
     if (!effects.any) {
         return;
@@ -194,12 +206,14 @@ void CDloginDlg::ApplyPresence(const PresenceEffects& effects) {
         std::sort(entries.begin(), entries.end());
         for (const QString& entry : entries) {
             serialBox_->addItem(entry);
+            serialBox_->setItemData(serialBox_->count() - 1, entry, Qt::ToolTipRole);
         }
         serialBox_->setCurrentIndex(entries.empty() ? -1 : 0);
     }
     if (effects.boxText) {
         serialBox_->setEditText(ToQString(*effects.boxText));
     }
+    ShowEntryStart();
     if (effects.boxEnabled) {
         serialBox_->setEnabled(*effects.boxEnabled);
     }

@@ -76,6 +76,8 @@ class CDloginDlg : public QDialog {
     void firstDeviceCheck();
 
   private:
+    // The start of the serial box's entry in sight: the serial number before a card's path.
+    void ShowEntryStart();
     void BuildLanguageBox();
     void ApplyTexts(const std::string& languageName);
     void RunPresence(PresenceEffects (SignInFlow::*check)());

@@ -1,6 +1,8 @@
 #include "CUsbSelectDiskDlg.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -16,6 +18,9 @@
 namespace updatedeck {
 namespace {
 
+// The width of the box's arrow and frame, which the shown text cannot use.
+constexpr int kArrowRoom = 36;
+
 // The window's texts are read with a longer limit than most.
 constexpr std::size_t kTextChars = 1023;
 
@@ -29,6 +34,21 @@ QRect Dlu(int x, int y, int width, int height) {
 std::string Text(const IniDocument& texts, const char* section, const char* key) {
     const auto value = texts.Get(section, key);
     return value ? Utf8Truncate(*value, kTextChars) : std::string();
+}
+
+// The folder names between the root and the card's own name are what gives way: the card's
+// name (its label, often with the serial number) stays whole while it fits at all.
+QString ElidedPath(const QFontMetrics& metrics, const QString& path, int room) {
+    if (metrics.horizontalAdvance(path) <= room) {
+        return path;
+    }
+    const qsizetype lastSlash = path.lastIndexOf('/');
+    const QString name = path.mid(lastSlash);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    if (lastSlash <= 0 || nameWidth >= room) {
+        return metrics.elidedText(path, Qt::ElideLeft, room);
+    }
+    return metrics.elidedText(path.left(lastSlash), Qt::ElideMiddle, room - nameWidth) + name;
 }
 
 }  // namespace
@@ -51,6 +71,7 @@ CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, const DriveList& dri
     driveBox_ = new QComboBox(this);
     driveBox_->setObjectName("1036");
     driveBox_->setGeometry(Dlu(33, 33, 125, 14));
+    driveBox_->view()->setTextElideMode(Qt::ElideMiddle);
     okButton_ = new QPushButton(QString::fromUtf8(kDefaultOk), this);
     okButton_->setObjectName("1");
     okButton_->setGeometry(Dlu(33, 60, 50, 14));
@@ -89,12 +110,20 @@ void CUsbSelectDiskDlg::FillDriveBox(std::vector<std::string> drives) {
         driveBox_->clear();
         for (const std::string& drive : drives) {
             if (!drive.empty()) {
-                driveBox_->addItem(ToQString(drive));
+                AddDrive(ToQString(drive));
             }
         }
         driveBox_->setCurrentIndex(driveBox_->count() > 0 ? 0 : -1);
     }
-    session_.cardDrive = ToStdString(driveBox_->currentText());
+    selectionChanged(driveBox_->currentIndex());
+}
+
+// Mount points are long on Linux and end in what tells cards apart: the box shows both ends,
+// cut in the middle, and the whole path as the tooltip.
+void CUsbSelectDiskDlg::AddDrive(const QString& path) {
+    const int room = driveBox_->width() - kArrowRoom;
+    driveBox_->addItem(ElidedPath(driveBox_->fontMetrics(), path, room), path);
+    driveBox_->setItemData(driveBox_->count() - 1, path, Qt::ToolTipRole);
 }
 
 void CUsbSelectDiskDlg::ApplyTexts(const IniDocument& texts) {
@@ -105,7 +134,9 @@ void CUsbSelectDiskDlg::ApplyTexts(const IniDocument& texts) {
 }
 
 void CUsbSelectDiskDlg::selectionChanged(int index) {
-    session_.cardDrive = index >= 0 ? ToStdString(driveBox_->itemText(index)) : std::string();
+    const QString path = index >= 0 ? driveBox_->itemData(index).toString() : QString();
+    session_.cardDrive = ToStdString(path);
+    driveBox_->setToolTip(path);
 }
 
 }  // namespace updatedeck

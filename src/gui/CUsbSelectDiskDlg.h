@@ -47,6 +47,7 @@ class CUsbSelectDiskDlg : public QDialog {
 
   private:
     void FillDriveBox(std::vector<std::string> drives);
+    void AddDrive(const QString& path);
     void ApplyTexts(const IniDocument& texts);
 
     SessionState& session_;

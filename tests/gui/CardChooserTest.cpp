@@ -61,6 +61,27 @@ TEST_F(CardChooser, OffersTheDrivesSortedWithTheFirstChosenAndFollowsTheSelectio
     EXPECT_EQ(session.cardDrive, "/media/F");
 }
 
+TEST_F(CardChooser, LongMountPointsAreCutInTheMiddle) {
+    const std::string longPath =
+        "/run/media/technician/a-rather-long-folder-the-desktop-made/for-removable-media/"
+        "TF CARD 968390000105";
+    drives.result.drives = {longPath, "/media/E"};
+    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    chooser.Open();
+    QComboBox* box = chooser.driveBox();
+    ASSERT_EQ(box->count(), 2);
+    box->setCurrentIndex(1);
+    const QString shown = box->itemText(1);
+    EXPECT_TRUE(shown.endsWith(" 968390000105")) << "the serial number stays in sight";
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << "the folders between give way";
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->width());
+    EXPECT_EQ(box->toolTip().toStdString(), longPath);
+    EXPECT_EQ(session.cardDrive, longPath) << "the chosen drive is the whole path";
+    box->setCurrentIndex(0);
+    EXPECT_EQ(box->itemText(0), "/media/E") << "a short path is shown whole";
+    EXPECT_EQ(session.cardDrive, "/media/E");
+}
+
 TEST_F(CardChooser, OkKeepsTheChosenDrive) {
     drives.result.drives = {"/run/media/u/CARD"};
     CUsbSelectDiskDlg chooser(session, drives, &messages);

@@ -240,7 +240,12 @@ TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
     Open(login);
     const std::string mountPoint = dir.file("card") + "/TF CARD";
     ASSERT_EQ(login.serialBox()->count(), 1);
-    EXPECT_EQ(login.serialBox()->currentText().toStdString(), "978190000001(" + mountPoint + ")");
+    const std::string entry = "978190000001(" + mountPoint + ")";
+    EXPECT_EQ(login.serialBox()->currentText().toStdString(), entry);
+    // The serial number stays in sight before the long mount point; the tooltip has it all.
+    EXPECT_EQ(login.serialBox()->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(login.serialBox()->toolTip().toStdString(), entry);
+    EXPECT_EQ(login.serialBox()->itemData(0, Qt::ToolTipRole).toString().toStdString(), entry);
     EXPECT_TRUE(login.checkButton()->isEnabled());
 
     QTest::mouseClick(login.checkButton(), Qt::LeftButton);

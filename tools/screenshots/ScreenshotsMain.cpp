@@ -56,11 +56,14 @@ class StderrMessages : public MessageSink {
     }
 };
 
-// Two drives, so that the chooser shows a choice.
+// Two drives at mount points as long as a desktop makes them, so that the chooser shows a choice
+// and how it shortens a path.
 class ShotDrives : public DriveList {
   public:
     DriveListResult FindRemovableDrives() const override {
-        return {true, "", {"/media/technician/TF CARD", "/media/technician/USB STICK"}};
+        return {true,
+                "",
+                {"/run/media/technician/TF CARD 968390000105", "/run/media/technician/USB STICK"}};
     }
 };
 
