@@ -63,6 +63,9 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     serialBox_->setObjectName("1048");
     serialBox_->setEditable(true);
     serialBox_->setInsertPolicy(QComboBox::NoInsert);
+    // A typed serial number stays as typed: completing it into a card entry would silently
+    // choose that card's drive for the run.
+    serialBox_->setCompleter(nullptr);
     // A card entry is the serial number and a long mount point: the serial number stays in
     // sight, in the box and in its list, and the whole entry is the tooltip.
     serialBox_->view()->setTextElideMode(Qt::ElideMiddle);

@@ -254,6 +254,23 @@ TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
     EXPECT_EQ(context.session.cardDrive, mountPoint);
 }
 
+TEST_F(LoginWindow, TypedSerialIsNotCompletedIntoACardEntry) {
+    const std::string command = std::string("'") + UPDATEDECK_VIRTUAL_CARD + "' '" +
+                                dir.file("card") +
+                                "' --serial 978190000001 --password card-pass >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    context.settings.device.sysRoot = dir.file("card/sys");
+    CDloginDlg login(context, seams);
+    Open(login);
+    ASSERT_EQ(login.serialBox()->count(), 1);
+    QLineEdit* edit = login.serialBox()->lineEdit();
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, "978190000001");
+    EXPECT_EQ(login.serialBox()->currentText().toStdString(), "978190000001");
+    EXPECT_FALSE(edit->hasSelectedText());
+}
+
 TEST_F(LoginWindow, PasswordPromptRefusesAnEmptyEntryAndCancelKeepsThePassword) {
     CDloginDlg login(context, seams);
     Open(login);
