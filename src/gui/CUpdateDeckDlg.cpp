@@ -483,12 +483,6 @@ void CUpdateDeckDlg::deviceChanged() {
     deviceTimer_->start();
 }
 
-void CUpdateDeckDlg::resumeHeldDeviceCheck() {
-    if (deviceCheckPending_) {
-        deviceTimer_->start();
-    }
-}
-
 void CUpdateDeckDlg::runEnded(bool scannerRun) {
     ResetProgress();
     // The scanner may have gone during the transfer, with no notification for this window yet.

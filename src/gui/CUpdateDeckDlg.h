@@ -93,8 +93,6 @@ class CUpdateDeckDlg : public QDialog,
     void showAboutBox();
     // A device-change notification; notifications that come in a burst make one check.
     void deviceChanged();
-    // A device check held back while a run's thread was still going runs now.
-    void resumeHeldDeviceCheck();
     // A run's thread has ended, after its last message was dismissed: the progress goes back to
     // rest, and after a scanner run the device line and mode follow what is attached now.
     void runEnded(bool scannerRun);

@@ -86,10 +86,6 @@ std::string CardSoftwareFolder(const std::string& cardDrive) {
     return ChildPathNoCase(cardDrive, kCardSoftwareFolderName);
 }
 
-std::string CardIdentityFile(const std::string& cardDrive) {
-    return ChildPathNoCase(CardSoftwareFolder(cardDrive), kIdentityFileName);
-}
-
 std::string CardUnpackFolder(const std::string& cardDrive) {
     return ChildPathNoCase(cardDrive, kUnpackFolderName);
 }

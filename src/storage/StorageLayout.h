@@ -49,7 +49,6 @@ std::string LanguageCacheFile(const std::string& appDir, int lanId);
 // names the scanner may have written in any letter case, so an existing entry is found
 // whatever its case; a missing one is named as above.
 std::string CardSoftwareFolder(const std::string& cardDrive);
-std::string CardIdentityFile(const std::string& cardDrive);
 std::string CardUnpackFolder(const std::string& cardDrive);
 
 // `folder` + "/" + the name of its entry that equals `name` without regard to letter case, or

@@ -44,6 +44,15 @@ class LoginWindow : public GuiFixture {
     }
 
     // Opens the window and waits for its first device check.
+    // A virtual card reader holding the card of serial 978190000001, seen by the drive scan.
+    void PlugInVirtualCard() {
+        const std::string command = std::string("'") + UPDATEDECK_VIRTUAL_CARD + "' '" +
+                                    dir.file("card") +
+                                    "' --serial 978190000001 --password card-pass >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        context.settings.device.sysRoot = dir.file("card/sys");
+    }
+
     void Open(CDloginDlg& login) {
         login.Open();
         login.show();
@@ -231,11 +240,7 @@ TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
 }
 
 TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
-    const std::string command = std::string("'") + UPDATEDECK_VIRTUAL_CARD + "' '" +
-                                dir.file("card") +
-                                "' --serial 978190000001 --password card-pass >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    context.settings.device.sysRoot = dir.file("card/sys");
+    ASSERT_NO_FATAL_FAILURE(PlugInVirtualCard());
     CDloginDlg login(context, seams);
     Open(login);
     const std::string mountPoint = dir.file("card") + "/TF CARD";
@@ -255,11 +260,7 @@ TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
 }
 
 TEST_F(LoginWindow, TypedSerialIsNotCompletedIntoACardEntry) {
-    const std::string command = std::string("'") + UPDATEDECK_VIRTUAL_CARD + "' '" +
-                                dir.file("card") +
-                                "' --serial 978190000001 --password card-pass >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    context.settings.device.sysRoot = dir.file("card/sys");
+    ASSERT_NO_FATAL_FAILURE(PlugInVirtualCard());
     CDloginDlg login(context, seams);
     Open(login);
     ASSERT_EQ(login.serialBox()->count(), 1);
