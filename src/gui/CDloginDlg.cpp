@@ -160,13 +160,15 @@ void CDloginDlg::languageChanged(int index) {
 
 void CDloginDlg::firstDeviceCheck() {
     deviceTimer_->stop();
+    firstCheckStarted_ = true;
     RunPresence(&SignInFlow::FirstCheck);
-    firstCheckDone_ = true;
 }
 
 void CDloginDlg::deviceChanged() {
     // Before the first check there is nothing to update; that check sees the new state anyway.
-    if (!firstCheckDone_) {
+    // A change while it runs may come after it looked (a scanner pulled while it waited for an
+    // answer), so it is held like a change during any later check.
+    if (!firstCheckStarted_) {
         return;
     }
     if (busy_) {

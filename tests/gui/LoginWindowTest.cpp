@@ -13,6 +13,7 @@
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
 #include "app/Texts.h"
+#include "device/DevicePortName.h"
 #include "gui/BlockingWork.h"
 #include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
@@ -237,6 +238,40 @@ TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
                                             Text("UpdateDeckDlg", "InitUsbHint"));
     EXPECT_FALSE(login.checkButton()->isEnabled());
     EXPECT_TRUE(login.serialBox()->isEnabled());
+}
+
+// A scanner pulled while the first check still waits for its answer: the check then runs again
+// once it has ended, and the window does not keep Check disabled for a scanner that is gone.
+TEST_F(LoginWindow, DeviceChangeDuringTheFirstCheckRunsOneCheckAfterIt) {
+    scanner::ScannerConfig config = Scanner();
+    config.silentAfter = 0;
+    auto scanner = std::make_unique<ScannerRunner>(config);
+    ASSERT_TRUE(scanner->Started()) << scanner->Error();
+    seams.watchDevices = false;  // the notifications are the test's own
+    CDloginDlg login(context, seams);
+    login.Open();
+    // The check runs in an event loop of its own: the wait cursor shows it is under way, the
+    // port name that it has found the scanner.
+    DevicePortName::Set("");
+    bool pulled = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!pulled && login.cursor().shape() == Qt::WaitCursor && !DevicePortName::Get().empty()) {
+            pulled = true;
+            scanner.reset();
+            login.deviceChanged();
+            login.deviceChanged();  // a burst makes one check
+        }
+    });
+    probe.start(10);
+    login.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login.checkButton()->isEnabled(); }, 10000))
+        << "the change was dropped";
+    EXPECT_TRUE(pulled);
+    EXPECT_EQ(messages.lines().size(), 1u) << "only the first check found a silent scanner";
+    EXPECT_TRUE(login.serialBox()->isEnabled());
+    EXPECT_TRUE(login.serialBox()->currentText().isEmpty());
+    EXPECT_FALSE(context.session.deviceConnected);
 }
 
 TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
