@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
 #include "app/Texts.h"
@@ -24,7 +25,9 @@ namespace updatedeck {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AccessibleTree;
 using testing::GuiFixture;
+using testing::NamedControl;
 using testing::RecordingMessageSink;
 using testing::ScannerRunner;
 
@@ -272,6 +275,30 @@ TEST_F(LoginWindow, DeviceChangeDuringTheFirstCheckRunsOneCheckAfterIt) {
     EXPECT_TRUE(login.serialBox()->isEnabled());
     EXPECT_TRUE(login.serialBox()->currentText().isEmpty());
     EXPECT_FALSE(context.session.deviceConnected);
+}
+
+// Screen readers and UI automation find every control by a name in the window's language, and
+// the names follow a language picked in the window.
+TEST_F(LoginWindow, EveryControlHasANameInTheAccessibilityTree) {
+    CDloginDlg login(context, seams);
+    Open(login);
+    const std::vector<NamedControl> german = {
+        {QAccessible::StaticText, "Sprache:"},       {QAccessible::ComboBox, "Sprache"},
+        {QAccessible::StaticText, "Seriennummer:"},  {QAccessible::ComboBox, "Seriennummer"},
+        {QAccessible::EditableText, "Seriennummer"}, {QAccessible::Button, "Anmelden"},
+    };
+    AccessibleTree tree(&login);
+    EXPECT_EQ(tree.Missing(german), std::vector<std::string>{});
+    EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{});
+
+    login.languageBox()->setCurrentIndex(login.languageBox()->findText("Chinese"));
+    const std::vector<NamedControl> chinese = {
+        {QAccessible::ComboBox, "语言"},
+        {QAccessible::ComboBox, "序列号"},
+        {QAccessible::EditableText, "序列号"},
+        {QAccessible::Button, "登录"},
+    };
+    EXPECT_EQ(AccessibleTree(&login).Missing(chinese), std::vector<std::string>{});
 }
 
 TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
