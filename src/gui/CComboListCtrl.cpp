@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "AccessibleName.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
 
@@ -127,6 +128,8 @@ void CComboListCtrl::OpenChoiceEditor(int row, int column, const QStringList& ch
         combo_ = new CInPlaceCombo(viewport(), this);
         connect(combo_, &CInPlaceCombo::editEnded, this, &CComboListCtrl::ApplyEdit);
     }
+    // The editor stands for its column: a screen reader names it after the header.
+    NameBox(combo_, model()->headerData(column, Qt::Horizontal).toString());
     combo_->setFont(font());
     combo_->setGeometry(cell);
     combo_->Begin(row, column, choices, text, rowHeight(row));
@@ -142,6 +145,7 @@ void CComboListCtrl::OpenTextEditor(int row, int column, const QString& text) {
         connect(edit_, &CInPlaceEdit::editEnded, this, &CComboListCtrl::ApplyEdit);
     }
     const auto allowed = allowedCharacters_.find(column);
+    NameControl(edit_, model()->headerData(column, Qt::Horizontal).toString());
     edit_->setFont(font());
     edit_->setGeometry(cell);
     edit_->Begin(row, column, text,

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AccessibleName.h"
 #include "QtText.h"
 #include "app/Texts.h"
 #include "signin/AccountCreation.h"
@@ -36,6 +37,8 @@ CDlgUserPassword::CDlgUserPassword(SessionState& session, MessageSink& messages,
     ok_->setDefault(true);
     cancel_ = new QPushButton(text("Cancel"), this);
     cancel_->setObjectName("2");
+    NameControl(name, nameLabel->text(), nameLabel);
+    NameControl(password_, prompt->text(), prompt);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(nameLabel, 0, 0, 1, 2);

@@ -11,8 +11,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "AccessibleName.h"
 #include "AppIcon.h"
 #include "BlockingWork.h"
+#include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "GuiSignInUi.h"
 #include "InitCover.h"
@@ -52,6 +54,7 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     setObjectName("CDloginDlg");
     setWindowIcon(AppIcon());
     setFixedSize(389, 294);
+    ComboBoxAccessible::Install();
 
     languageLabel_ = new QLabel(this);
     languageLabel_->setObjectName("1037");
@@ -76,8 +79,10 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     checkButton_->setObjectName("1006");
     checkButton_->setAutoDefault(false);
 
+    auto* banner = new LoginBanner(this);
+    banner->setAccessibleName(QStringLiteral("UpdateDeck"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new LoginBanner(this), 0, 0, 1, 2);
+    layout->addWidget(banner, 0, 0, 1, 2);
     layout->addWidget(languageLabel_, 1, 0);
     layout->addWidget(languageBox_, 1, 1);
     layout->addWidget(serialLabel_, 2, 0);
@@ -148,6 +153,9 @@ void CDloginDlg::ApplyTexts(const std::string& languageName) {
     languageLabel_->setText(ToQString(texts_.Get("LoginDlg", "SelectLang")));
     serialLabel_->setText(ToQString(texts_.Get("LoginDlg", "SerialNo")));
     checkButton_->setText(ToQString(texts_.Get("LoginDlg", "Check")));
+    // The labels and the button speak their captions; the boxes take their labels' captions.
+    NameBox(languageBox_, languageLabel_->text(), languageLabel_);
+    NameBox(serialBox_, serialLabel_->text(), serialLabel_);
 }
 
 void CDloginDlg::languageChanged(int index) {
@@ -160,13 +168,15 @@ void CDloginDlg::languageChanged(int index) {
 
 void CDloginDlg::firstDeviceCheck() {
     deviceTimer_->stop();
+    firstCheckStarted_ = true;
     RunPresence(&SignInFlow::FirstCheck);
-    firstCheckDone_ = true;
 }
 
 void CDloginDlg::deviceChanged() {
     // Before the first check there is nothing to update; that check sees the new state anyway.
-    if (!firstCheckDone_) {
+    // A change while it runs may come after it looked (a scanner pulled while it waited for an
+    // answer), so it is held like a change during any later check.
+    if (!firstCheckStarted_) {
         return;
     }
     if (busy_) {

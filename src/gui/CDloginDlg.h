@@ -97,7 +97,7 @@ class CDloginDlg : public QDialog {
     QPushButton* checkButton_;
     QTimer* deviceTimer_;
     DeviceChangeWatch* watch_ = nullptr;
-    bool firstCheckDone_ = false;
+    bool firstCheckStarted_ = false;
     bool busy_ = false;
     bool changePending_ = false;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AccessibleName.h"
 #include "BlockingWork.h"
 #include "QtText.h"
 #include "app/AtomicFile.h"
@@ -59,6 +60,7 @@ CRegisterDlg::CRegisterDlg(SessionState& session, AccountApi& accounts, MessageS
     for (const auto& [key, field] : rows) {
         auto* label = new QLabel(ToQString(texts_.Get("RegisterDlg", key)), this);
         label->setObjectName(labelIds[row / 2]);
+        NameControl(field, label->text(), label);
         layout->addWidget(label, row++, 0, 1, 3);
         layout->addWidget(field, row++, 0, 1, 3);
     }

@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "AccessibleName.h"
 #include "AppIcon.h"
 #include "BlockingWork.h"
 #include "CAboutDlg.h"
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
+#include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowDevice.h"
@@ -147,6 +149,7 @@ CUpdateDeckDlg::~CUpdateDeckDlg() {
 }
 
 void CUpdateDeckDlg::BuildControls() {
+    ComboBoxAccessible::Install();
     serialLabel_ = new QLabel(this);
     serialLabel_->setObjectName("1040");
     serialBox_ = new QComboBox(this);
@@ -316,6 +319,13 @@ void CUpdateDeckDlg::ApplyTexts() {
     for (const LanguageBoxLayout& entry : kLanguageBoxes) {
         languageBoxes_[entry.lanId]->setText(text(entry.textKey));
     }
+    // Buttons, boxes and labels speak their captions; the controls without one of their own
+    // take their label's caption or a name that says what they hold.
+    NameBox(serialBox_, text("SerialNo"), serialLabel_);
+    NameBox(combinationBox_, text("LanguageCombination"));
+    NameControl(list_, text("SoftwareList"));
+    NameControl(progressBar_, text("UpgradeProgress"), progressLabel_);
+    NameControl(progressText_, text("ProgressDetails"));
     list_->setColumnCount(static_cast<int>(std::size(kColumns)));
     QStringList headers;
     for (const char* headerKey : kColumns) {
@@ -494,7 +504,7 @@ void CUpdateDeckDlg::runEnded(bool scannerRun) {
 void CUpdateDeckDlg::ResetProgress() {
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
-    progressText_->clear();
+    SetLineText(progressText_, QString());
 }
 
 void CUpdateDeckDlg::checkDevice() {

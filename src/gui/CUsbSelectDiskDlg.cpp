@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "AccessibleName.h"
+#include "ComboBoxAccessible.h"
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "app/IniDocument.h"
@@ -64,6 +66,7 @@ CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, const DriveList& dri
         messages = ownMessages_.get();
     }
     messages_ = messages;
+    ComboBoxAccessible::Install();
 
     promptLabel_ = new QLabel(QString::fromUtf8(kDefaultLabel), this);
     promptLabel_->setObjectName("1051");
@@ -79,6 +82,8 @@ CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, const DriveList& dri
     cancelButton_ = new QPushButton(QString::fromUtf8(kDefaultCancel), this);
     cancelButton_->setObjectName("2");
     cancelButton_->setGeometry(Dlu(114, 60, 50, 14));
+
+    NameBox(driveBox_, promptLabel_->text(), promptLabel_);
 
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,6 +136,7 @@ void CUsbSelectDiskDlg::ApplyTexts(const IniDocument& texts) {
     promptLabel_->setText(ToQString(Text(texts, "SelectUsb", "SelectUsbText")));
     okButton_->setText(ToQString(Text(texts, "SelectUsb", "Ok")));
     cancelButton_->setText(ToQString(Text(texts, "SelectUsb", "Cancel")));
+    NameBox(driveBox_, promptLabel_->text(), promptLabel_);
 }
 
 void CUsbSelectDiskDlg::selectionChanged(int index) {

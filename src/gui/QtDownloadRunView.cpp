@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "AccessibleName.h"
 #include "BlockingWork.h"
 #include "CComboListCtrl.h"
 #include "QtText.h"
@@ -73,7 +74,7 @@ void QtDownloadRunView::ShowLine(const RunProgress& progress) {
     const QString text = ToQString(FormatRunProgress(progress, texts_));
     RunOnThreadOf(line_, [&] {
         if (line_) {
-            line_->setText(text);
+            SetLineText(line_, text);
         }
     });
 }

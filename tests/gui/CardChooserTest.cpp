@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
 #include "gui/CUsbSelectDiskDlg.h"
@@ -13,7 +14,9 @@
 namespace updatedeck {
 namespace {
 
+using testing::AccessibleTree;
 using testing::GuiFixture;
+using testing::NamedControl;
 using testing::RecordingMessageSink;
 
 class FakeDrives : public DriveList {
@@ -125,6 +128,26 @@ TEST_F(CardChooser, EnglishWhenNoLanguageIsStoredAndAMessageBoxOfItsOwn) {
     const std::string english = LanguageFile(dir.path(), "English");
     EXPECT_EQ(shownText.toStdString(), LoadText(english, "UpdateDeck", "InsertTFCard"));
     EXPECT_EQ(chooser.windowTitle().toStdString(), LoadText(english, "SelectUsb", "WindowTitle"));
+}
+
+// The drive box is named after its label, not after the drive it shows, which is its value.
+TEST_F(CardChooser, EveryControlHasANameInTheAccessibilityTree) {
+    drives.result.drives = {"/media/E"};
+    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    chooser.Open();
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    const AccessibleTree tree(&chooser);
+    const std::vector<NamedControl> controls = {
+        {QAccessible::StaticText, "Lecteur de la carte TF :"},
+        {QAccessible::ComboBox, "Lecteur de la carte TF"},
+        {QAccessible::Button, "OK"},
+        {QAccessible::Button, "Annuler"},
+    };
+    EXPECT_EQ(tree.Missing(controls), std::vector<std::string>{});
+    EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(chooser.driveBox())->text(QAccessible::Value),
+              "/media/E");
 }
 
 }  // namespace

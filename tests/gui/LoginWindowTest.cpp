@@ -10,9 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
 #include "app/Texts.h"
+#include "device/DevicePortName.h"
 #include "gui/BlockingWork.h"
 #include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
@@ -23,7 +25,9 @@ namespace updatedeck {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AccessibleTree;
 using testing::GuiFixture;
+using testing::NamedControl;
 using testing::RecordingMessageSink;
 using testing::ScannerRunner;
 
@@ -237,6 +241,64 @@ TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
                                             Text("UpdateDeckDlg", "InitUsbHint"));
     EXPECT_FALSE(login.checkButton()->isEnabled());
     EXPECT_TRUE(login.serialBox()->isEnabled());
+}
+
+// A scanner pulled while the first check still waits for its answer: the check then runs again
+// once it has ended, and the window does not keep Check disabled for a scanner that is gone.
+TEST_F(LoginWindow, DeviceChangeDuringTheFirstCheckRunsOneCheckAfterIt) {
+    scanner::ScannerConfig config = Scanner();
+    config.silentAfter = 0;
+    auto scanner = std::make_unique<ScannerRunner>(config);
+    ASSERT_TRUE(scanner->Started()) << scanner->Error();
+    seams.watchDevices = false;  // the notifications are the test's own
+    CDloginDlg login(context, seams);
+    login.Open();
+    // The check runs in an event loop of its own: the wait cursor shows it is under way, the
+    // port name that it has found the scanner.
+    DevicePortName::Set("");
+    bool pulled = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!pulled && login.cursor().shape() == Qt::WaitCursor && !DevicePortName::Get().empty()) {
+            pulled = true;
+            scanner.reset();
+            login.deviceChanged();
+            login.deviceChanged();  // a burst makes one check
+        }
+    });
+    probe.start(10);
+    login.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login.checkButton()->isEnabled(); }, 10000))
+        << "the change was dropped";
+    EXPECT_TRUE(pulled);
+    EXPECT_EQ(messages.lines().size(), 1u) << "only the first check found a silent scanner";
+    EXPECT_TRUE(login.serialBox()->isEnabled());
+    EXPECT_TRUE(login.serialBox()->currentText().isEmpty());
+    EXPECT_FALSE(context.session.deviceConnected);
+}
+
+// Screen readers and UI automation find every control by a name in the window's language, and
+// the names follow a language picked in the window.
+TEST_F(LoginWindow, EveryControlHasANameInTheAccessibilityTree) {
+    CDloginDlg login(context, seams);
+    Open(login);
+    const std::vector<NamedControl> german = {
+        {QAccessible::StaticText, "Sprache:"},       {QAccessible::ComboBox, "Sprache"},
+        {QAccessible::StaticText, "Seriennummer:"},  {QAccessible::ComboBox, "Seriennummer"},
+        {QAccessible::EditableText, "Seriennummer"}, {QAccessible::Button, "Anmelden"},
+    };
+    AccessibleTree tree(&login);
+    EXPECT_EQ(tree.Missing(german), std::vector<std::string>{});
+    EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{});
+
+    login.languageBox()->setCurrentIndex(login.languageBox()->findText("Chinese"));
+    const std::vector<NamedControl> chinese = {
+        {QAccessible::ComboBox, "语言"},
+        {QAccessible::ComboBox, "序列号"},
+        {QAccessible::EditableText, "序列号"},
+        {QAccessible::Button, "登录"},
+    };
+    EXPECT_EQ(AccessibleTree(&login).Missing(chinese), std::vector<std::string>{});
 }
 
 TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {

@@ -102,6 +102,7 @@ class MainWindowDownload : public GuiFixture {
     static void ExpectProgressAtRest(const CUpdateDeckDlg& window) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.progressText()->text().isEmpty(); }, 2000))
             << window.progressText()->text().toStdString();
+        EXPECT_TRUE(window.progressText()->accessibleDescription().isEmpty());
         EXPECT_EQ(window.progressBar()->value(), window.progressBar()->minimum());
     }
     std::string Text(const char* key, const char* language = "English") const {
@@ -120,6 +121,16 @@ class MainWindowDownload : public GuiFixture {
 TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsive) {
     const auto window = OpenWindow();
     ASSERT_GE(window->list()->rowCount(), 2);
+    // The progress line's name says what it is; a screen reader hears its words as its
+    // description.
+    bool described = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const QLabel* line = window->progressText();
+        described =
+            described || (!line->text().isEmpty() && line->accessibleDescription() == line->text());
+    });
+    probe.start(10);
     CloseNextModal(QDialog::Accepted);
     QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(window->downloading()) << "the click returned before the run ended";
@@ -127,6 +138,7 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_FALSE(window->quitButton()->isEnabled());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+    EXPECT_TRUE(described);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
     EXPECT_TRUE(fs::is_directory(card.file("HB2/VEHICLES")));
     EXPECT_FALSE(fs::exists(card.file("TQ_CORE")));

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "AccessibleTree.h"
 #include "FakeWindowCatalogueService.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
@@ -20,8 +21,10 @@
 namespace updatedeck {
 namespace {
 
+using testing::AccessibleTree;
 using testing::FakeWindowCatalogueService;
 using testing::GuiFixture;
+using testing::NamedControl;
 using testing::RecordingMessageSink;
 
 class MainWindow : public GuiFixture {
@@ -266,6 +269,71 @@ TEST_F(MainWindow, EnlargedWindowGivesTheListTheRoom) {
     window->resize(smallest - QSize(100, 100));
     EXPECT_EQ(window->size(), smallest) << "no smaller than the layout";
     EXPECT_EQ(placeOf(window->list()), list);
+}
+
+// Screen readers and UI automation find every control by a name in the window's language: the
+// captions, the labels' captions for the boxes and the bar, and names of their own for the
+// list, the combination box and the progress line. The version editor is named after its column.
+TEST_F(MainWindow, EveryControlHasANameInTheAccessibilityTree) {
+    using Role = QAccessible::Role;
+    struct Case {
+        const char* language;
+        const char* serial;
+        std::vector<NamedControl> controls;
+    };
+    const std::vector<NamedControl> english = {
+        {Role::StaticText, "Serial number:"},
+        {Role::ComboBox, "Serial number"},
+        {Role::StaticText, "System and languages:"},
+        {Role::RadioButton, "Benz+OBDII"},
+        {Role::RadioButton, "NoOBDII"},
+        {Role::RadioButton, "Sprinter+OBDII"},
+        {Role::RadioButton, "Smart+OBDII"},
+        {Role::RadioButton, "BENZ+NoOBDII"},
+        {Role::ComboBox, "Language combination"},
+        {Role::Table, "Software list"},
+        {Role::StaticText, "Progress:"},
+        {Role::ProgressBar, "Progress"},
+        {Role::StaticText, "Progress details"},
+        {Role::Button, "Download"},
+        {Role::Button, "Exit"},
+    };
+    const std::vector<NamedControl> german = {
+        {Role::ComboBox, "Seriennummer"},
+        {Role::CheckBox, "Englisch"},
+        {Role::CheckBox, "Französisch"},
+        {Role::CheckBox, "Deutsch"},
+        {Role::CheckBox, "Russisch"},
+        {Role::CheckBox, "Spanisch"},
+        {Role::CheckBox, "Italienisch"},
+        {Role::CheckBox, "Portugiesisch"},
+        {Role::Table, "Softwareliste"},
+        {Role::ProgressBar, "Fortschritt"},
+        {Role::StaticText, "Fortschrittsdetails"},
+        {Role::Button, "Herunterladen"},
+        {Role::Button, "Beenden"},
+    };
+    const Case cases[] = {{"English", "968390000101", english}, {"German", "978190000001", german}};
+    for (const Case& c : cases) {
+        WriteStoredLanguage(dir.path(), c.language);
+        const auto window = OpenWindow(c.serial);
+        const AccessibleTree tree(window.get());
+        EXPECT_EQ(tree.Missing(c.controls), std::vector<std::string>{}) << c.language;
+        EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{}) << c.language;
+        // The count speaks what it shows.
+        const std::string count = window->countLabel()->text().toStdString();
+        EXPECT_FALSE(count.empty()) << c.language;
+        EXPECT_EQ(tree.Missing({{Role::StaticText, count}}), std::vector<std::string>{});
+    }
+
+    WriteStoredLanguage(dir.path(), "English");
+    const auto window = OpenWindow("968390000101");
+    CComboListCtrl* list = window->list();
+    list->OpenCell(1, 1);
+    ASSERT_NE(list->choiceEditor(), nullptr);
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(list->choiceEditor());
+    EXPECT_EQ(editor->text(QAccessible::Name), "Version to Install");
+    EXPECT_EQ(editor->text(QAccessible::Value), list->choiceEditor()->currentText());
 }
 
 TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AccessibleTree.h"
 #include "FakeTransport.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
@@ -14,8 +15,10 @@
 namespace updatedeck {
 namespace {
 
+using testing::AccessibleTree;
 using testing::FakeTransport;
 using testing::GuiFixture;
+using testing::NamedControl;
 using testing::RecordingMessageSink;
 
 class RegisterWindow : public GuiFixture {
@@ -138,6 +141,21 @@ TEST_F(RegisterWindow, QuitEscapeAndTheCloseBoxEndTheProgram) {
     window.show();
     window.close();
     EXPECT_EQ(quits, 3);
+}
+
+// The fields take the captions of their labels, so a screen reader tells them apart.
+TEST_F(RegisterWindow, EveryControlHasANameInTheAccessibilityTree) {
+    const AccessibleTree tree(&window);
+    const std::vector<NamedControl> controls = {
+        {QAccessible::EditableText, "E-mail address"},
+        {QAccessible::EditableText, "Confirm e-mail address"},
+        {QAccessible::EditableText, "Password"},
+        {QAccessible::Button, "Back"},
+        {QAccessible::Button, "Submit"},
+        {QAccessible::Button, "Exit"},
+    };
+    EXPECT_EQ(tree.Missing(controls), std::vector<std::string>{});
+    EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{});
 }
 
 }  // namespace

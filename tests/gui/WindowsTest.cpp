@@ -6,17 +6,22 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
 #include "gui/CAboutDlg.h"
+#include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/QtMessageSink.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
 
+using testing::AccessibleTree;
 using testing::GuiFixture;
+using testing::NamedControl;
 
 class Windows : public GuiFixture {
   protected:
@@ -118,6 +123,38 @@ TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
     });
     about->trigger();
     EXPECT_EQ(caption, QString::fromUtf8(CAboutDlg::kCaption));
+}
+
+// The windows the login and main windows open: every control a screen reader reaches has a name.
+TEST_F(Windows, SmallWindowsNameEveryControl) {
+    WriteStoredLanguage(dir.path(), "English");
+    testing::RecordingMessageSink messages;
+    CDlgUserPassword prompt(context.session, messages);
+    CAboutDlg about;
+    const auto tableOf = [](QWidget* window, const std::vector<NamedControl>& controls) {
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        const AccessibleTree tree(window);
+        EXPECT_EQ(tree.Missing(controls), std::vector<std::string>{})
+            << window->objectName().toStdString();
+        EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{})
+            << window->objectName().toStdString();
+        window->hide();
+    };
+    tableOf(&prompt, {{QAccessible::EditableText, "User name"},
+                      {QAccessible::EditableText, "Please enter the password."},
+                      {QAccessible::Button, "OK"},
+                      {QAccessible::Button, "Cancel"}});
+    tableOf(&about, {{QAccessible::StaticText, CAboutDlg::kVersionLine},
+                     {QAccessible::Button, CAboutDlg::kOkText}});
+
+    QTimer::singleShot(0, [&] {
+        if (auto* box = QApplication::activeModalWidget()) {
+            tableOf(box, {{QAccessible::StaticText, "The card is full."}});
+            static_cast<QDialog*>(box)->accept();
+        }
+    });
+    QtMessageSink().ShowMessage("The card is full.", "UpdateDeck");
 }
 
 }  // namespace
