@@ -1,6 +1,7 @@
 #include "CComboListCtrl.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -19,6 +20,8 @@ CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control instead of walking through every cell.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setShowGrid(true);
     setWordWrap(false);
@@ -96,33 +99,70 @@ void CComboListCtrl::mousePressEvent(QMouseEvent* event) {
     if (currentRow() != row) {
         return;
     }
-    OpenCell(row, column);
+    OpenCellAndDropDown(row, column);
 }
 
-void CComboListCtrl::OpenCell(int row, int column) {
-    if (row <= 0 || !labelEditing_ || row >= rowCount() || column < 0 || column >= columnCount()) {
+void CComboListCtrl::keyPressEvent(QKeyEvent* event) {
+    const QKeyCombination key = event->keyCombination();
+    const int row = currentRow();
+    const int column = currentColumn();
+    // Space ticks a check box cell as the list always did; on any other cell it opens the
+    // editor, and where there is none it selects the row as before.
+    const bool opens = key == QKeyCombination(Qt::Key_F2) ||
+                       key == QKeyCombination(Qt::AltModifier, Qt::Key_Down) ||
+                       (key == QKeyCombination(Qt::Key_Space) && !IsCheckBoxCell(row, column));
+    if (opens && OpenCellAndDropDown(row, column)) {
+        event->accept();
         return;
+    }
+    if (key == QKeyCombination(Qt::AltModifier, Qt::Key_Down)) {
+        // Not a move: a cell without a choice just stays current.
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+bool CComboListCtrl::IsCheckBoxCell(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell && (cell->flags() & Qt::ItemIsUserCheckable);
+}
+
+bool CComboListCtrl::OpenCellAndDropDown(int row, int column) {
+    if (!OpenCell(row, column)) {
+        return false;
+    }
+    // Opened by a click or a key, the choice shows its list at once, as a drop-down box does
+    // on its first click.
+    if (combo_ && combo_->isEditing()) {
+        combo_->showPopup();
+    }
+    return true;
+}
+
+bool CComboListCtrl::OpenCell(int row, int column) {
+    if (row <= 0 || !labelEditing_ || row >= rowCount() || column < 0 || column >= columnCount()) {
+        return false;
     }
     switch (KindOf(column)) {
         case Kind::Choice: {
             QStringList choices;
             emit choicesRequested(row, choices);
-            OpenChoiceEditor(row, column, choices, CellText(row, column));
-            break;
+            return OpenChoiceEditor(row, column, choices, CellText(row, column));
         }
         case Kind::Text:
-            OpenTextEditor(row, column, CellText(row, column));
-            break;
+            return OpenTextEditor(row, column, CellText(row, column));
         case Kind::ReadOnly:
             break;
     }
+    return false;
 }
 
-void CComboListCtrl::OpenChoiceEditor(int row, int column, const QStringList& choices,
+bool CComboListCtrl::OpenChoiceEditor(int row, int column, const QStringList& choices,
                                       const QString& text) {
     const QRect cell = PrepareCell(row, column);
     if (cell.isEmpty()) {
-        return;
+        return false;
     }
     if (!combo_) {
         combo_ = new CInPlaceCombo(viewport(), this);
@@ -133,12 +173,13 @@ void CComboListCtrl::OpenChoiceEditor(int row, int column, const QStringList& ch
     combo_->setFont(font());
     combo_->setGeometry(cell);
     combo_->Begin(row, column, choices, text, rowHeight(row));
+    return true;
 }
 
-void CComboListCtrl::OpenTextEditor(int row, int column, const QString& text) {
+bool CComboListCtrl::OpenTextEditor(int row, int column, const QString& text) {
     const QRect cell = PrepareCell(row, column);
     if (cell.isEmpty()) {
-        return;
+        return false;
     }
     if (!edit_) {
         edit_ = new CInPlaceEdit(viewport(), this);
@@ -150,6 +191,7 @@ void CComboListCtrl::OpenTextEditor(int row, int column, const QString& text) {
     edit_->setGeometry(cell);
     edit_->Begin(row, column, text,
                  allowed == allowedCharacters_.end() ? QString() : allowed->second);
+    return true;
 }
 
 QRect CComboListCtrl::PrepareCell(int row, int column) {

@@ -12,7 +12,8 @@ class CInPlaceEdit;
 
 // A report list whose cells are changed in place: choice columns through a drop-down of choices
 // that the owner supplies each time a cell opens, read-only columns not at all, every other
-// column through a text box. Row 0 is never edited.
+// column through a text box. Row 0 is never edited. The list is one stop of the window's Tab
+// order: the arrow keys move between its cells, F2, Space and Alt+Down open the current one.
 class CComboListCtrl : public QTableWidget {
     Q_OBJECT
   public:
@@ -32,8 +33,9 @@ class CComboListCtrl : public QTableWidget {
     // Inserts an empty row; an index beyond the end appends.
     int InsertEmptyRow(int row);
 
-    // Opens the editor of a cell as a click on it would, without the click's selection.
-    void OpenCell(int row, int column);
+    // Opens the editor of a cell as a click on it would, without the click's selection and with
+    // the drop-down part closed; true when an editor opened.
+    bool OpenCell(int row, int column);
 
     CInPlaceCombo* choiceEditor() const { return combo_; }
     CInPlaceEdit* textEditor() const { return edit_; }
@@ -44,13 +46,17 @@ class CComboListCtrl : public QTableWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
   private:
     enum class Kind { Text, Choice, ReadOnly };
     Kind KindOf(int column) const;
-    void OpenChoiceEditor(int row, int column, const QStringList& choices, const QString& text);
-    void OpenTextEditor(int row, int column, const QString& text);
+    // Opens a cell for the user: a choice shows its drop-down part at once.
+    bool OpenCellAndDropDown(int row, int column);
+    bool IsCheckBoxCell(int row, int column) const;
+    bool OpenChoiceEditor(int row, int column, const QStringList& choices, const QString& text);
+    bool OpenTextEditor(int row, int column, const QString& text);
     // Brings the cell into view as the editors need it; empty when the column is too narrow.
     QRect PrepareCell(int row, int column);
     void ScrollRowIntoView(int row);

@@ -22,6 +22,8 @@ CInPlaceCombo::CInPlaceCombo(QWidget* parent, QWidget* list) : QComboBox(parent)
     setStyleSheet("QComboBox { combobox-popup: 0; }");
     hide();
     connect(this, &QComboBox::activated, this, [this] { Finish(); });
+    // Left alone, Escape would close only the drop-down part and leave the editor over the cell.
+    view()->installEventFilter(this);
 }
 
 int CInPlaceCombo::DropDownRows(int choiceCount) {
@@ -58,8 +60,7 @@ void CInPlaceCombo::Begin(int row, int column, const QStringList& choices, const
 
 void CInPlaceCombo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        cancelled_ = true;
-        Finish();
+        Cancel();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -67,6 +68,22 @@ void CInPlaceCombo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QComboBox::keyPressEvent(event);
+}
+
+bool CInPlaceCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && editing_) {
+        Cancel();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CInPlaceCombo::Cancel() {
+    cancelled_ = true;
+    // Mark the edit cancelled first: closing the drop-down part ends the edit too.
+    QComboBox::hidePopup();
+    Finish();
 }
 
 void CInPlaceCombo::hidePopup() {
@@ -102,7 +119,8 @@ void CInPlaceCombo::End() {
         return;
     }
     editing_ = false;
-    const QString text = cancelled_ ? originalText_ : currentText();
+    // A cell whose text was none of the choices keeps it unless the user picked one.
+    const QString text = cancelled_ || currentIndex() < 0 ? originalText_ : currentText();
     hide();
     emit editEnded(row_, column_, text);
 }

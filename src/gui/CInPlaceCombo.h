@@ -36,8 +36,11 @@ class CInPlaceCombo : public QComboBox {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Escape in the open drop-down part cancels the whole edit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void Cancel();
     void End();
 
     QWidget* list_;

@@ -357,10 +357,14 @@ void CUpdateDeckDlg::UpdateCountLabel() {
     countLabel_->setText(ToQString(CountLabelText(count, list_->rowCount())));
 }
 
+// A version list ends with a comma, so its last piece is empty: offered, it would let a user
+// blank the version a run installs.
 void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
     if (catalogue_) {
         for (const std::string& choice : catalogue_->queries().VersionChoices(row)) {
-            choices << ToQString(choice);
+            if (!choice.empty()) {
+                choices << ToQString(choice);
+            }
         }
     }
 }
@@ -645,6 +649,10 @@ bool CUpdateDeckDlg::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
+    // Space on the list opens the current cell's choice; it presses no button there.
+    if (watched == list_ && key == Qt::Key_Space) {
+        return false;
+    }
     // Neither key presses a button or toggles a box in this window.
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }

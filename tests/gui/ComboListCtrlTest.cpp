@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QTest>
 
@@ -52,6 +53,10 @@ class ComboList : public ::testing::Test {
         QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, CellCentre(row, column));
     }
     bool ComboOpen() const { return list.choiceEditor() && list.choiceEditor()->isEditing(); }
+    bool ChoicesShown() const { return ComboOpen() && list.choiceEditor()->view()->isVisible(); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&list, key, modifiers);
+    }
     bool EditOpen() const { return list.textEditor() && list.textEditor()->isEditing(); }
 
     CComboListCtrl list;
@@ -82,17 +87,97 @@ TEST_F(ComboList, ChoiceCellAsksTheOwnerEachTimeAndPreselectsTheCellText) {
     EXPECT_EQ(list.choiceEditor()->currentText(), "V2.00");
 }
 
+TEST_F(ComboList, ArrowKeysMoveBetweenRowsAndColumnsOpeningNothing) {
+    list.setFocus();
+    list.setCurrentCell(1, 0);
+    struct Step {
+        Qt::Key key;
+        int row;
+        int column;
+    };
+    const Step steps[] = {{Qt::Key_Right, 1, 1}, {Qt::Key_Down, 2, 1}, {Qt::Key_Right, 2, 2},
+                          {Qt::Key_Left, 2, 1},  {Qt::Key_Up, 1, 1},   {Qt::Key_Left, 1, 0}};
+    for (const Step& step : steps) {
+        Key(step.key);
+        const std::string name = QKeySequence(step.key).toString().toStdString();
+        EXPECT_EQ(list.currentRow(), step.row) << name;
+        EXPECT_EQ(list.currentColumn(), step.column) << name;
+    }
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_FALSE(EditOpen());
+    EXPECT_TRUE(askedRows.empty());
+}
+
+// Each key opens the current cell as a click does, the choice with its list shown; Escape in
+// the list closes the whole editor and leaves the cell as it was, however far the user moved.
+TEST_F(ComboList, KeysOpenTheCurrentCellAndEscapeClosesIt) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{Qt::Key_F2, {}}, {Qt::Key_Space, {}}, {Qt::Key_Down, Qt::AltModifier}};
+    for (const Case& c : cases) {
+        const std::string name =
+            QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
+        list.setFocus();
+        list.setCurrentCell(2, 1);
+        Key(c.key, c.modifiers);
+        ASSERT_TRUE(ChoicesShown()) << name;
+        EXPECT_EQ(list.choiceEditor()->currentText(), "V2.10") << name;
+        QAbstractItemView* choices = list.choiceEditor()->view();
+        QTest::keyClick(choices, Qt::Key_Down);
+        QTest::keyClick(choices, Qt::Key_Escape);
+        EXPECT_FALSE(ComboOpen()) << name;
+        EXPECT_FALSE(choices->isVisible()) << name;
+        EXPECT_EQ(list.CellText(2, 1), "V2.10") << name;
+        EXPECT_TRUE(list.hasFocus()) << name;
+
+        list.setCurrentCell(2, 3);
+        Key(c.key, c.modifiers);
+        EXPECT_TRUE(EditOpen()) << name << " on a text cell";
+        QTest::keyClick(list.textEditor(), Qt::Key_Escape);
+
+        for (const auto& [row, column] : {std::pair{2, 0}, std::pair{0, 1}}) {
+            list.setCurrentCell(row, column);
+            Key(c.key, c.modifiers);
+            EXPECT_FALSE(ComboOpen() || EditOpen()) << name << " on " << row << "," << column;
+        }
+    }
+    EXPECT_EQ(askedRows, (std::vector<int>{2, 2, 2}));
+}
+
+TEST_F(ComboList, SpaceTicksACheckBoxCellInsteadOfOpeningIt) {
+    QTableWidgetItem* cell = list.item(3, 3);
+    cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+    cell->setCheckState(Qt::Unchecked);
+    list.setFocus();
+    list.setCurrentCell(3, 3);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(cell->checkState(), Qt::Checked);
+    EXPECT_FALSE(EditOpen());
+    Key(Qt::Key_F2);
+    EXPECT_TRUE(EditOpen()) << "F2 still edits its text";
+}
+
+// Two clicks make a pick: the first shows the choices, the second lands in the cell.
 TEST_F(ComboList, APickLandsInTheCellAtOnce) {
     Click(2, 1);
-    ASSERT_TRUE(ComboOpen());
+    ASSERT_TRUE(ChoicesShown());
     CInPlaceCombo* combo = list.choiceEditor();
-    combo->showPopup();
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QAbstractItemView* view = combo->view();
     const QRect second = view->visualRect(view->model()->index(1, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ComboOpen(); }, 2000));
     EXPECT_EQ(list.CellText(2, 1), "V2.00");
+}
+
+TEST_F(ComboList, ACellTextAmongNoChoicesStaysUnlessOneIsPicked) {
+    list.SetCellText(2, 1, "V9");
+    list.OpenCell(2, 1);
+    ASSERT_EQ(list.choiceEditor()->currentIndex(), -1);
+    QTest::keyClick(list.choiceEditor(), Qt::Key_Return);
+    EXPECT_EQ(list.CellText(2, 1), "V9");
 }
 
 TEST_F(ComboList, EnterKeepsTheShownChoiceAndScrollingEndsTheEditWithIt) {

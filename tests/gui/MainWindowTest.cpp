@@ -1,5 +1,7 @@
 // The main window against a catalogue service in memory: the variant layouts, the variant
 // change, the language boxes, the version choices, the keyboard rules and the device line.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -347,12 +349,15 @@ TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
     CInPlaceCombo* editor = list->choiceEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isEditing());
-    EXPECT_EQ(Items(editor), (std::vector<std::string>{"V2.10", "V2.00", ""}));
+    EXPECT_TRUE(editor->view()->isVisible()) << "the first click shows the choices";
+    // The version list's trailing comma gives no empty choice that would blank the version.
+    EXPECT_EQ(Items(editor), (std::vector<std::string>{"V2.10", "V2.00"}));
     EXPECT_EQ(editor->currentText(), "V2.10");
 
     // Escape belongs to the open editor: the old text comes back and the program goes on.
-    editor->setCurrentIndex(1);
-    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(editor->view(), Qt::Key_Down);
+    QTest::keyClick(editor->view(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isEditing());
     EXPECT_EQ(list->CellText(1, 1), "V2.10");
     EXPECT_EQ(exitStatus, -1);
 
@@ -395,6 +400,43 @@ TEST_F(MainWindow, CheckBoxLayoutStartsWithTheInterfaceLanguage) {
     EXPECT_EQ(window->languageSelection(), (std::vector<std::string>{"1001", "1"}));
     ClickBox(window->languageCheckBox(1001));
     EXPECT_EQ(window->languageSelection(), std::vector<std::string>{"1"});
+}
+
+// The list is a single stop between its neighbours, and in it Space opens the version choice
+// where it presses no button elsewhere.
+TEST_F(MainWindow, TheListIsOneTabStopDrivenByKeys) {
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00", "V1.90"}},
+                           {22, "BMW", "V5.00", {"V5.00"}}};
+    const auto window = OpenWindow("968390000105");
+    CComboListCtrl* list = window->list();
+    ASSERT_EQ(list->rowCount(), 3);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    };
+    window->downloadButton()->setFocus();
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), list);
+    QWidget* before = press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(before == list || list->isAncestorOf(before));
+    EXPECT_EQ(press(Qt::Key_Tab), list);
+    EXPECT_EQ(press(Qt::Key_Tab), window->downloadButton());
+
+    list->setFocus();
+    list->setCurrentCell(1, 0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(list->currentColumn(), 1);
+    press(Qt::Key_Space);
+    CInPlaceCombo* editor = list->choiceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isEditing() && editor->view()->isVisible());
+    EXPECT_EQ(Items(editor), (std::vector<std::string>{"V2.10", "V2.00", "V1.90"}));
+    QTest::keyClick(editor->view(), Qt::Key_Down);
+    QTest::keyClick(editor->view(), Qt::Key_Return);
+    EXPECT_EQ(list->CellText(1, 1), "V2.00");
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(exitStatus, -1);
+    EXPECT_EQ(downloads, 0);
 }
 
 TEST_F(MainWindow, EnterAndSpaceAreDiscardedAndEscapeQuits) {

@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -193,6 +195,35 @@ void ShootDownloading(AppContext& context, const Options& options) {
     Settle(100);
 }
 
+// The version choice as a keyboard user opens it: Shift+Tab from Download into the list, to the
+// first software's version, Alt+Down.
+void ShootChoiceByKeyboard(AppContext& context, const Options& options) {
+    context.session.serialNo = context.session.serialText = kLayouts[0].serial;
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    CUpdateDeckDlg window(context, parts);
+    window.Open();
+    ShowSettled(&window);
+    CComboListCtrl* list = window.list();
+    window.downloadButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.downloadButton(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    CInPlaceCombo* editor = list->choiceEditor();
+    QWidget* popup = editor && editor->isEditing() ? editor->view()->window() : nullptr;
+    if (!popup) {
+        std::fprintf(stderr, "Alt+Down opened no version choice\n");
+    }
+    SaveWindowShot(&window, OutFile(options, "main-choice-by-keyboard"), popup);
+    if (popup) {
+        QTest::keyClick(editor->view(), Qt::Key_Escape);
+    }
+    Settle(100);
+}
+
 // The main window made larger than its layout: the list takes the room.
 void ShootEnlarged(AppContext& context, const Options& options) {
     context.session.serialNo = context.session.serialText = kLayouts[3].serial;
@@ -255,6 +286,7 @@ int main(int argc, char** argv) {
     for (const Layout& layout : kLayouts) {
         ShootMainWindow(context, options, layout);
     }
+    ShootChoiceByKeyboard(context, options);
     ShootDownloading(context, options);
     ShootEnlarged(context, options);
     return 0;
