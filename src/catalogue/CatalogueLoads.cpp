@@ -58,7 +58,8 @@ void SetRow(CatalogueListView& list, int row, const std::array<std::string, 4>& 
 }  // namespace
 
 void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanId,
-                                           CatalogueOutput output) {
+                                           CatalogueOutput output,
+                                           const InstalledColumn& installed) {
     const LatestPublicSoftsRequest request{
         serial, uiLanId == kChineseLanId ? kChineseLanId : kEnglishLanId, kEnglishLanId};
     const auto reply = services_.soap.QueryLatestPublicSofts(LatestPublicSoftsTarget(session_.urls),
@@ -90,8 +91,7 @@ void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanI
             InsertListRow(model_, output.list, static_cast<int>(k), 0);
             // Every shown entry writes row 0: the service sends one entry per group.
             SetRow(output.list, 0,
-                   {name, entry.versionNo.value_or(""), InstalledVersion(session_.appDir, name),
-                    date});
+                   {name, entry.versionNo.value_or(""), installed.Version(name), date});
             model_.Locked([&](CatalogueState& state) {
                 InsertFirst(state.nameToSoftId, name, std::to_string(entry.softId));
                 InsertFirst(state.detailIdToName, std::to_string(entry.versionDetailId), name);
@@ -120,7 +120,8 @@ std::optional<std::vector<SlateSoft>> CatalogueQueries::QueryLatestEntries(
 }
 
 void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
-                                         const VariantState& variant, CatalogueOutput output) {
+                                         const VariantState& variant, CatalogueOutput output,
+                                         const InstalledColumn& installed) {
     model_.Locked([](CatalogueState& state) {
         state.sprinterShown.clear();
         state.smartShown.clear();
@@ -169,7 +170,7 @@ void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
             }
             const int row = InsertListRow(model_, output.list, placement->rowIndex, position);
             SetRow(output.list, row,
-                   {in.name, placement->column1, InstalledVersion(session_.appDir, in.name),
+                   {in.name, placement->column1, installed.Version(in.name),
                     UpToFirstSpace(entry.softUpdateTime.value_or(""))});
             model_.Locked([&](CatalogueState& state) {
                 state.lastVersion = in.versionNo;

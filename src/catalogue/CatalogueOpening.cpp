@@ -99,8 +99,8 @@ SerialBoxChoice CatalogueOpening::OpeningSerial() {
 }
 
 void CatalogueOpening::LoadList(const std::string& serial, const VariantState& variant,
-                                CatalogueOutput output) {
-    queries_->RunListLoad(serial, uiLanId_, variant, output);
+                                CatalogueOutput output, const SignedInTarget& target) {
+    queries_->RunListLoad(serial, uiLanId_, variant, output, target);
 }
 
 }  // namespace updatedeck

@@ -51,8 +51,9 @@ class CatalogueOpening {
     // The serial box at the opening. Device mode asks the service for the account's scanners,
     // so run it off the window's thread; failures are shown.
     SerialBoxChoice OpeningSerial();
-    // A list load of `serial` in the opening language.
-    void LoadList(const std::string& serial, const VariantState& variant, CatalogueOutput output);
+    // A list load of `serial` in the opening language, with the installed versions of `target`.
+    void LoadList(const std::string& serial, const VariantState& variant, CatalogueOutput output,
+                  const SignedInTarget& target);
 
     const std::string& appDir() const { return appDir_; }
     const std::string& language() const { return language_; }

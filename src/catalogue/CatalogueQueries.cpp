@@ -6,7 +6,6 @@
 #include "VersionHistory.h"
 #include "app/LanguageList.h"
 #include "soap/ProductType.h"
-#include "storage/InstalledVersions.h"
 
 namespace updatedeck {
 namespace {
@@ -26,10 +25,6 @@ std::vector<std::string> SplitAfterCommas(const std::string& list) {
 }
 
 }  // namespace
-
-std::string InstalledVersion(const std::string& appDir, const std::string& shownName) {
-    return ReadInstalledVersion(appDir, shownName);
-}
 
 const std::vector<int>& PrefetchLanguages() {
     static const std::vector<int> languages = {kEnglishLanId, 4, 5, 1, 9, 6, 3, 1003};
@@ -73,15 +68,17 @@ std::vector<std::string> CatalogueQueries::LoadProductList() {
 }
 
 void CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
-                                   const VariantState& variant, CatalogueOutput output) {
+                                   const VariantState& variant, CatalogueOutput output,
+                                   const SignedInTarget& target) {
+    const InstalledColumn installed = InstalledColumn::Read(session_.appDir, target);
     output.list.ClearRows();
     model_.Locked([](CatalogueState& state) { state.rowPositions.clear(); });
-    LoadPublicCatalogue(serial, uiLanId, output);
+    LoadPublicCatalogue(serial, uiLanId, output, installed);
     if (output.list.RowCount() == 0) {
         output.list.InsertRow(0);
         model_.Locked([](CatalogueState& state) { state.rowPositions.assign(1, 0); });
     }
-    LoadDiagCatalogue(serial, uiLanId, variant, output);
+    LoadDiagCatalogue(serial, uiLanId, variant, output, installed);
 }
 
 std::string CatalogueQueries::QueryVersionHistory(int softId, int lanId,

@@ -8,6 +8,7 @@
 #include "CatalogueListView.h"
 #include "CatalogueModel.h"
 #include "CatalogueSession.h"
+#include "InstalledColumn.h"
 #include "VariantState.h"
 
 namespace updatedeck {
@@ -34,12 +35,14 @@ class CatalogueQueries {
 
     // A list load: empty the list, the public load, then the diagnostic load. When the public
     // load leaves no row, an empty row 0 stands in for it, so diagnostic rows never take the
-    // public package's place.
+    // public package's place. The installed versions are those of `target`; the install
+    // history is read once for the whole load.
     void RunListLoad(const std::string& serial, int uiLanId, const VariantState& variant,
-                     CatalogueOutput output);
-    void LoadPublicCatalogue(const std::string& serial, int uiLanId, CatalogueOutput output);
+                     CatalogueOutput output, const SignedInTarget& target = {});
+    void LoadPublicCatalogue(const std::string& serial, int uiLanId, CatalogueOutput output,
+                             const InstalledColumn& installed);
     void LoadDiagCatalogue(const std::string& serial, int uiLanId, const VariantState& variant,
-                           CatalogueOutput output);
+                           CatalogueOutput output, const InstalledColumn& installed);
 
     // The version list text of one software in one language ("V11.20,V11.10,"), empty when
     // the query failed or found nothing; writes the language cache file.
@@ -69,9 +72,6 @@ class CatalogueQueries {
     CatalogueSession session_;
     CatalogueServices services_;
 };
-
-// The installed version of a shown name from "Version.ini" of `appDir`.
-std::string InstalledVersion(const std::string& appDir, const std::string& shownName);
 
 // The prefetch's languages in order: English, French, Spanish, German, Dutch, Portuguese,
 // Russian, Italian. Chinese is not prefetched.

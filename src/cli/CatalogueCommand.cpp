@@ -124,7 +124,8 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
     opening.model().SetObdMode(IsObdRadio(*radio));
     out.variant = opening.OpeningVariant(*radio);
     out.serialBox = opening.OpeningSerial();
-    opening.LoadList(out.serialBox.loadSerial, out.variant, {out.list, out.list});
+    opening.LoadList(out.serialBox.loadSerial, out.variant, {out.list, out.list},
+                     SignedInTargetOf(run.context.session));
     return 0;
 }
 

@@ -152,7 +152,9 @@ const std::vector<CliCommand>& CliCommands() {
         {"catalogue",
          "sign in and list the software of the serial number as the main window shows it for "
          "one variant: the layout, the combination box, the rows with their version choices "
-         "and the count label, tab-separated",
+         "and the count label, tab-separated. A row's installed version is what the install "
+         "history last put on the card signed in with, else the connected scanner, else the "
+         "serial number's scanner and cards; without one, Version.ini's",
          DefineCatalogue, RunCatalogueCommand},
         {"device", "the scanner on the USB cable: print its identity, or send it a package folder",
          DefineDevice, RunDeviceCommand},

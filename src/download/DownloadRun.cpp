@@ -120,6 +120,7 @@ DownloadRunOutcome DownloadRun::Run() {
         deps_.ui.SetControlsEnabled(true);
         return outcome_;
     }
+    ShowTargetVersions();
     passes_ = static_cast<int>(passes.size());
     for (pass_ = 0; pass_ < passes_; ++pass_) {
         lanId_ = passes[pass_];
@@ -149,6 +150,23 @@ DownloadRunOutcome DownloadRun::Run() {
     }
     deps_.ui.SetControlsEnabled(true);
     return outcome_;
+}
+
+// The list was loaded for the target known then, often the serial number alone; the run's card
+// or scanner is the one the column speaks of from now on, before the rows it installs show
+// their new versions one by one.
+void DownloadRun::ShowTargetVersions() {
+    if (!history_.Kept()) {
+        return;
+    }
+    const InstalledColumn& column = history_.Column();
+    const int rows = deps_.list.RowCount();
+    for (int row = 0; row < rows; ++row) {
+        const std::string name = Utf8Prefix(deps_.list.Cell(row, kNameColumn), kNameChars);
+        if (!name.empty()) {
+            deps_.list.SetCell(row, kInstalledColumn, column.Version(name));
+        }
+    }
 }
 
 DownloadRun::RowVersion DownloadRun::FindVersionId(int row, const std::string& name,

@@ -154,6 +154,7 @@ class DownloadRun {
         std::string version;
     };
     std::vector<int> LanguagePasses(bool& dutch) const;
+    void ShowTargetVersions();
     RowVersion FindVersionId(int row, const std::string& name, std::string version,
                              int lanId) const;
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);

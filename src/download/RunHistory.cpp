@@ -8,7 +8,7 @@
 namespace updatedeck {
 
 RunHistory::RunHistory(InstallHistory* history, std::string appDir, RunTarget target)
-    : history_(history), appDir_(std::move(appDir)), where_(std::move(target)) {}
+    : history_(history), appDir_(std::move(appDir)), where_(std::move(target)), column_(appDir_) {}
 
 // The card's identity is written when the card is chosen, before the run; the history is read
 // once, and the run's own records keep it up to date.
@@ -22,13 +22,14 @@ const InstallTarget& RunHistory::Target() {
             target_->kind = InstallTarget::Kind::Device;
             target_->serial = where_.deviceSerial;
         }
-        for (const InstallRecord& record : history_->Read().records) {
-            if (record.installed && record.target.Matches(*target_)) {
-                versions_[record.name] = record.to;
-            }
-        }
+        column_ = InstalledColumn(appDir_, history_->Read().records, ColumnTarget{*target_, {}});
     }
     return *target_;
+}
+
+const InstalledColumn& RunHistory::Column() {
+    Target();
+    return column_;
 }
 
 void RunHistory::BeginRow(const std::string& name, const std::string& catalogueName) {
@@ -38,10 +39,8 @@ void RunHistory::BeginRow(const std::string& name, const std::string& catalogueN
     row_ = InstallRecord{};
     row_.target = Target();
     row_.name = name;
-    const auto known = versions_.find(name);
-    row_.from = known != versions_.end()
-                    ? known->second
-                    : ReadInstalledVersion(appDir_, ShownSoftwareName(catalogueName));
+    const std::optional<std::string> known = column_.Known(name);
+    row_.from = known ? *known : ReadInstalledVersion(appDir_, ShownSoftwareName(catalogueName));
 }
 
 void RunHistory::NotePackage(const std::string& packageName, std::uint64_t bytes) {
@@ -64,7 +63,7 @@ FileResult RunHistory::EndRow(const std::string& version, int lanId, bool instal
     row_.installed = installed;
     row_.failureKey = installed ? std::string() : failureKey;
     if (installed) {
-        versions_[row_.name] = version;
+        column_.Note(row_.name, version);
     }
     return history_->Append(row_);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/InstalledColumn.h"
 #include "storage/InstallHistory.h"
 
 namespace updatedeck {
@@ -24,6 +24,13 @@ class RunHistory {
     // Without a history nothing is read nor recorded.
     RunHistory(InstallHistory* history, std::string appDir, RunTarget target);
 
+    // Whether there is a history to read and record in.
+    bool Kept() const { return history_ != nullptr; }
+    // The run's target as the list's "Installed version" column shows it: what the history and
+    // this run installed on it, else "Version.ini". Reads the history at the first call; only
+    // when it is Kept().
+    const InstalledColumn& Column();
+
     // A row's tries begin. Its version before is what the history last installed of `name` on
     // this target, else what "Version.ini" holds under the shown name of `catalogueName`.
     void BeginRow(const std::string& name, const std::string& catalogueName);
@@ -40,8 +47,8 @@ class RunHistory {
     InstallHistory* history_;
     std::string appDir_;
     RunTarget where_;
-    std::optional<InstallTarget> target_;          // read from the card at the first row
-    std::map<std::string, std::string> versions_;  // per row name: what this target holds
+    std::optional<InstallTarget> target_;  // read from the card at the first use
+    InstalledColumn column_;               // per row name: what this target holds
     InstallRecord row_;
 };
 

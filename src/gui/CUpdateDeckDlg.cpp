@@ -417,7 +417,8 @@ void CUpdateDeckDlg::variantClicked(QAbstractButton* button) {
     PublishVariant();
     const VariantState variant = CurrentVariant();
     const std::string serial = context_.session.serialNo;
-    RunBusy([this, serial, variant] { ListLoadOnWorker(serial, variant); });
+    const SignedInTarget target = InstalledTarget();
+    RunBusy([this, serial, variant, target] { ListLoadOnWorker(serial, variant, target); });
 }
 
 void CUpdateDeckDlg::languageToggled(int lanId, bool checked) {
@@ -448,8 +449,20 @@ VariantState CUpdateDeckDlg::CurrentVariant() {
     return publishedVariant_;
 }
 
-void CUpdateDeckDlg::ListLoadOnWorker(const std::string& serial, const VariantState& variant) {
-    catalogue_->LoadList(serial, variant, {*listOutput_, *listOutput_});
+void CUpdateDeckDlg::ListLoadOnWorker(const std::string& serial, const VariantState& variant,
+                                      const SignedInTarget& target) {
+    catalogue_->LoadList(serial, variant, {*listOutput_, *listOutput_}, target);
+}
+
+// Read on the window's thread: the session and the device state belong to it.
+SignedInTarget CUpdateDeckDlg::InstalledTarget() const {
+    SignedInTarget target = SignedInTargetOf(context_.session);
+    // The window's own device checks know the scanner on the cable now; the one the login
+    // found may have been swapped for another since.
+    if (!target.deviceSerial.empty() && !deviceState_.deviceSerialNo.empty()) {
+        target.deviceSerial = deviceState_.deviceSerialNo;
+    }
+    return target;
 }
 
 void CUpdateDeckDlg::InitialLoad() {
@@ -466,14 +479,15 @@ void CUpdateDeckDlg::InitialLoad() {
         choice = catalogue_->OpeningSerial();  // no service call in card mode
         FillSerialBox(choice);
     }
+    const SignedInTarget target = InstalledTarget();
     busy_ = true;
-    RunCovered(this, session.appDir, [this, deviceMode, variant, &choice] {
+    RunCovered(this, session.appDir, [this, deviceMode, variant, target, &choice] {
         device_->FindPort();
         if (deviceMode) {
             choice = catalogue_->OpeningSerial();
             RunOnThreadOf(this, [&] { FillSerialBox(choice); });
         }
-        ListLoadOnWorker(choice.loadSerial, variant);
+        ListLoadOnWorker(choice.loadSerial, variant, target);
         if (deviceMode) {
             const MainDeviceCheckResult result = device_->Opening(deviceState_);
             RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });

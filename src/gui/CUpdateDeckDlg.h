@@ -18,6 +18,7 @@
 #include "app/ProgressSink.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueModel.h"
+#include "catalogue/InstalledColumn.h"
 #include "catalogue/VariantState.h"
 #include "device/MainDeviceCheck.h"
 
@@ -118,7 +119,9 @@ class CUpdateDeckDlg : public QDialog,
     void ApplyVariantLayout();
     void FillCombinationBox();
     void InitialLoad();
-    void ListLoadOnWorker(const std::string& serial, const VariantState& variant);
+    void ListLoadOnWorker(const std::string& serial, const VariantState& variant,
+                          const SignedInTarget& target);
+    SignedInTarget InstalledTarget() const;
     void FillSerialBox(const SerialBoxChoice& choice);
     void ApplyDeviceResult(const MainDeviceCheckResult& result);
     void SetDeviceLine(bool connected);

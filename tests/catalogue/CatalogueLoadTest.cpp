@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueFixture.h"
+#include "storage/CardIdentity.h"
+#include "storage/InstallHistory.h"
 
 namespace updatedeck::testing {
 namespace {
@@ -290,6 +292,39 @@ TEST(CatalogueLoadTest, InstalledVersionByShownName) {
     EXPECT_EQ(fixture.model.SoftIdOfName("TOYOTA/LEXUS"), "31");
 }
 
+// TOYOTA went onto the card of 968390000105 twice, V1.00 then V1.10; "Version.ini" says V0.90,
+// what this PC installed on another scanner's card since. The list of the card shows V1.10, the
+// list of the other card "Version.ini"'s V0.90, and both the public row's from "Version.ini",
+// which the card never got.
+TEST(CatalogueLoadTest, InstalledVersionOfTheCardSignedInWith) {
+    CatalogueFixture fixture;
+    TempDir card;
+    TempDir other;
+    ASSERT_TRUE(WriteCardIdentity(card.path(), {kOtherCode, "pw"}).ok);
+    ASSERT_TRUE(WriteCardIdentity(other.path(), {"968390000117", "pw"}).ok);
+    const InstallHistory history = InstallHistory::InAppDir(fixture.dir.path());
+    for (const auto& [from, to] : {std::pair{"", "V1.00"}, {"V1.00", "V1.10"}}) {
+        InstallRecord record;
+        record.time = "2026-12-14T20:52:33Z";
+        record.target = {InstallTarget::Kind::Card, kOtherCode, card.path()};
+        record.name = "TOYOTA/LEXUS";
+        record.from = from;
+        record.to = to;
+        record.installed = true;
+        ASSERT_TRUE(history.Append(record).ok);
+    }
+    fixture.dir.write("Version.ini", "[SoftVersion]\nTOYOTA/LEXUS=V0.90\nScanner OBDII=V2.00\n");
+    fixture.soap.publicSofts = PublicScanner();
+    fixture.soap.diagSofts = SoftList({Soft(31, "TOYOTA", "V1.10", 3110)});
+    fixture.soap.histories = {{{31, 1001}, History(31, "TOYOTA", {{"V1.10", 3110}})}};
+    fixture.Load(kOtherCode, VariantRadio::BenzObd, 1, {card.path(), "", kOtherCode});
+    EXPECT_EQ(fixture.Rows(), (std::vector<std::string>{"Scanner OBDII|V2.10|V2.00|2026-10-01",
+                                                        "TOYOTA/LEXUS|V1.10|V1.10|2026-05-01"}));
+    fixture.Load(kOtherCode, VariantRadio::BenzObd, 1, {other.path(), "", "968390000117"});
+    EXPECT_EQ(fixture.Rows(), (std::vector<std::string>{"Scanner OBDII|V2.10|V2.00|2026-10-01",
+                                                        "TOYOTA/LEXUS|V1.10|V0.90|2026-05-01"}));
+}
+
 TEST(CatalogueLoadTest, MapsKeepTheirFirstInsertAcrossLoads) {
     CatalogueFixture fixture;
     fixture.soap.publicSofts = PublicScanner();
@@ -342,7 +377,9 @@ TEST(CatalogueLoadTest, PublicLanguageIsChineseOrEnglish) {
     for (const auto& [uiLanId, sent] : {std::pair{1002, 1002}, {1, 1001}, {1001, 1001}}) {
         CatalogueFixture fixture;
         RecordedList list;
-        fixture.Queries(kOtherCode).LoadPublicCatalogue(kOtherCode, uiLanId, {list, list});
+        fixture.Queries(kOtherCode)
+            .LoadPublicCatalogue(kOtherCode, uiLanId, {list, list},
+                                 InstalledColumn(fixture.dir.path()));
         ASSERT_EQ(fixture.soap.publicRequests().size(), 1u);
         EXPECT_EQ(fixture.soap.publicRequests()[0].lanId, sent);
         EXPECT_EQ(fixture.soap.publicRequests()[0].defaultLanId, 1001);

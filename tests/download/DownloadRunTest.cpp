@@ -261,6 +261,51 @@ TEST_F(DownloadRunTest, InstallsAreRecordedPerCard) {
     }
 }
 
+// The list was loaded for the serial number, showing "Version.ini"; from the start of a run its
+// installed column shows what the run's card or scanner holds, as the history knows it, and
+// "Version.ini" where the history knows nothing. No language: nothing is installed.
+TEST_F(DownloadRunTest, TheColumnShowsWhatTheRunsTargetHolds) {
+    TempDir other;
+    ASSERT_TRUE(WriteCardIdentity(card.path(), {"968390000105", "pw"}).ok);
+    ASSERT_TRUE(WriteCardIdentity(other.path(), {"968390000106", "pw"}).ok);
+    ASSERT_TRUE(WriteInstalledVersion(app.path(), "BENZ", "V11.10").ok);
+    ASSERT_TRUE(WriteInstalledVersion(app.path(), "FORD", "V09.00").ok);
+    InstallRecord record;
+    record.time = "2026-12-14T20:52:33Z";
+    record.name = "BENZ";
+    record.installed = true;
+    record.target = {InstallTarget::Kind::Card, "968390000105", "/media/user/ELSEWHERE"};
+    record.to = "V11.30";
+    ASSERT_TRUE(history.Append(record).ok);
+    record.target = {InstallTarget::Kind::Device, "968390000101", ""};
+    record.to = "V11.20";
+    ASSERT_TRUE(history.Append(record).ok);
+    setup.variant.languageSelection.clear();
+    setup.variant.combinationText = "OBDII";
+    struct Case {
+        const char* what;
+        RunMode mode;
+        const TempDir& onto;
+        const char* benz;
+    };
+    const Case cases[] = {{"the card of the history", RunMode::Card, card, "V11.30"},
+                          {"another card", RunMode::Card, other, "V11.10"},
+                          {"the scanner of the history", RunMode::Device, card, "V11.20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.mode = c.mode;
+        setup.cardDrive = c.onto.path();
+        for (auto& row : list.rows) {
+            row[2] = "as loaded";
+        }
+        RunIt();
+        EXPECT_EQ(list.rows[1][2], c.benz);
+        EXPECT_EQ(list.rows[3][2], "V09.00");
+        EXPECT_EQ(list.rows[2][2], "");
+    }
+    EXPECT_EQ(history.Read().records.size(), 2u);
+}
+
 TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
     setup.mode = RunMode::Device;
     setup.variant.layout = VariantLayoutKind::Radios;

@@ -18,6 +18,9 @@
 #include "gui/CComboListCtrl.h"
 #include "gui/CInPlaceCombo.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "storage/CardIdentity.h"
+#include "storage/InstallHistory.h"
+#include "storage/InstalledVersions.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -28,6 +31,7 @@ using testing::FakeWindowCatalogueService;
 using testing::GuiFixture;
 using testing::NamedControl;
 using testing::RecordingMessageSink;
+using testing::TempDir;
 
 class MainWindow : public GuiFixture {
   protected:
@@ -182,6 +186,28 @@ TEST_F(MainWindow, CountLabelCountsTheRowsShown) {
     EXPECT_EQ(Column(*window, 0), std::vector<std::string>{"Scanner NoOBD"});
     EXPECT_EQ(window->countLabel()->text().toStdString(),
               Text("SoftwareTotal") + " 1 " + Text("SoftwareNum"));
+}
+
+// Signed in with a card entry, the list shows what that card holds where the install history
+// knows it, and "Version.ini"'s versions, what this PC last installed anywhere, elsewhere.
+TEST_F(MainWindow, InstalledColumnShowsTheCardSignedInWith) {
+    TempDir card;
+    ASSERT_TRUE(WriteCardIdentity(card.path(), {"968390000105", "pw"}).ok);
+    ASSERT_TRUE(WriteInstalledVersion(dir.path(), "AUDI", "V1.90").ok);
+    ASSERT_TRUE(WriteInstalledVersion(dir.path(), "FORD", "V0.90").ok);
+    InstallRecord record;
+    record.time = "2026-12-14T20:52:33Z";
+    record.target = {InstallTarget::Kind::Card, "968390000105", "/media/user/CARD"};
+    record.name = "AUDI";
+    record.to = "V2.00";
+    record.installed = true;
+    ASSERT_TRUE(InstallHistory::InAppDir(dir.path()).Append(record).ok);
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00"}},
+                           {23, "FORD", "V1.00", {"V1.00"}}};
+    context.session.cardDrive = card.path();
+    const auto window = OpenWindow("968390000105");
+    ASSERT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "AUDI", "FORD"}));
+    EXPECT_EQ(Column(*window, 2), (std::vector<std::string>{"", "V2.00", "V0.90"}));
 }
 
 TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
