@@ -10,6 +10,7 @@
 #include "LanguagesCommand.h"
 #include "LoginCommand.h"
 #include "OwnerCommand.h"
+#include "VerifyCommand.h"
 
 // Every command's options are declared here once: the parser, --help, the manual page and the
 // bash completion all come from these declarations. A type name of DIR or MOUNTPOINT tells the
@@ -127,6 +128,13 @@ void DefineHistory(CLI::App& command, CliOptions& options) {
     AddJson(command, options);
 }
 
+void DefineVerify(CLI::App& command, CliOptions& options) {
+    command.add_option("--card", options.card, "the TF card to check, by its mount point")
+        ->type_name("MOUNTPOINT")
+        ->required();
+    AddJson(command, options);
+}
+
 void DefineNothing(CLI::App&, CliOptions&) {}
 
 void DefineLogin(CLI::App& command, CliOptions& options) {
@@ -186,6 +194,16 @@ const std::vector<CliCommand>& CliCommands() {
          DefineLogin, RunLoginCommand},
         {"owner", "print the account that owns a serial number (code=, cc=, userName=, email=)",
          DefineOwner, RunOwnerCommand},
+        {"verify",
+         "read back from the card every file of the newest install of each package the history "
+         "recorded onto it (the card of the serial number in its identity file, wherever it was "
+         "mounted), from the card itself and not from memory, and compare each with the size "
+         "and CRC-32 it was written with. One line a package, tab-separated: the row's name, "
+         "the version and whole; or one line a file that is not: name, version, damaged, the "
+         "path from the card's root and what was found, or missing and the path. Progress on "
+         "standard error; exit status 0 when every file is whole, 1 when a file is damaged or "
+         "missing, the history has no install onto the card or the card could not be read",
+         DefineVerify, RunVerifyCommand},
     };
     return commands;
 }

@@ -27,6 +27,7 @@
 #include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
+#include "MainWindowCardCheck.h"
 #include "MainWindowDevice.h"
 #include "MainWindowDownload.h"
 #include "QtCatalogueList.h"
@@ -130,6 +131,14 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
     connect(about, &QAction::triggered, this, &CUpdateDeckDlg::showAboutBox);
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The list's own menu checks the card its packages went onto, and keeps the about item.
+    checkCardAction_ = new QAction(this);
+    checkCardAction_->setObjectName("checkCardAction");
+    checkCardAction_->setEnabled(false);
+    connect(checkCardAction_, &QAction::triggered, this, &CUpdateDeckDlg::checkCard);
+    list_->addAction(checkCardAction_);
+    list_->addAction(about);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     deviceTimer_ = new QTimer(this);
     deviceTimer_->setSingleShot(true);
@@ -315,6 +324,7 @@ void CUpdateDeckDlg::ApplyTexts() {
     variantLabel_->setText(text("SelectDownLanAndSys"));
     progressLabel_->setText(text("UpgradeProgress"));
     downloadButton_->setText(text("Download"));
+    checkCardAction_->setText(text("CheckCard"));
     quitButton_->setText(text("Quit"));
     for (const LanguageBoxLayout& entry : kLanguageBoxes) {
         languageBoxes_[entry.lanId]->setText(text(entry.textKey));
@@ -470,6 +480,8 @@ void CUpdateDeckDlg::InitialLoad() {
     device_ = std::make_unique<MainWindowDevice>(context_, parts_, *this, catalogue_->texts());
     download_ =
         std::make_unique<MainWindowDownload>(context_, parts_, *this, *device_, *catalogue_);
+    cardCheck_ = std::make_unique<MainWindowCardCheck>(context_, *parts_.messages, *this,
+                                                       catalogue_->texts());
     deviceLine_->setFont(MainWindowDevice::DeviceLineFont());
     list_->setRowCount(0);
     const VariantState variant = CurrentVariant();
@@ -655,6 +667,12 @@ bool CUpdateDeckDlg::IsOwnEditor(QObject* object) const {
 }
 
 bool CUpdateDeckDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && cardCheck_ &&
+        (watched == list_ || watched == list_->viewport())) {
+        // The mode and the card change without the window being told: asked as the menu opens.
+        checkCardAction_->setEnabled(cardCheck_->Available() && quitButton_->isEnabled());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
         return false;
     }
@@ -685,6 +703,13 @@ void CUpdateDeckDlg::closeEvent(QCloseEvent* event) {
 
 void CUpdateDeckDlg::Quit() {
     parts_.exitProcess(1);
+}
+
+void CUpdateDeckDlg::checkCard() {
+    // A run writes the card meanwhile, and a load or a device check holds the window.
+    if (cardCheck_ && !busy_ && !downloading() && quitButton_->isEnabled()) {
+        cardCheck_->Run();
+    }
 }
 
 void CUpdateDeckDlg::showAboutBox() {

@@ -23,6 +23,7 @@
 #include "device/MainDeviceCheck.h"
 
 class QAbstractButton;
+class QAction;
 
 class QCheckBox;
 class QComboBox;
@@ -40,6 +41,7 @@ class CatalogueQueries;
 class MessageSink;
 class QtCatalogueList;
 struct SerialBoxChoice;
+class MainWindowCardCheck;
 class MainWindowDevice;
 class MainWindowDownload;
 
@@ -81,6 +83,8 @@ class CUpdateDeckDlg : public QDialog,
     QLabel* progressText() const { return progressText_; }
     QPushButton* downloadButton() const { return downloadButton_; }
     QPushButton* quitButton() const { return quitButton_; }
+    // The list's context menu item that reads the chosen card back against its history.
+    QAction* checkCardAction() const { return checkCardAction_; }
     // True while a download run started by the Download button goes on.
     bool downloading() const;
     QRadioButton* radio(VariantRadio id) const;
@@ -92,6 +96,8 @@ class CUpdateDeckDlg : public QDialog,
 
   public slots:
     void showAboutBox();
+    // Checks the chosen card's files; in card mode with a card chosen only.
+    void checkCard();
     // A device-change notification; notifications that come in a burst make one check.
     void deviceChanged();
     // A run's thread has ended, after its last message was dismissed: the progress goes back to
@@ -140,6 +146,7 @@ class CUpdateDeckDlg : public QDialog,
     std::unique_ptr<CatalogueOpening> catalogue_;
     std::unique_ptr<MainWindowDevice> device_;
     std::unique_ptr<MainWindowDownload> download_;
+    std::unique_ptr<MainWindowCardCheck> cardCheck_;
     MainDeviceState deviceState_;
 
     QLabel* serialLabel_ = nullptr;
@@ -158,6 +165,7 @@ class CUpdateDeckDlg : public QDialog,
     QPushButton* downloadButton_ = nullptr;
     QPushButton* quitButton_ = nullptr;
     QTimer* deviceTimer_ = nullptr;
+    QAction* checkCardAction_ = nullptr;
 
     VariantRadio checkedRadio_ = VariantRadio::BenzObd;
     std::vector<std::string> languageSelection_;

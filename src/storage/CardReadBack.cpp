@@ -14,41 +14,50 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
-// Clean pages of the file are dropped first, so the read goes to the card. Pages still dirty
-// would stay; flushing first makes them clean. `error` is the system's error number of a failed
-// open or read.
 std::string ReadBackOne(const std::string& path, const PackedFile& expected, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error = errno;
         return std::strerror(error);
     }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    std::uint64_t size = 0;
-    uLong crc = crc32(0, nullptr, 0);
-    const bool read = ReadInBlocks(fd, kReadBlockBytes, [&](const char* data, std::size_t length) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(length));
-        size += length;
-        return true;
-    });
-    const int readError = errno;
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const MediumSum sum = SumFromMedium(fd);
     close(fd);
-    if (!read) {
-        error = readError;
-        return std::strerror(readError);
+    if (!sum.ok) {
+        error = sum.error;
+        return std::strerror(sum.error);
     }
-    if (size != expected.size) {
-        return "holds " + std::to_string(size) + " bytes instead of " +
+    if (sum.size != expected.size) {
+        return "holds " + std::to_string(sum.size) + " bytes instead of " +
                std::to_string(expected.size);
     }
-    if (crc != expected.crc) {
+    if (sum.crc != expected.crc) {
         return "holds other bytes than the package";
     }
     return {};
 }
 
 }  // namespace
+
+// Clean pages of the file are dropped first, so the read goes to the medium; pages still dirty
+// would stay, which is why the files are flushed before they are read back. The pages this read
+// brings in are dropped again, so a later check reads the medium as well.
+MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& progress) {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    MediumSum sum;
+    uLong crc = crc32(0, nullptr, 0);
+    sum.ok = ReadInBlocks(fd, kReadBlockBytes, [&](const char* data, std::size_t length) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(length));
+        sum.size += length;
+        if (progress) {
+            progress(length);
+        }
+        return true;
+    });
+    sum.error = sum.ok ? 0 : errno;
+    sum.crc = static_cast<std::uint32_t>(crc);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    return sum;
+}
 
 FileOpResult ReadBackFiles(const std::string& folder, const std::vector<PackedFile>& files) {
     FileOpResult result;

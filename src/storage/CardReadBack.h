@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,19 @@
 #include "PackageArchive.h"
 
 namespace updatedeck {
+
+// What an open file holds on the medium: its length and CRC-32 as zip computes it.
+struct MediumSum {
+    bool ok = false;
+    int error = 0;  // the system's error number of a failed read
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+// Reads the open file from its start to its end from the medium itself, not from the page cache,
+// in blocks of a fixed size, so memory stays the same whatever the file's size. `progress`
+// receives the bytes of each block as it is read.
+MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& progress = {});
 
 // Reads every file of `files` (paths relative to `folder`) back from the medium itself, not
 // from the page cache, and compares its size and CRC-32 with what the package holds. A failing

@@ -32,6 +32,8 @@ cases=(
   "English|2|Unknown option --bogus. Run updatedeck-cli --help to see the options.|owner --serial 1 --bogus x"
   "English|2|Unexpected argument extra. Run updatedeck-cli --help to see what the command takes.|drives extra"
   "English|2|The option --card is required.|download --serial 968390000101"
+  "English|2|The option --card is required.|verify --json"
+  "English|2|The option --card is missing its value.|verify --card"
   "English|2|Unknown option --json. Run updatedeck-cli --help to see the options.|languages --json"
   "English|2|Unexpected argument --password-stdin. Run updatedeck-cli --help to see what the command takes.|login --password x --password-stdin"
   "English|2|Unexpected argument --password-file. Run updatedeck-cli --help to see what the command takes.|catalogue --password-stdin --password-file f"

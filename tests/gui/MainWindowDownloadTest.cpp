@@ -1,11 +1,15 @@
 // The Download button of the main window against the services simulator in this process: the
 // card chooser, the run on a worker while the window stays responsive, the files on the card.
+#include <zlib.h>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -13,10 +17,12 @@
 #include "ScannerRunner.h"
 #include "app/AppSettings.h"
 #include "app/Texts.h"
+#include "catalogue/CatalogueListView.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "net/UrlTable.h"
 #include "storage/CardIdentity.h"
+#include "storage/InstallHistory.h"
 #include "storage/RemovableDrives.h"
 #include "support/RecordingMessageSink.h"
 #include "support/SimulatorStart.h"
@@ -104,6 +110,33 @@ class MainWindowDownload : public GuiFixture {
             << window.progressText()->text().toStdString();
         EXPECT_TRUE(window.progressText()->accessibleDescription().isEmpty());
         EXPECT_EQ(window.progressBar()->value(), window.progressBar()->minimum());
+    }
+    // Opens the list's context menu as a right click does and closes it again.
+    static void OpenListMenu(CUpdateDeckDlg& window) {
+        QTimer::singleShot(0, [] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                menu->close();
+            }
+        });
+        QWidget* viewport = window.list()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+    }
+    // A file on the card and the history's record of the row's install that wrote it.
+    void InstalledOnCard(const std::string& row, const std::string& path,
+                         const std::string& bytes) const {
+        card.write(path, bytes);
+        InstallRecord record;
+        record.time = "2026-12-14T20:00:00Z";
+        record.target = {InstallTarget::Kind::Card, "968390000105", card.path()};
+        record.name = record.package = row;
+        record.to = "V1.00";
+        record.installed = true;
+        const auto crc =
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+        record.files = {{path, bytes.size(), static_cast<std::uint32_t>(crc)}};
+        ASSERT_TRUE(InstallHistory::InAppDir(dir.path()).Append(record).ok);
     }
     std::string Text(const char* key, const char* language = "English") const {
         return LoadText(LanguageFile(dir.path(), language), "UpdateDeckDlg", key);
@@ -351,6 +384,43 @@ TEST_F(MainWindowDownload, DeviceModeRefusalsStartNothing) {
         EXPECT_FALSE(fs::exists(dir.file("LogDownload.ini")));
         EXPECT_TRUE(ScannerFiles().empty());
     }
+}
+
+// "Check card…" reads the chosen card back against its history: the row whose package lost a
+// byte is ticked for the next Download, the whole one is not, and the report names the file.
+TEST_F(MainWindowDownload, CheckCardTicksTheRowOfTheDamagedPackage) {
+    const auto window = OpenWindow();
+    CComboListCtrl* list = window->list();
+    ASSERT_GE(list->rowCount(), 3);
+    OpenListMenu(*window);
+    EXPECT_FALSE(window->checkCardAction()->isEnabled()) << "no card is chosen yet";
+
+    ASSERT_TRUE(WriteCardIdentity(card.path(), {"968390000105", "pw"}).ok);
+    const std::string damagedFile = "HB2/VEHICLES/A/A.BIN";
+    InstalledOnCard(list->CellText(1, kNameColumn).toStdString(), damagedFile, "original bytes");
+    InstalledOnCard(list->CellText(2, kNameColumn).toStdString(), "HB2/VEHICLES/B/B.BIN", "whole");
+    card.write(damagedFile, "Original bytes");
+    context.session.cardDrive = card.path();
+    OpenListMenu(*window);
+    ASSERT_TRUE(window->checkCardAction()->isEnabled());
+    EXPECT_EQ(window->checkCardAction()->text().toStdString(), Text("CheckCard"));
+
+    window->checkCardAction()->trigger();
+    EXPECT_EQ(list->item(1, kNameColumn)->checkState(), Qt::Checked);
+    EXPECT_FALSE(list->item(2, kNameColumn)->data(Qt::CheckStateRole).isValid());
+    ASSERT_EQ(messages.count(), 1u);
+    const std::string report = messages.texts()[0];
+    EXPECT_TRUE(report.starts_with(Text("CardDamaged"))) << report;
+    EXPECT_NE(report.find(damagedFile), std::string::npos) << report;
+    EXPECT_TRUE(window->quitButton()->isEnabled());
+    EXPECT_TRUE(window->downloadButton()->isEnabled());
+
+    // Mended, the card is whole again and the tick goes.
+    card.write(damagedFile, "original bytes");
+    messages.clear();
+    window->checkCardAction()->trigger();
+    EXPECT_FALSE(list->item(1, kNameColumn)->data(Qt::CheckStateRole).isValid());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardWhole")});
 }
 
 }  // namespace

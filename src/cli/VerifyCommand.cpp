@@ -1,0 +1,117 @@
+#include "VerifyCommand.h"
+
+#include <cstdio>
+#include <string>
+
+#include "CliField.h"
+#include "CliJson.h"
+#include "CliProgressSink.h"
+#include "app/CliTexts.h"
+#include "storage/CardContentCheck.h"
+
+namespace updatedeck {
+namespace {
+
+constexpr int kPercent = 100;
+
+// The card as `history` names a target: "SERIAL(MOUNTPOINT)", the mount point alone without an
+// identity.
+std::string CardText(const CardContentReport& report, const std::string& cardDrive) {
+    return report.card.serial.empty() ? cardDrive : report.card.serial + "(" + cardDrive + ")";
+}
+
+void PrintLine(const PackageOnCard& package, const char* state, const CardFileProblem* file) {
+    std::string line = CliField(package.name) + "\t" + CliField(package.version) + "\t" + state;
+    if (file) {
+        line += "\t" + CliField(file->path);
+        if (!file->reason.empty()) {
+            line += "\t" + CliField(file->reason);
+        }
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+// One line for a whole package; one line for each file of a package that is not.
+void PrintLines(const CardContentReport& report) {
+    for (const PackageOnCard& package : report.packages) {
+        if (package.Whole()) {
+            PrintLine(package, "whole", nullptr);
+        }
+        for (const CardFileProblem& file : package.damaged) {
+            PrintLine(package, "damaged", &file);
+        }
+        for (const CardFileProblem& file : package.missing) {
+            PrintLine(package, "missing", &file);
+        }
+    }
+}
+
+Json::Value ProblemsJson(const std::vector<CardFileProblem>& problems, bool withReason) {
+    Json::Value list(Json::arrayValue);
+    for (const CardFileProblem& problem : problems) {
+        Json::Value entry(Json::objectValue);
+        entry["path"] = problem.path;
+        if (withReason) {
+            entry["reason"] = problem.reason;
+        }
+        list.append(entry);
+    }
+    return list;
+}
+
+Json::Value PackageJson(const PackageOnCard& package) {
+    Json::Value entry(Json::objectValue);
+    entry["name"] = package.name;
+    entry["package"] = package.package;
+    entry["version"] = package.version;
+    entry["lanId"] = package.lanId;
+    entry["installed"] = package.time;
+    entry["result"] = package.Whole() ? "whole" : "damaged";
+    entry["files"] = Json::UInt64(package.files);
+    entry["bytes"] = Json::UInt64(package.bytes);
+    entry["damaged"] = ProblemsJson(package.damaged, true);
+    entry["missing"] = ProblemsJson(package.missing, false);
+    return entry;
+}
+
+void PrintReportJson(const CardContentReport& report) {
+    Json::Value document(Json::objectValue);
+    document["card"]["serial"] = report.card.serial;
+    document["card"]["mountPoint"] = report.card.mountPoint;
+    document["whole"] = report.Whole();
+    document["packages"] = Json::Value(Json::arrayValue);
+    for (const PackageOnCard& package : report.packages) {
+        document["packages"].append(PackageJson(package));
+    }
+    PrintJson(document);
+}
+
+}  // namespace
+
+int RunVerifyCommand(CliRun& run) {
+    const std::string& appDir = run.context.session.appDir;
+    const std::string& cardDrive = run.options.card;
+    CliProgressSink progress;
+    progress.SetRange(0, kPercent);
+    const CardContentReport report = CheckCardContent(
+        cardDrive, InstallHistory::InAppDir(appDir),
+        [&progress](std::uint64_t done, std::uint64_t total) {
+            progress.SetPosition(static_cast<int>(done * kPercent / (total ? total : 1)));
+        });
+    if (!report.ok) {
+        std::fprintf(stderr, "%s\n", CliText(appDir, "VerifyFailed", report.error).c_str());
+        return 1;
+    }
+    if (run.options.json) {
+        PrintReportJson(report);
+    } else {
+        PrintLines(report);
+    }
+    const char* summary = report.packages.empty() ? "VerifyNoHistory"
+                          : report.Whole()        ? "VerifyWhole"
+                                                  : "VerifyDamaged";
+    std::fprintf(stderr, "%s\n", CliText(appDir, summary, CardText(report, cardDrive)).c_str());
+    return report.Whole() ? 0 : 1;
+}
+
+}  // namespace updatedeck

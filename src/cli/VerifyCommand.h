@@ -1,0 +1,9 @@
+#pragma once
+
+#include "CliCommand.h"
+
+namespace updatedeck {
+
+int RunVerifyCommand(CliRun& run);
+
+}  // namespace updatedeck
