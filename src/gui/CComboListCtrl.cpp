@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include "AccessibleName.h"
 #include "CInPlaceCombo.h"
@@ -74,6 +76,22 @@ int CComboListCtrl::InsertEmptyRow(int row) {
     const int at = (row < 0 || row > rowCount()) ? rowCount() : row;
     insertRow(at);
     return at;
+}
+
+int CComboListCtrl::sizeHintForColumn(int column) const {
+    const int hint = QTableWidget::sizeHintForColumn(column);
+    if (KindOf(column) != Kind::Choice) {
+        return hint;
+    }
+    int widest = 0;
+    for (int row = 1; row < rowCount(); ++row) {
+        widest = std::max(widest, fontMetrics().horizontalAdvance(CellText(row, column)));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    const QSize editor = style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                   QSize(widest, fontMetrics().height()), nullptr);
+    return std::max(hint, editor.width());
 }
 
 CComboListCtrl::Kind CComboListCtrl::KindOf(int column) const {

@@ -37,6 +37,9 @@ class CComboListCtrl : public QTableWidget {
     // the drop-down part closed; true when an editor opened.
     bool OpenCell(int row, int column);
 
+    // A choice column sized to its contents leaves room for the editor's arrow beside its text.
+    int sizeHintForColumn(int column) const override;
+
     CInPlaceCombo* choiceEditor() const { return combo_; }
     CInPlaceEdit* textEditor() const { return edit_; }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "gui/CComboListCtrl.h"
@@ -170,6 +172,21 @@ TEST_F(ComboList, APickLandsInTheCellAtOnce) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ComboOpen(); }, 2000));
     EXPECT_EQ(list.CellText(2, 1), "V2.00");
+}
+
+TEST_F(ComboList, AChoiceColumnSizedToItsContentsShowsTheTextBesideTheArrow) {
+    const QString longest = "V11.20.1234";
+    list.SetCellText(3, 1, longest);
+    offered = {longest};
+    list.horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list.OpenCell(3, 1);
+    ASSERT_TRUE(ComboOpen());
+    CInPlaceCombo* combo = list.choiceEditor();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(text.width(), combo->fontMetrics().horizontalAdvance(longest));
 }
 
 TEST_F(ComboList, ACellTextAmongNoChoicesStaysUnlessOneIsPicked) {

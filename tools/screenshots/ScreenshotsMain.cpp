@@ -196,14 +196,18 @@ void ShootDownloading(AppContext& context, const Options& options) {
 }
 
 // The version choice as a keyboard user opens it: Shift+Tab from Download into the list, to the
-// first software's version, Alt+Down.
-void ShootChoiceByKeyboard(AppContext& context, const Options& options) {
-    context.session.serialNo = context.session.serialText = kLayouts[0].serial;
+// first software's version, Alt+Down. Some languages' catalogues list no software for a layout;
+// the first layout that has one is shown.
+bool ShootChoiceByKeyboard(AppContext& context, const Options& options, const Layout& layout) {
+    context.session.serialNo = context.session.serialText = layout.serial;
     MainWindowParts parts;
     parts.prefetch = false;
     parts.watchDevices = false;
     CUpdateDeckDlg window(context, parts);
     window.Open();
+    if (window.list()->rowCount() < 2) {
+        return false;
+    }
     ShowSettled(&window);
     CComboListCtrl* list = window.list();
     window.downloadButton()->setFocus(Qt::TabFocusReason);
@@ -222,6 +226,7 @@ void ShootChoiceByKeyboard(AppContext& context, const Options& options) {
         QTest::keyClick(editor->view(), Qt::Key_Escape);
     }
     Settle(100);
+    return true;
 }
 
 // The main window made larger than its layout: the list takes the room.
@@ -286,7 +291,11 @@ int main(int argc, char** argv) {
     for (const Layout& layout : kLayouts) {
         ShootMainWindow(context, options, layout);
     }
-    ShootChoiceByKeyboard(context, options);
+    for (const Layout& layout : kLayouts) {
+        if (ShootChoiceByKeyboard(context, options, layout)) {
+            break;
+        }
+    }
     ShootDownloading(context, options);
     ShootEnlarged(context, options);
     return 0;
