@@ -115,6 +115,23 @@ catalogue --serial 978190000001 --password demo1234
 grep -qx "row${T}1${T}BENZ${T}V11.30${T}${T}2026-09-15${T}V11.30|V11.20|V11.10|" "$work/out.txt" ||
   { cat "$work/out.txt"; exit 1; }
 
+echo "== Installed versions: what the history put on the serial number's card, else Version.ini"
+printf '[SoftVersion]\nBENZ=V11.10\nScanner OBDII=V02.00\n' >"$work/app/Version.ini"
+# Two records, the last one cut short by a crash.
+printf '%s\n%s' \
+  '{"time":"2026-12-14T20:52:33Z","target":{"kind":"card","serial":"968390000101","mountPoint":"/media/user/CARD"},"name":"BENZ","package":"BENZ","from":"V11.10","to":"V11.20","lanId":1001,"result":"installed","bytes":1,"files":[]}' \
+  '{"time":"2026-12-14T20:53:00Z","target":{"kind":"card","ser' >"$work/app/InstallHistory.jsonl"
+catalogue --serial 968390000101 --password demo1234
+expect 0 "$benz_layout
+$combination
+row${T}0${T}Scanner OBDII${T}V02.10${T}V02.00${T}2026-10-01${T}
+row${T}1${T}BENZ${T}V11.20${T}V11.20${T}2026-09-15${T}V11.20|V11.10|
+count${T}Total: 2 item(s)"
+rm "$work/app/InstallHistory.jsonl"
+catalogue --serial 968390000101 --password demo1234
+sed -n 4p "$work/out.txt" | grep -q "^row${T}1${T}BENZ${T}V11.20${T}V11.10${T}" || { cat "$work/out.txt"; exit 1; }
+rm "$work/app/Version.ini"
+
 echo "== Usage errors and a refused sign-in"
 catalogue --serial 968390000117 --password demo1234 --variant OBDII
 [ "$status" = 2 ] || { echo "a caption the layout does not show: status $status"; exit 1; }
