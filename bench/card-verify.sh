@@ -89,9 +89,16 @@ for round in 1 2 3; do
   cat_seconds=$(min "$cat_seconds" "$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')")
 done
 
-awk -v n="$bytes" -v f="$files" -v v="$verify_seconds" -v c="$cat_seconds" -v note="$cached" 'BEGIN {
+# The program's own start-up, on a card without history: part of verify's time, none of cat's.
+mkdir -p "$work/blank"
+start=$(now)
+ASAN_OPTIONS=detect_leaks=0 "$cli" --app-dir "$work/app" verify --card "$work/blank" >/dev/null 2>&1 || true
+startup_seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
+
+awk -v s="$startup_seconds" -v n="$bytes" -v f="$files" -v v="$verify_seconds" -v c="$cat_seconds" -v note="$cached" 'BEGIN {
   printf "card: %d files, %.1f MiB in a folder on disk; best of 3 rounds, page cache dropped before each%s\n", f, n / 1048576, note;
   printf "verify : %6.2f s  %7.1f MiB/s\n", v, n / 1048576 / v;
   printf "cat    : %6.2f s  %7.1f MiB/s\n", c, n / 1048576 / c;
+  printf "start-up of updatedeck-cli (a card without history): %.2f s\n", s;
   printf "time verify/cat: %.2f (goal <= 1.2)\n", v / (c > 0 ? c : 0.001);
 }'

@@ -74,3 +74,18 @@ jq -e --argjson rows "$rows" '(.records | length) == 2 * $rows and all(.records[
 "$cli" --app-dir "$work/app" history --serial 968390000105 >"$work/out.txt" 2>"$work/err.txt" ||
   fail "history --serial failed"
 [ "$(wc -l <"$work/out.txt")" = $((2 * rows)) ] || fail "history --serial lists other records"
+
+# The runs' records are the card's manifest: the card checks whole, and once one file of the
+# newest install is gone, verify names it with its row and says so in its status.
+"$cli" --app-dir "$work/app" verify --card "$card" >"$work/out.txt" 2>"$work/err.txt" ||
+  fail "verify found the freshly installed card not whole"
+[ "$(grep -c $'\twhole$' "$work/out.txt")" = "$rows" ] || fail "verify lists other packages than the rows"
+"$cli" --app-dir "$work/app" history --card "$card" --json >"$work/history.json" 2>/dev/null
+lost="$(jq -r '[.records[] | select(.files | length > 0)][0] | "\(.name)\t\(.files[0].path)"' \
+  "$work/history.json")"
+rm "$card/${lost#*$'\t'}"
+status=0
+"$cli" --app-dir "$work/app" verify --card "$card" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "verify did not fail on a card that lost a file (status $status)"
+grep -qF "${lost%%$'\t'*}"$'\t' "$work/out.txt" && grep -qF $'\tmissing\t'"${lost#*$'\t'}" "$work/out.txt" ||
+  fail "verify did not name the lost file ${lost#*$'\t'} with its row"
