@@ -146,8 +146,8 @@ TEST_F(CardChooser, EveryControlHasANameInTheAccessibilityTree) {
     };
     EXPECT_EQ(tree.Missing(controls), std::vector<std::string>{});
     EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{});
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(chooser.driveBox())->text(QAccessible::Value),
-              "/media/E");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(chooser.driveBox());
+    EXPECT_EQ(box->text(QAccessible::Value).toStdString(), "/media/E");
 }
 
 }  // namespace

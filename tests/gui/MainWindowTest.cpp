@@ -360,8 +360,9 @@ TEST_F(MainWindow, EveryControlHasANameInTheAccessibilityTree) {
     list->OpenCell(1, 1);
     ASSERT_NE(list->choiceEditor(), nullptr);
     QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(list->choiceEditor());
-    EXPECT_EQ(editor->text(QAccessible::Name), "Version to Install");
-    EXPECT_EQ(editor->text(QAccessible::Value), list->choiceEditor()->currentText());
+    EXPECT_EQ(editor->text(QAccessible::Name).toStdString(), "Version to Install");
+    EXPECT_EQ(editor->text(QAccessible::Value).toStdString(),
+              list->choiceEditor()->currentText().toStdString());
 }
 
 TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
