@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "app/IniDocument.h"
+#include "app/ProfileFile.h"
+#include "app/Texts.h"
+#include "app/Utf8.h"
+#include "catalogue/VariantLayout.h"
 #include "download/DownloadKind.h"
 #include "download/DownloadLanguages.h"
 
@@ -78,6 +87,70 @@ TEST(DownloadRules, ARunNeedsALanguage) {
         variant.combinationText = c.combination;
         variant.languageSelection = c.selection;
         EXPECT_EQ(RunHasLanguage(variant, c.cardRun), c.hasLanguage);
+    }
+}
+
+// The passes a run makes for one item of the combination box.
+std::vector<int> ItemPasses(const std::string& item) {
+    std::vector<int> ids;
+    for (const std::string& piece : CombinationLanguages(item)) {
+        ids.push_back(LanguageNameToId(piece));
+    }
+    return ids;
+}
+
+// The combination boxes of one language file, as the window fills them, by key.
+std::map<std::string, CombinationBox> FileBoxes(const char* language) {
+    IniDocument file;
+    EXPECT_TRUE(LoadProfile(LanguageFile(UPDATEDECK_DATA_DIR, language), file)) << language;
+    std::map<std::string, CombinationBox> boxes;
+    for (int number = 1; number <= 18; ++number) {
+        char code[3];
+        std::snprintf(code, sizeof code, "%02d", number);
+        for (const bool obdMode : {true, false}) {
+            const std::string key = CombinationKey(code, obdMode);
+            const std::string value =
+                Utf8Truncate(file.Get("UpdateDeckDlg", key).value_or(""), 260);
+            boxes[key] = MakeCombinationBox(code, obdMode, value);
+        }
+    }
+    return boxes;
+}
+
+// Each language file names the combinations in its own words; whatever the words, the box must
+// offer the passes the English file offers and preselect the same one. An unknown name would
+// quietly become an English pass, so every English piece must be the file's own word for
+// English, its English box label.
+TEST(DownloadRules, EveryLanguageFileOffersTheSameLanguagePasses) {
+    const auto englishBoxes = FileBoxes("English");
+    for (const char* language : {"English", "German", "Chinese", "French", "Italian", "Portuguese",
+                                 "Russian", "Spanish"}) {
+        const std::string english = ReadProfileString(LanguageFile(UPDATEDECK_DATA_DIR, language),
+                                                      "UpdateDeckDlg", "English", "", 260);
+        ASSERT_FALSE(english.empty()) << language;
+        for (const auto& [key, box] : FileBoxes(language)) {
+            SCOPED_TRACE(::testing::Message() << language << " " << key);
+            const CombinationBox& englishBox = englishBoxes.at(key);
+            ASSERT_FALSE(box.items.empty());
+            std::vector<std::vector<int>> passes;
+            std::vector<std::vector<int>> englishPasses;
+            for (const std::string& item : box.items) {
+                passes.push_back(ItemPasses(item));
+                for (const std::string& piece : CombinationLanguages(item)) {
+                    if (LanguageNameToId(piece) == 1001) {
+                        EXPECT_EQ(piece, english) << item;
+                    }
+                }
+            }
+            for (const std::string& item : englishBox.items) {
+                englishPasses.push_back(ItemPasses(item));
+            }
+            std::sort(passes.begin(), passes.end());
+            std::sort(englishPasses.begin(), englishPasses.end());
+            EXPECT_EQ(passes, englishPasses);
+            EXPECT_EQ(ItemPasses(box.items.at(box.selected)),
+                      ItemPasses(englishBox.items.at(englishBox.selected)));
+        }
     }
 }
 

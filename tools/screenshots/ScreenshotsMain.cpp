@@ -12,7 +12,9 @@
 
 #include "WindowShots.h"
 #include "app/AppContext.h"
+#include "app/LanguageList.h"
 #include "app/Texts.h"
+#include "download/DownloadLanguages.h"
 #include "download/RunProgressText.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CComboListCtrl.h"
@@ -161,6 +163,22 @@ void ShootMainWindow(AppContext& context, const Options& options, const Layout& 
     Settle(100);
 }
 
+// Picks the combination whose passes are English, then German, so that the box agrees with the
+// progress line of a second, German pass.
+void ChooseEnglishThenGerman(QComboBox* box) {
+    constexpr int kGermanLanId = 1;
+    for (int i = 0; i < box->count(); ++i) {
+        std::vector<int> ids;
+        for (const std::string& piece : CombinationLanguages(box->itemText(i).toStdString())) {
+            ids.push_back(LanguageNameToId(piece));
+        }
+        if (ids == std::vector<int>{kEnglishLanId, kGermanLanId}) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
 // The main window during a download: the controls disabled, the bar part-way and the line
 // under it, as the run's view sets them.
 void ShootDownloading(AppContext& context, const Options& options) {
@@ -170,6 +188,7 @@ void ShootDownloading(AppContext& context, const Options& options) {
     parts.watchDevices = false;
     CUpdateDeckDlg window(context, parts);
     window.Open();
+    ChooseEnglishThenGerman(window.combinationBox());
     ShowSettled(&window);
     StderrMessages messages;
     QtDownloadRunView view(window.list(), window.progressBar(), window.progressText(), window,

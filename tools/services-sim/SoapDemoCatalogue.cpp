@@ -36,7 +36,9 @@ Serials=978190000007
 )";
 
 // Reply order is file order: the Benz family gets BENZ, SMART and SPRINTER at positions 1 to 3;
-// BENZ has V11.30, V11.20 and V11.10; VOLVO has no history; public packages of both groups.
+// BENZ has V11.30, V11.20 and V11.10 in English and in German, so that the Benz+OBDII variant,
+// which offers nothing past V11.20, still shows BENZ to a German window (whose lists are asked in
+// German); VOLVO has no history; public packages of both groups.
 constexpr const char* kDemoCatalogue = R"([Soft.1]
 Kind=public
 Name=Scanner OBDII
@@ -159,6 +161,22 @@ VersionNo=V11.30
 UpdateTime=2026-09-15 10:00:00
 FileSize=114
 Package=BENZ_V11_30.zip
+
+[Version.1109]
+SoftId=11
+LanId=1
+VersionNo=V11.10
+UpdateTime=2026-04-01 10:00:00
+FileSize=110
+Package=BENZ_V11_10_DE.zip
+
+[Version.1110]
+SoftId=11
+LanId=1
+VersionNo=V11.20
+UpdateTime=2026-06-01 10:00:00
+FileSize=112
+Package=BENZ_V11_20_DE.zip
 
 [Version.1111]
 SoftId=11
