@@ -203,7 +203,7 @@ TEST(VariantLayoutTest, ShippedLanguagesPreselectTheSameCombination) {
     };
     const Case cases[] = {
         {"English", "English"},
-        {"Chinese", "English"},
+        {"Chinese", "\xe8\x8b\xb1\xe8\xaf\xad"},
         {"French", "Anglais"},
         {"German", "Englisch"},
         {"Italian", "Inglese"},
