@@ -208,14 +208,17 @@ void SoapCallContext::AttachHeader() {
 int SoapCallContext::ApplyTls() {
     // The TLS settings only matter for https; leaving them out elsewhere keeps plain-HTTP calls
     // working in a folder without client.pem.
-    // They are the client's, the same for every call, so a kept runtime keeps them too.
+    // They are the client's, the same for every call, so a kept runtime keeps them too, and
+    // every runtime of the client shares one context made from them.
     if (!target_.applyTls || !IsHttps(target_.endpoint) || pooled_.tlsReady) {
         return SOAP_OK;
     }
     EnsureSoapTlsInitialised();
-    const int status = soap_ssl_client_context(
-        soap_, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(), settings_.keyPassword.c_str(),
-        settings_.caFile.c_str(), nullptr, nullptr);
+    const int status = pool_.ShareTls(soap_, [this](struct soap* runtime) {
+        return soap_ssl_client_context(runtime, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(),
+                                       settings_.keyPassword.c_str(), settings_.caFile.c_str(),
+                                       nullptr, nullptr);
+    });
     pooled_.tlsReady = status == SOAP_OK;
     return status;
 }

@@ -6,10 +6,58 @@
 
 namespace updatedeck {
 
+namespace {
+
+constexpr int kRuntimeModes = SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE;
+
+}  // namespace
+
 SoapRuntimePool::~SoapRuntimePool() {
     for (PooledRuntime& kept : idle_) {
-        soap_free(kept.runtime);  // closes its connection too
+        Free(kept.runtime);
     }
+    if (tlsOwner_) {
+        soap_free(tlsOwner_);
+    }
+}
+
+// Closes the kept connection without waiting for the server's reply to the TLS close: the
+// runtime would wait a round trip for it, per connection, one after another.
+void SoapRuntimePool::Free(struct soap* runtime) const {
+    if (runtime->ssl) {
+        SSL_shutdown(runtime->ssl);
+        SSL_set_shutdown(runtime->ssl, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
+    }
+    if (tlsOwner_ && runtime->ctx == tlsOwner_->ctx) {
+        runtime->ctx = nullptr;  // the owner frees it
+    }
+    soap_free(runtime);  // closes its connection too
+}
+
+int SoapRuntimePool::ShareTls(struct soap* runtime, const std::function<int(struct soap*)>& setUp) {
+    if (runtime->ctx) {
+        return setUp(runtime);
+    }
+    {
+        std::lock_guard lock(tlsMutex_);
+        if (!tlsOwner_) {
+            struct soap* owner = soap_new1(kRuntimeModes);
+            if (setUp(owner) != SOAP_OK || !owner->ctx) {
+                soap_free(owner);
+                return setUp(runtime);
+            }
+            // The file names and the pass phrase were needed to read the files only; they
+            // belong to the caller.
+            owner->keyfile = owner->password = owner->cafile = nullptr;
+            SSL_CTX_set_default_passwd_cb_userdata(owner->ctx, nullptr);
+            tlsOwner_ = owner;
+        }
+    }
+    runtime->ctx = tlsOwner_->ctx;
+    runtime->ssl_flags = tlsOwner_->ssl_flags;
+    runtime->fsslauth = tlsOwner_->fsslauth;
+    runtime->fsslverify = tlsOwner_->fsslverify;
+    return SOAP_OK;
 }
 
 std::string SoapRuntimePool::Origin(const std::string& endpoint) {
@@ -37,7 +85,7 @@ PooledRuntime SoapRuntimePool::Take(const std::string& endpoint) {
         }
     }
     PooledRuntime fresh;
-    fresh.runtime = soap_new1(SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE);
+    fresh.runtime = soap_new1(kRuntimeModes);
     return fresh;
 }
 

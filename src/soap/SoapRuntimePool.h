@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,9 +35,20 @@ class SoapRuntimePool {
     // Scheme, host and port of an endpoint URL, as the runtime connects to them.
     static std::string Origin(const std::string& endpoint);
 
+    // Gives `runtime` the pool's TLS context, which `setUp` (the client's TLS settings) makes
+    // on first use. Setting up a context reads the certificate files and the system's trusted
+    // certificates, far longer than a handshake takes; made once, the workers of a load start
+    // their handshakes at once instead of one after another. A runtime that has a context of
+    // its own, or a set-up that fails, gets `setUp` applied to itself, as without sharing.
+    int ShareTls(struct soap* runtime, const std::function<int(struct soap*)>& setUp);
+
   private:
+    void Free(struct soap* runtime) const;
+
     std::mutex mutex_;
     std::vector<PooledRuntime> idle_;
+    std::mutex tlsMutex_;
+    struct soap* tlsOwner_ = nullptr;  // holds the shared TLS context; never connects
 };
 
 }  // namespace updatedeck
