@@ -11,8 +11,13 @@ constexpr char kAlertRecord = 0x15;
 // A TLS 1.3 alert is encrypted like data: a record header, two alert bytes, the record type and
 // the 16-byte tag. Nothing else a client sends is this short.
 constexpr std::size_t kLongestAlert = 5 + 2 + 1 + 16;
+// A change-cipher-spec record and the finished message with a SHA-384 hash.
+constexpr std::size_t kLongestFinish = 6 + 5 + 4 + 48 + 1 + 16;
 
 const char* Describe(const Exchange& e) {
+    if (e.handshake && e.hello == HelloKind::NotHello && e.sent <= kLongestFinish) {
+        return "TLS finished, session tickets back (opened ahead)";
+    }
     if (e.handshake) {
         return e.hello == HelloKind::Resuming ? "TLS handshake, session resumed"
                : e.hello == HelloKind::Fresh  ? "TCP + full TLS handshake"
@@ -81,7 +86,11 @@ void CallTimeline::Read(const std::vector<RelayedPiece>& connectionPieces) {
         const char type = opening[i - first];
         // A TLS 1.3 client's finished message goes with its first request; it opens with a
         // change-cipher-spec record, not a handshake one.
-        e.handshake = type == kHandshakeRecord;
+        // A connection opened ahead of its first call sends its finished message alone; the
+        // server's session tickets come back.
+        const bool finishOnly =
+            i > first && exchanges_[i - 1].handshake && e.sent <= kLongestFinish;
+        e.handshake = type == kHandshakeRecord || finishOnly;
         e.closing = !e.handshake && (type == kAlertRecord || e.sent <= kLongestAlert);
         if (!e.handshake && !e.closing) {
             e.call = ++calls;

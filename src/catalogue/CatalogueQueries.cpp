@@ -1,6 +1,7 @@
 #include "CatalogueQueries.h"
 
 #include <optional>
+#include <thread>
 
 #include "SerialParts.h"
 #include "VersionHistory.h"
@@ -74,6 +75,15 @@ std::vector<std::string> CatalogueQueries::LoadProductList() {
 
 void CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
                                    const VariantState& variant, CatalogueOutput output) {
+    // The history queries go out several at once when the newest entries are known; their
+    // connections open meanwhile, so that the handshakes overlap the public and the latest
+    // queries instead of following them.
+    std::jthread opener;
+    if (session_.historiesInFlight > 1) {
+        opener = std::jthread([this, target = HistoryDiagSoftsTarget(session_.urls)] {
+            services_.soap.OpenConnections(target, session_.historiesInFlight);
+        });
+    }
     output.list.ClearRows();
     model_.Locked([](CatalogueState& state) { state.rowPositions.clear(); });
     LoadPublicCatalogue(serial, uiLanId, output);

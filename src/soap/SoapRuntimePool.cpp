@@ -70,7 +70,8 @@ std::string SoapRuntimePool::Origin(const std::string& endpoint) {
 
 PooledRuntime SoapRuntimePool::Take(const std::string& endpoint) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        given_.wait(lock, [this] { return !idle_.empty() || opening_ == 0 || made_ < reserved_; });
         if (!idle_.empty()) {
             const std::string origin = Origin(endpoint);
             auto found = std::find_if(idle_.rbegin(), idle_.rend(), [&](const PooledRuntime& kept) {
@@ -83,6 +84,7 @@ PooledRuntime SoapRuntimePool::Take(const std::string& endpoint) {
             idle_.erase(std::next(found).base());
             return taken;
         }
+        ++made_;
     }
     PooledRuntime fresh;
     fresh.runtime = soap_new1(kRuntimeModes);
@@ -93,8 +95,31 @@ void SoapRuntimePool::Give(PooledRuntime runtime) {
     if (!soap_valid_socket(runtime.runtime->socket)) {
         runtime.origin.clear();
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (runtime.ahead) {
+            runtime.ahead = false;
+            --opening_;
+        }
+        idle_.push_back(std::move(runtime));
+    }
+    given_.notify_all();
+}
+
+int SoapRuntimePool::ReserveAhead(int wanted) {
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(runtime));
+    const int count = std::max(wanted - std::max(made_, 1), 0);
+    made_ += count;
+    opening_ += count;
+    reserved_ = std::max(reserved_, wanted);
+    return count;
+}
+
+PooledRuntime SoapRuntimePool::TakeAhead() {
+    PooledRuntime fresh;
+    fresh.runtime = soap_new1(kRuntimeModes);
+    fresh.ahead = true;
+    return fresh;
 }
 
 }  // namespace updatedeck
