@@ -43,6 +43,8 @@ int SoapRuntimePool::ShareTls(struct soap* runtime, const std::function<int(stru
         if (!tlsOwner_) {
             struct soap* owner = soap_new1(kRuntimeModes);
             if (setUp(owner) != SOAP_OK || !owner->ctx) {
+                soap_destroy(owner);  // the fault record of the failure
+                soap_end(owner);
                 soap_free(owner);
                 return setUp(runtime);
             }
