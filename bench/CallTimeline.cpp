@@ -12,6 +12,8 @@ constexpr char kAlertRecord = 0x15;
 // the 16-byte tag. Nothing else a client sends is this short.
 constexpr std::size_t kLongestAlert = 5 + 2 + 1 + 16;
 // A change-cipher-spec record and the finished message with a SHA-384 hash.
+// An alert that comes this long after the answer's last piece is not part of it.
+constexpr double kSeparateMs = 20;
 constexpr std::size_t kLongestFinish = 6 + 5 + 4 + 48 + 1 + 16;
 
 const char* Describe(const Exchange& e) {
@@ -23,13 +25,16 @@ const char* Describe(const Exchange& e) {
                : e.hello == HelloKind::Fresh  ? "TCP + full TLS handshake"
                                               : "TLS handshake";
     }
+    if (e.serverClosing) {
+        return "TLS close from the server (its idle limit)";
+    }
     if (e.closing) {
         return e.answered ? "TLS close, the client waits for the server's" : "TLS close";
     }
     if (!e.answered) {
         return "sent, no answer";
     }
-    return e.call == 1 ? "call, new connection" : "call, kept connection";
+    return e.call == 1 ? "call, first on its connection" : "call, kept connection";
 }
 
 }  // namespace
@@ -61,6 +66,18 @@ void CallTimeline::Read(const std::vector<RelayedPiece>& connectionPieces) {
     for (const RelayedPiece& piece : connectionPieces) {
         Exchange* open = exchanges_.size() > first ? &exchanges_.back() : nullptr;
         if (!piece.up) {
+            if (open && open->answered && piece.bytes <= kLongestAlert &&
+                Ms(piece.at) - open->endMs > kSeparateMs) {
+                Exchange closed;
+                closed.connection = piece.connection;
+                closed.startMs = closed.endMs = Ms(piece.at);
+                closed.received = piece.bytes;
+                closed.serverClosing = true;
+                closed.answered = true;  // nothing more belongs to it
+                exchanges_.push_back(closed);
+                opening.push_back('\0');
+                continue;
+            }
             if (open) {
                 open->endMs = Ms(piece.at);
                 open->answered = true;
@@ -91,8 +108,9 @@ void CallTimeline::Read(const std::vector<RelayedPiece>& connectionPieces) {
         const bool finishOnly =
             i > first && exchanges_[i - 1].handshake && e.sent <= kLongestFinish;
         e.handshake = type == kHandshakeRecord || finishOnly;
-        e.closing = !e.handshake && (type == kAlertRecord || e.sent <= kLongestAlert);
-        if (!e.handshake && !e.closing) {
+        e.closing =
+            !e.handshake && !e.serverClosing && (type == kAlertRecord || e.sent <= kLongestAlert);
+        if (!e.handshake && !e.closing && !e.serverClosing) {
             e.call = ++calls;
         }
     }

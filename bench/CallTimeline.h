@@ -16,8 +16,9 @@ struct Exchange {
     int connection = 0;
     double startMs = 0;
     double endMs = 0;
-    bool handshake = false;  // TLS handshake records, not a request
-    bool closing = false;    // a TLS alert: the client ends the connection
+    bool handshake = false;      // TLS handshake records, not a request
+    bool closing = false;        // a TLS alert: the client ends the connection
+    bool serverClosing = false;  // a TLS alert from the server after its answer
     HelloKind hello = HelloKind::NotHello;
     int call = 0;  // the request's number on its connection, from 1
     bool answered = false;

@@ -154,9 +154,12 @@ int main(int argc, char** argv) {
     const auto account = simulator.State().accounts.Find(kName);
     const std::string token = account ? account->token : std::string();
 
-    // Round trips the flow cannot do without: the login and the owner query, the public and the
+    // Round trips the flow cannot do without: the owner query and the login, the public and the
     // latest query, one per round of histories in flight, and the first connection's TCP and
-    // TLS handshakes.
+    // TLS 1.3 handshakes. Every other connection could be opened while an earlier call runs, so
+    // none of their handshakes counts. The programs open the history workers' connections so;
+    // the login's own connection and the main window's first one (a client of its own) still
+    // cost their two round trips each on the way.
     const int rounds = 2 + 2 + (makes + inFlight - 1) / inFlight + 2;
     std::printf("makes: %d  histories in flight: %d  round trips at the least: %d\n", makes,
                 inFlight, rounds);
