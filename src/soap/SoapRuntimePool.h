@@ -21,7 +21,7 @@ struct PooledRuntime {
 // Runtimes kept between the calls of one client, each with its connection (HTTP keep-alive) and
 // the TLS session on it, so that a service far away costs its handshakes once per worker and
 // not once per call. A call takes a runtime, uses it on its own thread and gives it back; the
-// pool never holds more runtimes than calls ran at once.
+// pool never holds more runtimes than calls ran at once, or than were reserved ahead for them.
 class SoapRuntimePool {
   public:
     SoapRuntimePool() = default;
