@@ -74,15 +74,32 @@ void DelayProxy::Accept() {
         if (client < 0) {
             continue;
         }
-        ++connections_;
+        const int connection = ++connections_;
         int yes = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         std::lock_guard lock(mutex_);
-        threads_.emplace_back([this, client] { Relay(client); });
+        threads_.emplace_back([this, client, connection] { Relay(client, connection); });
     }
 }
 
-void DelayProxy::Relay(int client) {
+std::vector<RelayedPiece> DelayProxy::pieces() const {
+    std::lock_guard lock(notesMutex_);
+    return notes_;
+}
+
+void DelayProxy::Note(int connection, bool up, const char* data, std::size_t bytes) {
+    RelayedPiece piece;
+    piece.connection = connection;
+    piece.up = up;
+    piece.at = Clock::now();
+    piece.bytes = bytes;
+    std::lock_guard lock(notesMutex_);
+    const bool helloPiece = up && helloSeen_.insert(connection).second;
+    piece.start.assign(data, helloPiece ? bytes : std::min<std::size_t>(bytes, kKeptStart));
+    notes_.push_back(std::move(piece));
+}
+
+void DelayProxy::Relay(int client, int connection) {
     // On loopback the client is connected at once; far away its handshake takes a round trip
     // before its first byte can leave, so nothing goes up before one round trip has passed.
     const Clock::time_point handshakeDone = Clock::now() + 2 * oneWay_;
@@ -91,8 +108,8 @@ void DelayProxy::Relay(int client) {
         close(client);
         return;
     }
-    std::thread up([&] { Pump(client, service, handshakeDone); });
-    Pump(service, client, Clock::now());
+    std::thread up([&] { Pump(client, service, handshakeDone, connection, true); });
+    Pump(service, client, Clock::now(), connection, false);
     up.join();
     close(client);
     close(service);
@@ -100,7 +117,8 @@ void DelayProxy::Relay(int client) {
 
 // Reads `from` and writes each piece to `to` once it is due; the reader and the writer run
 // apart, so a delay never slows the stream down, it only shifts it.
-void DelayProxy::Pump(int from, int to, std::chrono::steady_clock::time_point notBefore) {
+void DelayProxy::Pump(int from, int to, std::chrono::steady_clock::time_point notBefore,
+                      int connection, bool up) {
     Line line;
     std::thread writer([&] {
         while (true) {
@@ -113,6 +131,10 @@ void DelayProxy::Pump(int from, int to, std::chrono::steady_clock::time_point no
             if (bytes.empty()) {
                 shutdown(to, SHUT_WR);
                 return;
+            }
+            if (!up) {
+                // Noted before it goes: the client may answer before the send returns.
+                Note(connection, false, bytes.data(), bytes.size());
             }
             for (std::size_t sent = 0; sent < bytes.size();) {
                 const ssize_t n = send(to, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -131,6 +153,9 @@ void DelayProxy::Pump(int from, int to, std::chrono::steady_clock::time_point no
             continue;
         }
         const ssize_t got = ready > 0 ? recv(from, buffer, sizeof buffer, 0) : 0;
+        if (up && got > 0) {
+            Note(connection, true, buffer, static_cast<std::size_t>(got));
+        }
         std::lock_guard lock(line.mutex);
         line.pieces.emplace_back(
             std::max(Clock::now(), notBefore) + oneWay_,

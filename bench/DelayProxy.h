@@ -3,15 +3,29 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace updatedeck::bench {
 
+// One read of the relay: `up` is client to service, timed when the client sent it; the other
+// way is timed when it reached the client. A piece keeps its first bytes (a TLS record header
+// says what it carries); a connection's first piece up keeps them all (the TLS client hello,
+// which tells a new handshake from a resumed one).
+struct RelayedPiece {
+    int connection = 0;
+    bool up = false;
+    std::chrono::steady_clock::time_point at;
+    std::size_t bytes = 0;
+    std::string start;
+};
+
 // A TCP relay on a loopback port that holds back every byte, in each direction, for half the
 // round trip it is given, as a path to a service far away does. It counts the connections it
-// accepts. A new connection's first bytes also wait for the round trip of its TCP handshake.
+// accepts and notes every piece it relays. A new connection's first bytes also wait for the
+// round trip of its TCP handshake.
 class DelayProxy {
   public:
     DelayProxy(int targetPort, std::chrono::milliseconds roundTrip);
@@ -21,11 +35,17 @@ class DelayProxy {
 
     int port() const { return port_; }
     int connections() const { return connections_; }
+    // The pieces relayed so far, in the order they were noted.
+    std::vector<RelayedPiece> pieces() const;
 
   private:
+    static constexpr std::size_t kKeptStart = 5;
+
     void Accept();
-    void Relay(int client);
-    void Pump(int from, int to, std::chrono::steady_clock::time_point notBefore);
+    void Relay(int client, int connection);
+    void Pump(int from, int to, std::chrono::steady_clock::time_point notBefore, int connection,
+              bool up);
+    void Note(int connection, bool up, const char* data, std::size_t bytes);
 
     int targetPort_;
     std::chrono::milliseconds oneWay_;
@@ -35,6 +55,9 @@ class DelayProxy {
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<std::thread> threads_;
+    mutable std::mutex notesMutex_;
+    std::vector<RelayedPiece> notes_;
+    std::set<int> helloSeen_;
     std::thread acceptor_;
 };
 

@@ -4,6 +4,8 @@
 # opened, requests, wall time and the floor the round trips set, in one run.
 # Usage: bench/catalogue-latency.sh [MAKES] [IN_FLIGHT] [RTT_MS...]
 # BENCH_BUILD_DIR names a build folder that has the program already (no build then).
+# BENCH_TIMELINE=1 prints each run's exchanges as the relay saw them: handshakes, calls on new
+# or kept connections, closes, in milliseconds from the run's start.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${BENCH_BUILD_DIR:-$here/build-bench}"

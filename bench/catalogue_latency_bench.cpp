@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "CallTimeline.h"
 #include "DelayProxy.h"
 #include "ServicesSimulator.h"
 #include "catalogue/CatalogueQueries.h"
@@ -61,9 +62,12 @@ struct Figures {
     double seconds = 0;
     std::size_t rows = 0;
     bool signedIn = false;
+    std::vector<bench::RelayedPiece> pieces;
+    std::chrono::steady_clock::time_point start;
+    std::vector<bench::Milestone> milestones;
 };
 
-// The account login, the owner of the serial number, then the list load, as the programs run
+// The owner of the serial number, the account login, then the list load, as the programs run
 // them one after the other.
 Figures SignInAndLoad(sim::ServicesSimulator& simulator, const std::string& appDir,
                       std::chrono::milliseconds roundTrip, int inFlight, const std::string& token) {
@@ -73,16 +77,21 @@ Figures SignInAndLoad(sim::ServicesSimulator& simulator, const std::string& appD
     const SoapSettings settings = MakeSoapSettings(LoadAppSettings(appDir), appDir);
     Figures figures;
     const auto start = std::chrono::steady_clock::now();
+    const auto milestone = [&figures](const char* label) {
+        figures.milestones.push_back({label, std::chrono::steady_clock::now()});
+    };
     {
+        GsoapServiceClient signIn(settings);
+        const auto owner =
+            signIn.GetUserInfoBySerialNo({base + "/services/sysUserService"}, {kSerial});
+        milestone("owner answered");
         HttpOptions http;
         http.caFile = appDir + "/cacerts.pem";
         CurlHttpTransport transport(http);
         const FormReply login = transport.SendFormRequest(QuotedFormPost(
             base + "/account/login",
             {{"login_key", kName}, {"password", kPassword}, {"app_id", "2520"}, {"time", "0"}}));
-        GsoapServiceClient signIn(settings);
-        const auto owner =
-            signIn.GetUserInfoBySerialNo({base + "/services/sysUserService"}, {kSerial});
+        milestone("signed in");
         figures.signedIn = login.outcome == FormOutcome::Ok && owner.outcome.succeeded;
 
         GsoapServiceClient soap(settings);
@@ -101,9 +110,12 @@ Figures SignInAndLoad(sim::ServicesSimulator& simulator, const std::string& appD
         RecordedList list;
         queries.RunListLoad(kSerial, 1001, VariantState{}, {list, list});
         figures.rows = list.rows().size();
+        milestone("list loaded");
     }
     figures.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.pieces = proxy.pieces();
+    figures.start = start;
     figures.connections = proxy.connections();
     figures.requests = simulator.State().httpsRequests - requestsBefore;
     return figures;
@@ -142,9 +154,12 @@ int main(int argc, char** argv) {
     const auto account = simulator.State().accounts.Find(kName);
     const std::string token = account ? account->token : std::string();
 
-    // Round trips the flow cannot do without: the login and the owner query, the public and the
+    // Round trips the flow cannot do without: the owner query and the login, the public and the
     // latest query, one per round of histories in flight, and the first connection's TCP and
-    // TLS handshakes.
+    // TLS 1.3 handshakes. Every other connection could be opened while an earlier call runs, so
+    // none of their handshakes counts. The programs open the history workers' connections so;
+    // the login's own connection and the main window's first one (a client of its own) still
+    // cost their two round trips each on the way.
     const int rounds = 2 + 2 + (makes + inFlight - 1) / inFlight + 2;
     std::printf("makes: %d  histories in flight: %d  round trips at the least: %d\n", makes,
                 inFlight, rounds);
@@ -158,6 +173,9 @@ int main(int argc, char** argv) {
             "ratio %.2f%s\n",
             rtt, f.connections, f.requests, f.rows, f.seconds, floor, f.seconds / floor,
             f.signedIn ? "" : "  (sign-in failed)");
+        if (std::getenv("BENCH_TIMELINE")) {
+            bench::CallTimeline(f.pieces, f.start, f.milestones).Print(stdout);
+        }
         ok = ok && f.signedIn && f.rows > 0;
     }
     simulator.Stop();

@@ -1,6 +1,7 @@
 #include "CatalogueQueries.h"
 
 #include <optional>
+#include <thread>
 
 #include "SerialParts.h"
 #include "VersionHistory.h"
@@ -70,6 +71,15 @@ std::vector<std::string> CatalogueQueries::LoadProductList() {
 void CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
                                    const VariantState& variant, CatalogueOutput output,
                                    const SignedInTarget& target) {
+    // The history queries go out several at once when the newest entries are known; their
+    // connections open meanwhile, so that the handshakes overlap the public and the latest
+    // queries instead of following them.
+    std::jthread opener;
+    if (session_.historiesInFlight > 1) {
+        opener = std::jthread([this, historyEndpoint = HistoryDiagSoftsTarget(session_.urls)] {
+            services_.soap.OpenConnections(historyEndpoint, session_.historiesInFlight);
+        });
+    }
     const InstalledColumn installed = InstalledColumn::Read(session_.appDir, target);
     output.list.ClearRows();
     model_.Locked([](CatalogueState& state) { state.rowPositions.clear(); });

@@ -1,5 +1,8 @@
 #include "GsoapServiceClient.h"
 
+#include <thread>
+#include <vector>
+
 #include "ServiceCalls.h"
 #include "SoapRetry.h"
 #include "app/TextCodec.h"
@@ -77,6 +80,16 @@ SoapResult<SlateSoftListResult> GsoapServiceClient::QueryHistoryDiagSofts(
     const SoapTarget& target, const SoapAccount& account, const HistoryDiagSoftsRequest& request) {
     return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
                                            AttemptHistoryDiagSofts);
+}
+
+void GsoapServiceClient::OpenConnections(const SoapTarget& target, int count) {
+    const int reserved = runtimes_->ReserveAhead(count);
+    std::vector<std::jthread> openers;
+    for (int i = 0; i < reserved; ++i) {
+        openers.emplace_back([this, &target] {
+            SoapCallContext(*runtimes_, settings_, target, runtimes_->TakeAhead()).OpenConnection();
+        });
+    }
 }
 
 }  // namespace updatedeck

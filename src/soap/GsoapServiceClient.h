@@ -30,6 +30,7 @@ class GsoapServiceClient : public SoapServiceClient {
     SoapResult<SlateSoftListResult> QueryHistoryDiagSofts(
         const SoapTarget& target, const SoapAccount& account,
         const HistoryDiagSoftsRequest& request) override;
+    void OpenConnections(const SoapTarget& target, int count) override;
 
   private:
     SoapSettings settings_;

@@ -1,5 +1,6 @@
 #include "SoapCallContext.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <stdsoap2.h>
 
@@ -72,6 +73,16 @@ int MilliSecondsUntil(std::chrono::steady_clock::time_point then) {
 SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
                                  SoapTarget target, std::optional<SignedHeader> header,
                                  std::string secret)
+    : SoapCallContext(pool, settings, std::move(target), std::move(header), std::move(secret),
+                      std::nullopt) {}
+
+SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
+                                 SoapTarget target, PooledRuntime ahead)
+    : SoapCallContext(pool, settings, std::move(target), std::nullopt, {}, std::move(ahead)) {}
+
+SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
+                                 SoapTarget target, std::optional<SignedHeader> header,
+                                 std::string secret, std::optional<PooledRuntime> ahead)
     : pool_(pool),
       settings_(settings),
       target_(std::move(target)),
@@ -79,7 +90,7 @@ SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& sett
       secret_(std::move(secret)),
       defaultEndpoints_(DefaultEndpointList(settings)),
       namespaces_(settings.namespaceUri),
-      pooled_(pool.Take(endpoint())),
+      pooled_(ahead ? std::move(*ahead) : pool.Take(endpoint())),
       soap_(pooled_.runtime),
       runtimeReceive_(soap_->frecv),
       runtimeSend_(soap_->fsend),
@@ -128,6 +139,7 @@ int SoapCallContext::BeginAttempt() {
     opened_ = false;
     replyBytes_ = 0;
     bounds_.Start(std::chrono::steady_clock::now());
+    ReadSessionTickets();
     ApplySettings();
     AttachHeader();
     if (!IsServiceUrl(endpoint())) {
@@ -138,6 +150,42 @@ int SoapCallContext::BeginAttempt() {
         return status;
     }
     return ApplyTls();
+}
+
+bool SoapCallContext::OpenConnection() {
+    const std::string target = endpoint();
+    if (!IsServiceUrl(target.c_str()) || target.find(' ') != std::string::npos ||
+        BeginAttempt() != SOAP_OK || soap_->proxy_host) {
+        return false;
+    }
+    soap_set_endpoint(soap_, target.c_str());
+    soap_->socket = soap_->fopen(soap_, target.c_str(), soap_->host, soap_->port);
+    if (!soap_valid_socket(soap_->socket) || soap_->error != SOAP_OK) {
+        return false;
+    }
+    soap_->keep_alive = -1;  // as the runtime marks a connection of its own that stays open
+    EndAttempt(true);
+    return true;
+}
+
+// A TLS 1.3 server sends its session tickets after the handshake. On a connection opened ahead
+// they wait unread until the first call, and the runtime would take a kept connection with
+// bytes waiting for one the server closed. Reading them without blocking leaves it idle again;
+// a connection the server did close still reads as closed afterwards.
+void SoapCallContext::ReadSessionTickets() {
+    if (!soap_->ssl || !soap_valid_socket(soap_->socket)) {
+        return;
+    }
+    pollfd waiting{soap_->socket, POLLIN, 0};
+    if (poll(&waiting, 1, 0) <= 0) {
+        return;
+    }
+    const int flags = fcntl(soap_->socket, F_GETFL);
+    fcntl(soap_->socket, F_SETFL, flags | O_NONBLOCK);
+    char byte = 0;
+    SSL_peek(soap_->ssl, &byte, 1);
+    ERR_clear_error();
+    fcntl(soap_->socket, F_SETFL, flags);
 }
 
 // The proxy the environment names for the endpoint, chosen as the HTTP client chooses it; the
@@ -208,14 +256,17 @@ void SoapCallContext::AttachHeader() {
 int SoapCallContext::ApplyTls() {
     // The TLS settings only matter for https; leaving them out elsewhere keeps plain-HTTP calls
     // working in a folder without client.pem.
-    // They are the client's, the same for every call, so a kept runtime keeps them too.
+    // They are the client's, the same for every call, so a kept runtime keeps them too, and
+    // every runtime of the client shares one context made from them.
     if (!target_.applyTls || !IsHttps(target_.endpoint) || pooled_.tlsReady) {
         return SOAP_OK;
     }
     EnsureSoapTlsInitialised();
-    const int status = soap_ssl_client_context(
-        soap_, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(), settings_.keyPassword.c_str(),
-        settings_.caFile.c_str(), nullptr, nullptr);
+    const int status = pool_.ShareTls(soap_, [this](struct soap* runtime) {
+        return soap_ssl_client_context(runtime, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(),
+                                       settings_.keyPassword.c_str(), settings_.caFile.c_str(),
+                                       nullptr, nullptr);
+    });
     pooled_.tlsReady = status == SOAP_OK;
     return status;
 }

@@ -27,12 +27,20 @@ class SoapCallContext {
     // `header` empty: the request carries no header element at all. `secret` is masked in traces.
     SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
                     std::optional<SignedHeader> header, std::string secret = {});
+    // A context on a runtime the pool reserved to open a connection ahead (OpenConnection).
+    SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
+                    PooledRuntime ahead);
     ~SoapCallContext();
     SoapCallContext(const SoapCallContext&) = delete;
     SoapCallContext& operator=(const SoapCallContext&) = delete;
 
     // Resets the runtime for the next attempt; a non-zero status when the TLS settings fail.
     int BeginAttempt();
+    // Opens the connection to the endpoint, TLS handshake included, without sending a request,
+    // so that a call to come finds it open. False when it was not opened: the endpoint is a
+    // list, a proxy is in the way (the call opens its tunnel itself), or it failed; the call
+    // then opens its own and reports what goes wrong.
+    bool OpenConnection();
     // Whether the attempt ended well decides whether its connection is kept for later calls.
     void EndAttempt(bool succeeded);
     struct soap* runtime() {
@@ -49,6 +57,10 @@ class SoapCallContext {
     bool KeptConnectionLost(int status) const;
 
   private:
+    SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
+                    std::optional<SignedHeader> header, std::string secret,
+                    std::optional<PooledRuntime> ahead);
+    void ReadSessionTickets();
     void ApplySettings();
     void AttachHeader();
     int ApplyProxy();

@@ -6,10 +6,60 @@
 
 namespace updatedeck {
 
+namespace {
+
+constexpr int kRuntimeModes = SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE;
+
+}  // namespace
+
 SoapRuntimePool::~SoapRuntimePool() {
     for (PooledRuntime& kept : idle_) {
-        soap_free(kept.runtime);  // closes its connection too
+        Free(kept.runtime);
     }
+    if (tlsOwner_) {
+        soap_free(tlsOwner_);
+    }
+}
+
+// Closes the kept connection without waiting for the server's reply to the TLS close: the
+// runtime would wait a round trip for it, per connection, one after another.
+void SoapRuntimePool::Free(struct soap* runtime) const {
+    if (runtime->ssl) {
+        SSL_shutdown(runtime->ssl);
+        SSL_set_shutdown(runtime->ssl, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
+    }
+    if (tlsOwner_ && runtime->ctx == tlsOwner_->ctx) {
+        runtime->ctx = nullptr;  // the owner frees it
+    }
+    soap_free(runtime);  // closes its connection too
+}
+
+int SoapRuntimePool::ShareTls(struct soap* runtime, const std::function<int(struct soap*)>& setUp) {
+    if (runtime->ctx) {
+        return setUp(runtime);
+    }
+    {
+        std::lock_guard lock(tlsMutex_);
+        if (!tlsOwner_) {
+            struct soap* owner = soap_new1(kRuntimeModes);
+            if (setUp(owner) != SOAP_OK || !owner->ctx) {
+                soap_destroy(owner);  // the fault record of the failure
+                soap_end(owner);
+                soap_free(owner);
+                return setUp(runtime);
+            }
+            // The file names and the pass phrase were needed to read the files only; they
+            // belong to the caller.
+            owner->keyfile = owner->password = owner->cafile = nullptr;
+            SSL_CTX_set_default_passwd_cb_userdata(owner->ctx, nullptr);
+            tlsOwner_ = owner;
+        }
+    }
+    runtime->ctx = tlsOwner_->ctx;
+    runtime->ssl_flags = tlsOwner_->ssl_flags;
+    runtime->fsslauth = tlsOwner_->fsslauth;
+    runtime->fsslverify = tlsOwner_->fsslverify;
+    return SOAP_OK;
 }
 
 std::string SoapRuntimePool::Origin(const std::string& endpoint) {
@@ -22,7 +72,8 @@ std::string SoapRuntimePool::Origin(const std::string& endpoint) {
 
 PooledRuntime SoapRuntimePool::Take(const std::string& endpoint) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        given_.wait(lock, [this] { return !idle_.empty() || opening_ == 0 || made_ < reserved_; });
         if (!idle_.empty()) {
             const std::string origin = Origin(endpoint);
             auto found = std::find_if(idle_.rbegin(), idle_.rend(), [&](const PooledRuntime& kept) {
@@ -35,9 +86,10 @@ PooledRuntime SoapRuntimePool::Take(const std::string& endpoint) {
             idle_.erase(std::next(found).base());
             return taken;
         }
+        ++made_;
     }
     PooledRuntime fresh;
-    fresh.runtime = soap_new1(SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE);
+    fresh.runtime = soap_new1(kRuntimeModes);
     return fresh;
 }
 
@@ -45,8 +97,31 @@ void SoapRuntimePool::Give(PooledRuntime runtime) {
     if (!soap_valid_socket(runtime.runtime->socket)) {
         runtime.origin.clear();
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (runtime.ahead) {
+            runtime.ahead = false;
+            --opening_;
+        }
+        idle_.push_back(std::move(runtime));
+    }
+    given_.notify_all();
+}
+
+int SoapRuntimePool::ReserveAhead(int wanted) {
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(runtime));
+    const int count = std::max(wanted - std::max(made_, 1), 0);
+    made_ += count;
+    opening_ += count;
+    reserved_ = std::max(reserved_, wanted);
+    return count;
+}
+
+PooledRuntime SoapRuntimePool::TakeAhead() {
+    PooledRuntime fresh;
+    fresh.runtime = soap_new1(kRuntimeModes);
+    fresh.ahead = true;
+    return fresh;
 }
 
 }  // namespace updatedeck

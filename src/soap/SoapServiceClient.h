@@ -27,6 +27,14 @@ class SoapServiceClient {
     virtual SoapResult<SlateSoftListResult> QueryHistoryDiagSofts(
         const SoapTarget& target, const SoapAccount& account,
         const HistoryDiagSoftsRequest& request) = 0;
+
+    // Opens connections to `target` ahead of calls, so that `count` calls at once find theirs
+    // open; returns once they are open or have failed. Nothing is sent and nothing reported:
+    // the calls report their own failures. A client without kept connections does nothing.
+    virtual void OpenConnections(const SoapTarget& target, int count) {
+        (void)target;
+        (void)count;
+    }
 };
 
 }  // namespace updatedeck

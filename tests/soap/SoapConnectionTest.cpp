@@ -1,6 +1,6 @@
 // Calls keep their connections: one per worker whatever the number of calls, a server that
-// closes after each answer still served, and a kept connection the server dropped opened again
-// without costing an attempt.
+// closes after each answer still served, a kept connection the server dropped opened again
+// without costing an attempt, and connections opened ahead used by the calls that follow.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -98,6 +98,116 @@ TEST(SoapConnections, KeptConnectionsCarryTls) {
     GsoapServiceClient client(settings);
     EXPECT_EQ(HistoryCalls(client, sim.Target(), 16, 4), 16);
     EXPECT_LE(counter.connections(), 4u);
+}
+
+int ConnectTo(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+// Relays loopback connections to a server and counts them, including those that never carry a
+// request, which the server's request handlers do not see.
+class CountingRelay {
+  public:
+    explicit CountingRelay(int target) : target_(target) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(listener_, 16);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~CountingRelay() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    SoapTarget Target() const {
+        return {"https://127.0.0.1:" + std::to_string(port_) + "/services/productService", true};
+    }
+    int connections() const { return connections_; }
+
+  private:
+    void Serve() {
+        std::vector<std::thread> pumps;
+        std::vector<int> sockets;
+        while (true) {
+            const int client = accept(listener_, nullptr, nullptr);
+            if (client < 0) {
+                break;
+            }
+            ++connections_;
+            const int server = ConnectTo(target_);
+            sockets.insert(sockets.end(), {client, server});
+            pumps.emplace_back([client, server] { Pump(client, server); });
+            pumps.emplace_back([client, server] { Pump(server, client); });
+        }
+        for (std::thread& pump : pumps) {
+            pump.join();
+        }
+        for (const int fd : sockets) {
+            close(fd);
+        }
+    }
+    static void Pump(int from, int to) {
+        char buffer[16384];
+        for (ssize_t got; (got = recv(from, buffer, sizeof buffer, 0)) > 0;) {
+            send(to, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL);
+        }
+        shutdown(to, SHUT_WR);
+    }
+
+    int target_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// The connections a load opens while its first queries run are the ones its workers then use:
+// none is opened twice, and together with the caller's own they make one per worker. An
+// address nobody answers at opens nothing and leaves its failure to the call.
+TEST(SoapConnections, ConnectionsOpenedAheadAreTheOnesTheWorkersUse) {
+    testing::TempDir folder;
+    const testing::TestPki pki(folder.path());
+    ASSERT_TRUE(pki.ok) << "openssl could not make the test CA";
+    auto server = std::make_unique<TestServer>(pki.serverCert, pki.serverKey);
+    ConnectionCounter counter(server->server());
+    SimFixture sim(std::move(server));
+    const std::string direct = sim.Target().endpoint;  // https://127.0.0.1:PORT/...
+    const std::size_t portAt = direct.rfind(':') + 1;
+    CountingRelay relay(std::stoi(direct.substr(portAt, direct.find('/', portAt) - portAt)));
+    SoapSettings settings = TestSoapSettings();
+    settings.certificateFile = pki.clientPem;
+    settings.caFile = pki.caFile;
+    {
+        GsoapServiceClient client(settings);
+        client.OpenConnections(relay.Target(), 4);
+        EXPECT_EQ(relay.connections(), 3);  // the fourth is the caller's, opened by its call
+        EXPECT_EQ(HistoryCalls(client, relay.Target(), 16, 4), 16);
+        EXPECT_LE(relay.connections(), 4);
+        EXPECT_EQ(counter.requests(), 16);
+        const int opened = relay.connections();
+        client.OpenConnections(relay.Target(), opened);  // the pool holds as many already
+        EXPECT_EQ(relay.connections(), opened);
+    }
+
+    GsoapServiceClient client(settings);
+    const SoapTarget nobody{"https://127.0.0.1:9/services/productService", true};
+    client.OpenConnections(nobody, 4);
+    const auto result =
+        client.QueryHistoryDiagSofts(nobody, kAlice, {"978190000001", 11, 1001, 1001});
+    EXPECT_FALSE(result.outcome.succeeded);
+    ASSERT_TRUE(result.outcome.fault.has_value());
 }
 
 TEST(SoapConnections, AServerThatClosesAfterEachAnswerIsStillServed) {
