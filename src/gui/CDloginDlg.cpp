@@ -1,6 +1,7 @@
 #include "CDloginDlg.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 
 #include "AppIcon.h"
 #include "BlockingWork.h"
+#include "CSystemCheckDlg.h"
 #include "DeviceChangeWatch.h"
 #include "GuiSignInUi.h"
 #include "InitCover.h"
@@ -20,10 +22,12 @@
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "QtTranslations.h"
+#include "app/CliTexts.h"
 #include "app/InitDoneEvent.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
 #include "device/DeviceTexts.h"
+#include "doctor/DoctorTexts.h"
 #include "net/UrlTable.h"
 
 namespace updatedeck {
@@ -90,6 +94,15 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
         control->installEventFilter(this);
     }
 
+    // The window manager owns the title bar's menu; the window's own context menu holds the
+    // system check.
+    systemCheck_ = new QAction(this);
+    systemCheck_->setObjectName("systemCheckAction");
+    connect(systemCheck_, &QAction::triggered, this, &CDloginDlg::showSystemCheck);
+    addAction(systemCheck_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    systemCheck_->setText(ToQString(DoctorTexts(SystemCheckTexts()).Get("MenuItem")));
+
     deviceTimer_ = new QTimer(this);
     deviceTimer_->setInterval(seams_.deviceCheckDelayMs);
     connect(deviceTimer_, &QTimer::timeout, this, &CDloginDlg::firstDeviceCheck);
@@ -148,6 +161,21 @@ void CDloginDlg::ApplyTexts(const std::string& languageName) {
     languageLabel_->setText(ToQString(texts_.Get("LoginDlg", "SelectLang")));
     serialLabel_->setText(ToQString(texts_.Get("LoginDlg", "SerialNo")));
     checkButton_->setText(ToQString(texts_.Get("LoginDlg", "Check")));
+    systemCheck_->setText(ToQString(DoctorTexts(SystemCheckTexts()).Get("MenuItem")));
+}
+
+// Before a language is chosen the window has no texts of its own; the check then speaks the
+// language the command line would.
+LanguageTexts CDloginDlg::SystemCheckTexts() const {
+    if (!texts_.Get("Doctor", "MenuItem").empty()) {
+        return texts_;
+    }
+    const std::string& appDir = context_.session.appDir;
+    return LanguageTexts(LanguageFile(appDir, MessageLanguage(appDir)));
+}
+
+void CDloginDlg::showSystemCheck() {
+    CSystemCheckDlg::Show(this, context_, SystemCheckTexts());
 }
 
 void CDloginDlg::languageChanged(int index) {

@@ -10,6 +10,7 @@
 #include "signin/CardList.h"
 #include "signin/SignInFlow.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -66,6 +67,8 @@ class CDloginDlg : public QDialog {
   public slots:
     void checkSerial();
     void deviceChanged();
+    // The system check's report, from the window's context menu.
+    void showSystemCheck();
 
   protected:
     bool eventFilter(QObject* target, QEvent* event) override;
@@ -83,6 +86,7 @@ class CDloginDlg : public QDialog {
     void RunPresence(PresenceEffects (SignInFlow::*check)());
     void ApplyPresence(const PresenceEffects& effects);
     void FinishLogin();
+    LanguageTexts SystemCheckTexts() const;
 
     AppContext& context_;
     Seams seams_;
@@ -95,6 +99,7 @@ class CDloginDlg : public QDialog {
     QLabel* serialLabel_;
     QComboBox* serialBox_;
     QPushButton* checkButton_;
+    QAction* systemCheck_;
     QTimer* deviceTimer_;
     DeviceChangeWatch* watch_ = nullptr;
     bool firstCheckDone_ = false;

@@ -23,6 +23,7 @@
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
+#include "CSystemCheckDlg.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowDevice.h"
@@ -127,6 +128,11 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
     about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CUpdateDeckDlg::showAboutBox);
     addAction(about);
+    // Its text is the language file's, set with the window's other texts.
+    systemCheck_ = new QAction(this);
+    systemCheck_->setObjectName("systemCheckAction");
+    connect(systemCheck_, &QAction::triggered, this, &CUpdateDeckDlg::showSystemCheck);
+    addAction(systemCheck_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     deviceTimer_ = new QTimer(this);
@@ -308,6 +314,7 @@ void CUpdateDeckDlg::ApplyTexts() {
     const auto text = [&texts](const char* key) { return ToQString(texts.Get(kSection, key)); };
     UseQtTranslations(catalogue_->language());
     setWindowTitle(text("DownloadCenter"));
+    systemCheck_->setText(ToQString(texts.Get("Doctor", "MenuItem")));
     serialLabel_->setText(text("SerialNo"));
     variantLabel_->setText(text("SelectDownLanAndSys"));
     progressLabel_->setText(text("UpgradeProgress"));
@@ -658,6 +665,10 @@ void CUpdateDeckDlg::Quit() {
 void CUpdateDeckDlg::showAboutBox() {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CUpdateDeckDlg::showSystemCheck() {
+    CSystemCheckDlg::Show(this, context_, catalogue_->texts());
 }
 
 }  // namespace updatedeck

@@ -23,6 +23,7 @@
 
 class QAbstractButton;
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -91,6 +92,8 @@ class CUpdateDeckDlg : public QDialog,
 
   public slots:
     void showAboutBox();
+    // The system check's report, from the window's context menu.
+    void showSystemCheck();
     // A device-change notification; notifications that come in a burst make one check.
     void deviceChanged();
     // A run's thread has ended, after its last message was dismissed: the progress goes back to
@@ -139,6 +142,7 @@ class CUpdateDeckDlg : public QDialog,
     std::unique_ptr<MainWindowDownload> download_;
     MainDeviceState deviceState_;
 
+    QAction* systemCheck_ = nullptr;
     QLabel* serialLabel_ = nullptr;
     QComboBox* serialBox_ = nullptr;
     QLabel* deviceLine_ = nullptr;
