@@ -102,6 +102,7 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     addAction(systemCheck_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     systemCheck_->setText(ToQString(DoctorTexts(SystemCheckTexts()).Get("MenuItem")));
+    OfferSystemCheck();
 
     deviceTimer_ = new QTimer(this);
     deviceTimer_->setInterval(seams_.deviceCheckDelayMs);
@@ -162,6 +163,17 @@ void CDloginDlg::ApplyTexts(const std::string& languageName) {
     serialLabel_->setText(ToQString(texts_.Get("LoginDlg", "SerialNo")));
     checkButton_->setText(ToQString(texts_.Get("LoginDlg", "Check")));
     systemCheck_->setText(ToQString(DoctorTexts(SystemCheckTexts()).Get("MenuItem")));
+    OfferSystemCheck();
+}
+
+// A box saying a service could not be reached offers the check; a sink given by a test is
+// left as it is.
+void CDloginDlg::OfferSystemCheck() {
+    if (ownMessages_) {
+        ownMessages_->OfferSystemCheck(
+            ToQString(DoctorTexts(SystemCheckTexts()).Get("OfferButton")),
+            [this] { showSystemCheck(); });
+    }
 }
 
 // Before a language is chosen the window has no texts of its own; the check then speaks the

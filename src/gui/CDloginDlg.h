@@ -21,6 +21,7 @@ namespace updatedeck {
 class DeviceChangeWatch;
 class DriveList;
 class GuiSignInUi;
+class QtMessageSink;
 
 // What runs the login worker for a serial number, with the login window's texts; the default
 // is the sign-in flow's, over the services of the process's URL table.
@@ -87,10 +88,11 @@ class CDloginDlg : public QDialog {
     void ApplyPresence(const PresenceEffects& effects);
     void FinishLogin();
     LanguageTexts SystemCheckTexts() const;
+    void OfferSystemCheck();
 
     AppContext& context_;
     Seams seams_;
-    std::unique_ptr<MessageSink> ownMessages_;
+    std::unique_ptr<QtMessageSink> ownMessages_;
     MessageSink* messages_;
     LanguageTexts texts_;
     SignInFlow flow_;

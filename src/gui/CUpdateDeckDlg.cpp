@@ -315,6 +315,10 @@ void CUpdateDeckDlg::ApplyTexts() {
     UseQtTranslations(catalogue_->language());
     setWindowTitle(text("DownloadCenter"));
     systemCheck_->setText(ToQString(texts.Get("Doctor", "MenuItem")));
+    if (ownMessages_) {
+        ownMessages_->OfferSystemCheck(ToQString(texts.Get("Doctor", "OfferButton")),
+                                       [this] { showSystemCheck(); });
+    }
     serialLabel_->setText(text("SerialNo"));
     variantLabel_->setText(text("SelectDownLanAndSys"));
     progressLabel_->setText(text("UpgradeProgress"));

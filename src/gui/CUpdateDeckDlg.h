@@ -34,6 +34,8 @@ class QTimer;
 
 namespace updatedeck {
 
+class QtMessageSink;
+
 class CComboListCtrl;
 class CatalogueOpening;
 class CatalogueQueries;
@@ -136,7 +138,7 @@ class CUpdateDeckDlg : public QDialog,
 
     AppContext& context_;
     MainWindowParts parts_;
-    std::unique_ptr<MessageSink> ownMessages_;
+    std::unique_ptr<QtMessageSink> ownMessages_;
     std::unique_ptr<CatalogueOpening> catalogue_;
     std::unique_ptr<MainWindowDevice> device_;
     std::unique_ptr<MainWindowDownload> download_;

@@ -1,10 +1,12 @@
 // The system check's report window, and where the windows offer it.
 #include <QAction>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "DoctorFakes.h"
@@ -14,6 +16,7 @@
 #include "gui/CDloginDlg.h"
 #include "gui/CSystemCheckDlg.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "gui/QtMessageSink.h"
 
 namespace updatedeck {
 namespace {
@@ -109,6 +112,37 @@ TEST_F(SystemCheckWindow, BothWindowsOfferItInTheirContextMenu) {
     ASSERT_NE(fromMain, nullptr);
     EXPECT_EQ(fromMain->text(), item);
     EXPECT_TRUE(main.actions().contains(fromMain));
+}
+
+TEST_F(SystemCheckWindow, AConnectionFailureBoxOffersTheCheckOtherMessagesDoNot) {
+    QtMessageSink sink;
+    int opened = 0;
+    const auto offerShown = [&](const std::function<void()>& show, bool press) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            auto* offer = box->findChild<QPushButton*>("systemCheckOffer");
+            shown = offer != nullptr;
+            if (offer && press) {
+                offer->click();
+            } else {
+                box->accept();
+            }
+        });
+        show();
+        return shown;
+    };
+    // No offer set (a sink of the command line's kind): a plain box.
+    EXPECT_FALSE(offerShown([&] { sink.ShowConnectionFailure("Host not found", "T"); }, false));
+    sink.OfferSystemCheck("System check...", [&] { ++opened; });
+    EXPECT_FALSE(offerShown([&] { sink.ShowMessage("The card is full.", "T"); }, false));
+    EXPECT_TRUE(offerShown([&] { sink.ShowConnectionFailure("Host not found", "T"); }, false));
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(offerShown([&] { sink.ShowConnectionFailure("Host not found", "T"); }, true));
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
