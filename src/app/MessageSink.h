@@ -16,6 +16,11 @@ class MessageSink {
     virtual void ShowInformation(const std::string& text, const std::string& title) {
         ShowMessage(text, title);
     }
+    // A message that a service could not be reached (no connection, no name, no answer in
+    // time): the desktop's box offers the system check beside OK.
+    virtual void ShowConnectionFailure(const std::string& text, const std::string& title) {
+        ShowMessage(text, title);
+    }
 };
 
 }  // namespace updatedeck

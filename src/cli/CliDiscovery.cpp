@@ -11,8 +11,9 @@ UrlTable& DiscoverProcessEndpoints(CliRun& run) {
     std::string failure;
     UrlTable& table = DiscoverProcessEndpoints(run.context, &failure);
     if (!failure.empty()) {
-        std::fprintf(stderr, "%s\n",
-                     CliText(run.context.session.appDir, "DiscoveryFailed", failure).c_str());
+        const std::string& appDir = run.context.session.appDir;
+        std::fprintf(stderr, "%s\n%s\n", CliText(appDir, "DiscoveryFailed", failure).c_str(),
+                     CliText(appDir, "DoctorHint").c_str());
     }
     return table;
 }

@@ -4,6 +4,7 @@
 #include "CliCommand.h"
 #include "DeviceCommand.h"
 #include "DiscoverCommand.h"
+#include "DoctorCommand.h"
 #include "DownloadCommand.h"
 #include "DrivesCommand.h"
 #include "HistoryCommand.h"
@@ -170,6 +171,13 @@ const std::vector<CliCommand>& CliCommands() {
          "fetch the service endpoints afresh (rewrites UrlXiaFa.ini) and print the ones the "
          "program uses as key=value lines (exit status 1 when none was found)",
          DefineJsonOnly, RunDiscoverCommand},
+        {"doctor",
+         "check what stands between this computer and an install, reading only (it never "
+         "signs in, writes to a card or sends to the scanner): the working folder, the "
+         "scanner's ports, the card readers, the network and the sleep inhibitor, one line "
+         "each: OK, WARN or FAIL, what was found and the fix. Exit status 0 when nothing "
+         "FAILs, 1 otherwise",
+         DefineJsonOnly, RunDoctorCommand},
         {"download",
          "sign in, load the catalogue as `catalogue` does and install every row onto the card "
          "(--card) or send it to the connected scanner (--device) as the Download button does. "

@@ -72,14 +72,20 @@ std::vector<std::string> TtyNames(const fs::path& ttyClass) {
 
 }  // namespace
 
-std::string FindDevicePort(const std::string& sysRoot, const std::string& devRoot) {
+std::vector<std::string> FindDevicePorts(const std::string& sysRoot, const std::string& devRoot) {
     const fs::path ttyClass = fs::path(sysRoot) / "class" / "tty";
+    std::vector<std::string> ports;
     for (const std::string& name : TtyNames(ttyClass)) {
         if (DescribesScanner(ttyClass / name / "device", sysRoot)) {
-            return (fs::path(devRoot) / name).string();
+            ports.push_back((fs::path(devRoot) / name).string());
         }
     }
-    return {};
+    return ports;
+}
+
+std::string FindDevicePort(const std::string& sysRoot, const std::string& devRoot) {
+    const std::vector<std::string> ports = FindDevicePorts(sysRoot, devRoot);
+    return ports.empty() ? std::string() : ports.front();
 }
 
 }  // namespace updatedeck

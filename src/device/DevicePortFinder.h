@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace updatedeck {
 
@@ -13,5 +14,9 @@ inline constexpr const char* kScannerDescriptions[] = {"MERIDO Virtual COM Port"
 // product string of the USB device above it, is exactly one of the descriptions; the first such
 // tty in name order wins and is opened as <devRoot>/<name>.
 std::string FindDevicePort(const std::string& sysRoot, const std::string& devRoot);
+
+// Every such port, in name order: a second scanner, or one seen twice, is no longer hidden
+// behind the first.
+std::vector<std::string> FindDevicePorts(const std::string& sysRoot, const std::string& devRoot);
 
 }  // namespace updatedeck

@@ -1,6 +1,7 @@
 #include "CDloginDlg.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include "AppIcon.h"
 #include "BlockingWork.h"
 #include "ComboBoxAccessible.h"
+#include "CSystemCheckDlg.h"
 #include "DeviceChangeWatch.h"
 #include "GuiSignInUi.h"
 #include "InitCover.h"
@@ -22,10 +24,12 @@
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "QtTranslations.h"
+#include "app/CliTexts.h"
 #include "app/InitDoneEvent.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
 #include "device/DeviceTexts.h"
+#include "doctor/DoctorTexts.h"
 #include "net/UrlTable.h"
 
 namespace updatedeck {
@@ -95,6 +99,16 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
         control->installEventFilter(this);
     }
 
+    // The window manager owns the title bar's menu; the window's own context menu holds the
+    // system check.
+    systemCheck_ = new QAction(this);
+    systemCheck_->setObjectName("systemCheckAction");
+    connect(systemCheck_, &QAction::triggered, this, &CDloginDlg::showSystemCheck);
+    addAction(systemCheck_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    systemCheck_->setText(ToQString(DoctorTexts(SystemCheckTexts()).Get("MenuItem")));
+    OfferSystemCheck();
+
     deviceTimer_ = new QTimer(this);
     deviceTimer_->setInterval(seams_.deviceCheckDelayMs);
     connect(deviceTimer_, &QTimer::timeout, this, &CDloginDlg::firstDeviceCheck);
@@ -156,6 +170,32 @@ void CDloginDlg::ApplyTexts(const std::string& languageName) {
     // The labels and the button speak their captions; the boxes take their labels' captions.
     NameBox(languageBox_, languageLabel_->text(), languageLabel_);
     NameBox(serialBox_, serialLabel_->text(), serialLabel_);
+    systemCheck_->setText(ToQString(DoctorTexts(SystemCheckTexts()).Get("MenuItem")));
+    OfferSystemCheck();
+}
+
+// A box saying a service could not be reached offers the check; a sink given by a test is
+// left as it is.
+void CDloginDlg::OfferSystemCheck() {
+    if (ownMessages_) {
+        ownMessages_->OfferSystemCheck(
+            ToQString(DoctorTexts(SystemCheckTexts()).Get("OfferButton")),
+            [this] { showSystemCheck(); });
+    }
+}
+
+// Before a language is chosen the window has no texts of its own; the check then speaks the
+// language the command line would.
+LanguageTexts CDloginDlg::SystemCheckTexts() const {
+    if (!texts_.Get("Doctor", "MenuItem").empty()) {
+        return texts_;
+    }
+    const std::string& appDir = context_.session.appDir;
+    return LanguageTexts(LanguageFile(appDir, MessageLanguage(appDir)));
+}
+
+void CDloginDlg::showSystemCheck() {
+    CSystemCheckDlg::Show(this, context_, SystemCheckTexts());
 }
 
 void CDloginDlg::languageChanged(int index) {

@@ -10,6 +10,7 @@
 #include "signin/CardList.h"
 #include "signin/SignInFlow.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ namespace updatedeck {
 class DeviceChangeWatch;
 class DriveList;
 class GuiSignInUi;
+class QtMessageSink;
 
 // What runs the login worker for a serial number, with the login window's texts; the default
 // is the sign-in flow's, over the services of the process's URL table.
@@ -66,6 +68,8 @@ class CDloginDlg : public QDialog {
   public slots:
     void checkSerial();
     void deviceChanged();
+    // The system check's report, from the window's context menu.
+    void showSystemCheck();
 
   protected:
     bool eventFilter(QObject* target, QEvent* event) override;
@@ -83,10 +87,12 @@ class CDloginDlg : public QDialog {
     void RunPresence(PresenceEffects (SignInFlow::*check)());
     void ApplyPresence(const PresenceEffects& effects);
     void FinishLogin();
+    LanguageTexts SystemCheckTexts() const;
+    void OfferSystemCheck();
 
     AppContext& context_;
     Seams seams_;
-    std::unique_ptr<MessageSink> ownMessages_;
+    std::unique_ptr<QtMessageSink> ownMessages_;
     MessageSink* messages_;
     LanguageTexts texts_;
     SignInFlow flow_;
@@ -95,6 +101,7 @@ class CDloginDlg : public QDialog {
     QLabel* serialLabel_;
     QComboBox* serialBox_;
     QPushButton* checkButton_;
+    QAction* systemCheck_;
     QTimer* deviceTimer_;
     DeviceChangeWatch* watch_ = nullptr;
     bool firstCheckStarted_ = false;

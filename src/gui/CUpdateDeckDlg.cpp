@@ -25,6 +25,7 @@
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
 #include "ComboBoxAccessible.h"
+#include "CSystemCheckDlg.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowCardCheck.h"
@@ -130,14 +131,20 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
     about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, &CUpdateDeckDlg::showAboutBox);
     addAction(about);
+    // Its text is the language file's, set with the window's other texts.
+    systemCheck_ = new QAction(this);
+    systemCheck_->setObjectName("systemCheckAction");
+    connect(systemCheck_, &QAction::triggered, this, &CUpdateDeckDlg::showSystemCheck);
+    addAction(systemCheck_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    // The list's own menu checks the card its packages went onto, and keeps the about item.
+    // The list's own menu checks the card its packages went onto, and keeps the window's items.
     checkCardAction_ = new QAction(this);
     checkCardAction_->setObjectName("checkCardAction");
     checkCardAction_->setEnabled(false);
     connect(checkCardAction_, &QAction::triggered, this, &CUpdateDeckDlg::checkCard);
     list_->addAction(checkCardAction_);
     list_->addAction(about);
+    list_->addAction(systemCheck_);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     deviceTimer_ = new QTimer(this);
@@ -320,6 +327,11 @@ void CUpdateDeckDlg::ApplyTexts() {
     const auto text = [&texts](const char* key) { return ToQString(texts.Get(kSection, key)); };
     UseQtTranslations(catalogue_->language());
     setWindowTitle(text("DownloadCenter"));
+    systemCheck_->setText(ToQString(texts.Get("Doctor", "MenuItem")));
+    if (ownMessages_) {
+        ownMessages_->OfferSystemCheck(ToQString(texts.Get("Doctor", "OfferButton")),
+                                       [this] { showSystemCheck(); });
+    }
     serialLabel_->setText(text("SerialNo"));
     variantLabel_->setText(text("SelectDownLanAndSys"));
     progressLabel_->setText(text("UpgradeProgress"));
@@ -715,6 +727,10 @@ void CUpdateDeckDlg::checkCard() {
 void CUpdateDeckDlg::showAboutBox() {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CUpdateDeckDlg::showSystemCheck() {
+    CSystemCheckDlg::Show(this, context_, catalogue_->texts());
 }
 
 }  // namespace updatedeck

@@ -24,7 +24,6 @@
 
 class QAbstractButton;
 class QAction;
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,6 +33,8 @@ class QRadioButton;
 class QTimer;
 
 namespace updatedeck {
+
+class QtMessageSink;
 
 class CComboListCtrl;
 class CatalogueOpening;
@@ -98,6 +99,8 @@ class CUpdateDeckDlg : public QDialog,
     void showAboutBox();
     // Checks the chosen card's files; in card mode with a card chosen only.
     void checkCard();
+    // The system check's report, from the window's context menu.
+    void showSystemCheck();
     // A device-change notification; notifications that come in a burst make one check.
     void deviceChanged();
     // A run's thread has ended, after its last message was dismissed: the progress goes back to
@@ -142,13 +145,14 @@ class CUpdateDeckDlg : public QDialog,
 
     AppContext& context_;
     MainWindowParts parts_;
-    std::unique_ptr<MessageSink> ownMessages_;
+    std::unique_ptr<QtMessageSink> ownMessages_;
     std::unique_ptr<CatalogueOpening> catalogue_;
     std::unique_ptr<MainWindowDevice> device_;
     std::unique_ptr<MainWindowDownload> download_;
     std::unique_ptr<MainWindowCardCheck> cardCheck_;
     MainDeviceState deviceState_;
 
+    QAction* systemCheck_ = nullptr;
     QLabel* serialLabel_ = nullptr;
     QComboBox* serialBox_ = nullptr;
     QLabel* deviceLine_ = nullptr;

@@ -19,6 +19,10 @@ void GuiSignInUi::ShowMessage(const std::string& text, const std::string& title)
     RunOnThreadOf(loginWindow_, [&] { messages_.ShowMessage(text, title); });
 }
 
+void GuiSignInUi::ShowConnectionFailure(const std::string& text, const std::string& title) {
+    RunOnThreadOf(loginWindow_, [&] { messages_.ShowConnectionFailure(text, title); });
+}
+
 bool GuiSignInUi::RunDialog(QDialog& dialog) {
     if (onDialogOpening) {
         onDialogOpening(&dialog);

@@ -18,6 +18,7 @@ class GuiSignInUi : public SignInUi {
                 std::function<void()> finish);
 
     void ShowMessage(const std::string& text, const std::string& title) override;
+    void ShowConnectionFailure(const std::string& text, const std::string& title) override;
     bool AskPassword() override;
     bool RunAccountCreation(AccountApi& accounts) override;
     void FinishLogin() override;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "BlockingWork.h"
 #include "QtText.h"
@@ -16,16 +17,36 @@ void QtMessageSink::ShowInformation(const std::string& text, const std::string& 
     Show(QMessageBox::Information, text, title);
 }
 
-void QtMessageSink::Show(int icon, const std::string& text, const std::string& title) {
+void QtMessageSink::ShowConnectionFailure(const std::string& text, const std::string& title) {
+    Show(QMessageBox::Warning, text, title, static_cast<bool>(openOffer_));
+}
+
+void QtMessageSink::OfferSystemCheck(QString label, std::function<void()> open) {
+    offerLabel_ = std::move(label);
+    openOffer_ = std::move(open);
+}
+
+void QtMessageSink::Show(int icon, const std::string& text, const std::string& title, bool offer) {
     // Workers show their messages too; the box itself lives on the GUI thread.
+    bool offerTaken = false;
     RunOnThreadOf(QCoreApplication::instance(), [&] {
         QMessageBox box(static_cast<QMessageBox::Icon>(icon), ToQString(title), ToQString(text),
                         QMessageBox::Ok, owner_.data());
         // Messages carry service text (an account service's explanation, a network error):
         // markup or links in it are shown as written, never rendered.
         box.setTextFormat(Qt::PlainText);
+        QPushButton* check = offer ? box.addButton(offerLabel_, QMessageBox::ActionRole) : nullptr;
+        if (check) {
+            check->setObjectName("systemCheckOffer");
+        }
         box.exec();
+        offerTaken = check && box.clickedButton() == check;
     });
+    // Opened after the box has gone, on the GUI thread; the caller waits as it waited for
+    // the box.
+    if (offerTaken) {
+        RunOnThreadOf(QCoreApplication::instance(), openOffer_);
+    }
 }
 
 }  // namespace updatedeck

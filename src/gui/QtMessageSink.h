@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "app/MessageSink.h"
 
@@ -14,11 +16,17 @@ class QtMessageSink : public MessageSink {
     explicit QtMessageSink(QWidget* owner = nullptr) : owner_(owner) {}
     void ShowMessage(const std::string& text, const std::string& title) override;
     void ShowInformation(const std::string& text, const std::string& title) override;
+    // With an offer set, a second button labelled `label` beside OK; pressing it closes the box
+    // and calls `open` (the system check).
+    void ShowConnectionFailure(const std::string& text, const std::string& title) override;
+    void OfferSystemCheck(QString label, std::function<void()> open);
 
   private:
-    void Show(int icon, const std::string& text, const std::string& title);
+    void Show(int icon, const std::string& text, const std::string& title, bool offer = false);
 
     QPointer<QWidget> owner_;
+    QString offerLabel_;
+    std::function<void()> openOffer_;
 };
 
 }  // namespace updatedeck

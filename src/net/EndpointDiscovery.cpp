@@ -63,13 +63,25 @@ void EndpointDiscovery::DiscoverEndpoints(UrlTable& table) {
     LoadUrlTable(table);
 }
 
-std::string EndpointDiscovery::LookupCountry() {
+FormRequest GeoLookupRequest(const std::string& geoHost) {
     FormRequest request;
-    request.url = "http://" + hosts_.geoHost + "/json";
+    request.url = "http://" + geoHost + "/json";
     request.verb = HttpVerb::Get;
     request.contentTypeLine = std::string(kJsonContentType);
     request.style = FormStyle::QuotedNames;
-    const FormReply reply = transport_.SendFormRequest(request);
+    return request;
+}
+
+FormRequest UrlTableRequest(const std::string& configHost) {
+    return QuotedFormPost("https://" + configHost + kConfigQuery, {});
+}
+
+bool UsesChinaBase(const std::string& country) {
+    return country.empty() || country == "China";
+}
+
+std::string EndpointDiscovery::LookupCountry() {
+    const FormReply reply = transport_.SendFormRequest(GeoLookupRequest(hosts_.geoHost));
     if (reply.outcome != FormOutcome::Ok) {
         return {};
     }
@@ -77,14 +89,10 @@ std::string EndpointDiscovery::LookupCountry() {
     return answer ? JsonText(*answer, "country") : std::string();
 }
 
-std::string EndpointDiscovery::ConfigUrl(const std::string& country) const {
-    const bool china = country.empty() || country == "China";
-    return "https://" + (china ? hosts_.configHostChina : hosts_.configHostGlobal) + kConfigQuery;
-}
-
 bool EndpointDiscovery::FetchUrlTable() {
-    const FormReply reply =
-        transport_.SendFormRequest(QuotedFormPost(ConfigUrl(LookupCountry()), {}));
+    const std::string country = LookupCountry();
+    const FormReply reply = transport_.SendFormRequest(
+        UrlTableRequest(UsesChinaBase(country) ? hosts_.configHostChina : hosts_.configHostGlobal));
     failure_.clear();
     if (reply.outcome != FormOutcome::Ok) {
         failure_ = !reply.errorText.empty() ? reply.errorText

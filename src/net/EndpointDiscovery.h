@@ -35,13 +35,20 @@ class EndpointDiscovery {
     const std::string& Failure() const { return failure_; }
 
   private:
-    std::string ConfigUrl(const std::string& country) const;
-
     HttpTransport& transport_;
     std::string appDir_;
     DiscoveryHosts hosts_;
     std::string failure_;
 };
+
+// The two requests of discovery, for whoever needs to send them as discovery does: the
+// geolocation lookup, and the URL table's request to one configuration base (host[:port]).
+FormRequest GeoLookupRequest(const std::string& geoHost);
+FormRequest UrlTableRequest(const std::string& configHost);
+
+// The configuration base discovery takes for a geolocation answer's country: China's for
+// China and for no answer, the global one otherwise.
+bool UsesChinaBase(const std::string& country);
 
 // The configuration service's key with ".", then " ", then "*" turned into "_".
 std::string RewriteUrlKey(std::string key);

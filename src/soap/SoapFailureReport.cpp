@@ -1,5 +1,9 @@
 #include "SoapFailureReport.h"
 
+#include <stdsoap2.h>
+
+#include <algorithm>
+
 #include "app/TextCodec.h"
 #include "app/Utf8.h"
 
@@ -55,6 +59,17 @@ const std::string* TextFor(const NetFailureTexts& texts, const std::string& key)
 
 }  // namespace
 
+// The runtime's failures to connect, to shake hands or to hear back, and the resolver and
+// time-out texts: the way to the service is what the user has to look at, not the service.
+bool IsConnectionFailure(const SoapCallOutcome& outcome, const std::string& key) {
+    if (outcome.status == SOAP_TCP_ERROR || outcome.status == SOAP_SSL_ERROR ||
+        outcome.status == SOAP_EOF) {
+        return true;
+    }
+    return std::any_of(std::begin(kKnownTexts), std::end(kKnownTexts),
+                       [&key](const KnownText& known) { return key == known.key; });
+}
+
 std::optional<std::string> SoapFailureMessageKey(const SoapCallOutcome& outcome,
                                                  SoapReportVariant variant) {
     if (outcome.succeeded || outcome.status == 0) {
@@ -82,7 +97,13 @@ std::optional<std::string> SoapFailureMessageKey(const SoapCallOutcome& outcome,
 void SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
                        const NetFailureTexts& texts, MessageSink& messages,
                        const std::string& title) {
-    if (auto key = SoapFailureMessageKey(outcome, variant)) {
+    const auto key = SoapFailureMessageKey(outcome, variant);
+    if (!key) {
+        return;
+    }
+    if (IsConnectionFailure(outcome, *key)) {
+        messages.ShowConnectionFailure(*TextFor(texts, *key), title);
+    } else {
         messages.ShowMessage(*TextFor(texts, *key), title);
     }
 }

@@ -19,6 +19,10 @@ enum class SoapReportVariant {
 std::optional<std::string> SoapFailureMessageKey(const SoapCallOutcome& outcome,
                                                  SoapReportVariant variant);
 
+// Whether the failure is one of reaching the service at all (no connection, no name, no TLS, no
+// answer in time) rather than one the service reported; `key` is the message's.
+bool IsConnectionFailure(const SoapCallOutcome& outcome, const std::string& key);
+
 // Shows that message, if any, with the texts read at start-up.
 void SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
                        const NetFailureTexts& texts, MessageSink& messages,

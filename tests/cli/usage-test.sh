@@ -45,6 +45,8 @@ cases=(
   "Chinese|2|必须提供选项 --folder。|device upgrade"
   "Chinese|2|未知命令 bogus。运行 updatedeck-cli --help 查看可用命令。|bogus"
   "Chinese|2|选项 --serial 缺少参数值。|owner --serial"
+  "English|2|Unknown option --bogus. Run updatedeck-cli --help to see the options.|doctor --bogus"
+  "English|2|Unexpected argument extra. Run updatedeck-cli --help to see what the command takes.|doctor extra"
   "English|0||--help"
   "English|0||device upgrade --help"
   "English|0||download --help"

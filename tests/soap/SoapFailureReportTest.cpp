@@ -52,6 +52,38 @@ TEST(SoapFailureReport, ConditionsInTableOrderForBothVariants) {
     }
 }
 
+// A failure to reach the service is reported as one, so that the desktop's box can offer the
+// system check; a fault the service itself sent is an ordinary message.
+TEST(SoapFailureReport, FailuresToReachTheServiceAreToldApart) {
+    struct Sink : MessageSink {
+        void ShowMessage(const std::string& text, const std::string&) override {
+            plain.push_back(text);
+        }
+        void ShowConnectionFailure(const std::string& text, const std::string&) override {
+            connection.push_back(text);
+        }
+        std::vector<std::string> plain, connection;
+    };
+    const struct {
+        const char* name;
+        SoapCallOutcome outcome;
+        bool connection;
+    } cases[] = {
+        {"refused connection", Failed({}, "Connection refused"), true},
+        {"no fault record", {false, 28, std::nullopt, 5}, true},
+        {"name not found over HTTP", {false, 29, SoapFaultRecord{{}, "Host not found"}, 5}, true},
+        {"time-out", {false, -1, SoapFaultRecord{{}, "Timeout"}, 5}, true},
+        {"the service's own fault", {false, 12, SoapFaultRecord{"SOAP-ENV:Server", "x"}, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sink sink;
+        SoapFailureReport(c.outcome, SoapReportVariant::Login, testing::KeyNamedTexts(), sink, "T");
+        EXPECT_EQ(sink.connection.size(), c.connection ? 1u : 0u);
+        EXPECT_EQ(sink.plain.size(), c.connection ? 0u : 1u);
+    }
+}
+
 TEST(SoapFailureReport, ShowsTheStartUpTextWithTheGivenTitle) {
     testing::RecordingMessageSink sink;
     SoapFailureReport(Failed({}, "No Data"), SoapReportVariant::MainWindow,

@@ -1,0 +1,149 @@
+// The system check's report window, and where the windows offer it.
+#include <QAction>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <thread>
+
+#include "DoctorFakes.h"
+#include "GuiFixture.h"
+#include "app/Texts.h"
+#include "doctor/SystemCheck.h"
+#include "gui/CDloginDlg.h"
+#include "gui/CSystemCheckDlg.h"
+#include "gui/CUpdateDeckDlg.h"
+#include "gui/QtMessageSink.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::GuiFixture;
+
+class SystemCheckWindow : public GuiFixture {
+  protected:
+    SystemCheckWindow() {
+        context.session.appDir = dir.path();
+        texts = LanguageTexts(LanguageFile(dir.path(), "English"));
+        // A machine with no scanner, no card and a service that cannot be reached: every
+        // group has something to say.
+        context.settings.device.sysRoot = dir.file("no-sys");
+        context.settings.device.devRoot = dir.file("no-dev");
+        probe.date = testing::HttpDate(std::time(nullptr));
+        probe.replies["http://" + context.settings.network.geoHost + "/json"] = {
+            ProbeOutcome::NoConnection, 0, {}, {}, 5, "Could not connect <b>here</b>"};
+        parts.host = &host;
+        parts.drives = &drives;
+        parts.probe = &probe;
+        parts.bus = &bus;
+        parts.procRoot = dir.file("no-proc");
+    }
+
+    SystemCheckRunner Runner() {
+        return [this](const std::function<void(int, int)>& groupDone) {
+            workerThread = std::this_thread::get_id();
+            return SystemCheck(context.session.appDir, context.settings, DoctorTexts(texts), parts)
+                .Run(groupDone);
+        };
+    }
+
+    AppContext context;
+    LanguageTexts texts;
+    testing::FakeHost host;
+    testing::FakeDrives drives;
+    testing::FakeProbe probe;
+    testing::FakeBus bus;
+    SystemCheckParts parts;
+    std::thread::id workerThread;
+};
+
+TEST_F(SystemCheckWindow, ListsEveryCheckUnderItsGroupAsCopyablePlainText) {
+    // The same check the dialog runs, for the lines it must show.
+    const DoctorReport expected =
+        SystemCheck(context.session.appDir, context.settings, DoctorTexts(texts), parts).Run();
+    ASSERT_FALSE(expected.Findings().empty());
+
+    CSystemCheckDlg dialog(Runner(), texts);
+    dialog.show();
+    EXPECT_FALSE(dialog.copyButton()->isEnabled());
+    dialog.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Finished(); }, 20000));
+    EXPECT_NE(workerThread, std::this_thread::get_id());
+    EXPECT_EQ(dialog.progressBar()->value(), dialog.progressBar()->maximum());
+
+    const QString shown = dialog.reportView()->toPlainText();
+    for (const char* heading :
+         {"GroupFolder", "GroupScanner", "GroupCard", "GroupNetwork", "GroupSession"}) {
+        EXPECT_TRUE(shown.contains(QString::fromStdString(texts.Get("Doctor", heading))))
+            << heading;
+    }
+    for (const DoctorFinding& finding : expected.Findings()) {
+        EXPECT_TRUE(shown.contains(QString::fromStdString(finding.id))) << finding.id;
+    }
+    // Every group's own lines, the scanner's missing port and the unreachable service among
+    // them, with the service's text as it came.
+    EXPECT_TRUE(shown.contains("WARN  scanner.port"));
+    EXPECT_TRUE(shown.contains("Could not connect <b>here</b>"));
+    EXPECT_TRUE(dialog.reportView()->isReadOnly());
+
+    ASSERT_TRUE(dialog.copyButton()->isEnabled());
+    QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+}
+
+TEST_F(SystemCheckWindow, BothWindowsOfferItInTheirContextMenu) {
+    WriteStoredLanguage(dir.path(), "German");
+    const QString item =
+        QString::fromStdString(LoadText(LanguageFile(dir.path(), "German"), "Doctor", "MenuItem"));
+    CDloginDlg login(context);
+    login.Open();
+    auto* fromLogin = login.findChild<QAction*>("systemCheckAction");
+    ASSERT_NE(fromLogin, nullptr);
+    EXPECT_EQ(fromLogin->text(), item);
+    EXPECT_TRUE(login.actions().contains(fromLogin));
+    EXPECT_EQ(login.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    CUpdateDeckDlg main(context);
+    main.Open();
+    auto* fromMain = main.findChild<QAction*>("systemCheckAction");
+    ASSERT_NE(fromMain, nullptr);
+    EXPECT_EQ(fromMain->text(), item);
+    EXPECT_TRUE(main.actions().contains(fromMain));
+}
+
+TEST_F(SystemCheckWindow, AConnectionFailureBoxOffersTheCheckOtherMessagesDoNot) {
+    QtMessageSink sink;
+    int opened = 0;
+    const auto offerShown = [&](const std::function<void()>& show, bool press) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            auto* offer = box->findChild<QPushButton*>("systemCheckOffer");
+            shown = offer != nullptr;
+            if (offer && press) {
+                offer->click();
+            } else {
+                box->accept();
+            }
+        });
+        show();
+        return shown;
+    };
+    // No offer set (a sink of the command line's kind): a plain box.
+    EXPECT_FALSE(offerShown([&] { sink.ShowConnectionFailure("Host not found", "T"); }, false));
+    sink.OfferSystemCheck("System check...", [&] { ++opened; });
+    EXPECT_FALSE(offerShown([&] { sink.ShowMessage("The card is full.", "T"); }, false));
+    EXPECT_TRUE(offerShown([&] { sink.ShowConnectionFailure("Host not found", "T"); }, false));
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(offerShown([&] { sink.ShowConnectionFailure("Host not found", "T"); }, true));
+    EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
+}  // namespace updatedeck

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# `updatedeck-cli doctor` against the services simulator, on a machine without scanner or card
+# (empty device roots): nothing FAILs (status 0) while the services are healthy; with an expired
+# certificate the configuration bases FAIL naming it (status 1). Every check of the --json
+# document carries its id, status, finding and fix.
+# Usage: doctor-cli-test.sh SIMULATOR CLI DIST_DIR
+set -euo pipefail
+simulator="$1" cli="$2" dist="$3"
+work="$(mktemp -d)"
+sim_pid=""
+stop_simulator() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  sim_pid=""
+}
+trap 'stop_simulator; rm -rf "$work"' EXIT
+
+# start_simulator [OPTIONS...]: a simulator on free ports, set up in the program folder.
+start_simulator() {
+  rm -rf "$work/app" "$work/ready"
+  mkdir -p "$work/app" "$work/sys" "$work/dev"
+  cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
+  : >"$work/mountinfo"
+  sed -i -e "s|^SysRoot=.*|SysRoot=$work/sys|" -e "s|^DevRoot=.*|DevRoot=$work/dev|" \
+    -e "s|^MountInfo=.*|MountInfo=$work/mountinfo|" "$work/app/Settings.ini"
+  "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
+    --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" "$@" >"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$work/ready" ] && return 0
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "simulator did not start"; cat "$work/sim.log"; exit 1
+}
+
+start_simulator
+status=0
+"$cli" --app-dir "$work/app" doctor >"$work/out.txt" || status=$?
+cat "$work/out.txt"
+[ "$status" = 0 ] || { echo "status $status with healthy services"; exit 1; }
+grep -qE '^OK +network\.config\.global ' "$work/out.txt" || { echo "global base not OK"; exit 1; }
+grep -qE '^WARN +card\.drives ' "$work/out.txt" || { echo "no card is not a warning"; exit 1; }
+"$cli" --app-dir "$work/app" doctor --json >"$work/out.json"
+jq -e '.status == 0 and (.checks | length) > 10 and
+       all(.checks[]; has("id") and has("subject") and has("finding") and has("fix") and
+                      (.status | IN("OK", "WARN", "FAIL")))' "$work/out.json" >/dev/null ||
+  { echo "malformed document"; cat "$work/out.json"; exit 1; }
+# The lines and the document say the same.
+[ "$(wc -l <"$work/out.txt")" = "$(jq '.checks | length' "$work/out.json")" ]
+stop_simulator
+
+start_simulator --tls-fault expired
+status=0
+"$cli" --app-dir "$work/app" doctor --json >"$work/expired.json" || status=$?
+[ "$status" = 1 ] || { echo "status $status with an expired certificate"; exit 1; }
+jq -e '[.checks[] | select(.id == "network.config.global")][0] |
+       .status == "FAIL" and (.finding | contains("certificate has expired"))' \
+  "$work/expired.json" >/dev/null || { echo "expired certificate not named"; cat "$work/expired.json"; exit 1; }
+echo "doctor: OK"
