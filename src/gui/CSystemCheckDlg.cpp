@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <mutex>
+#include <thread>
 
 #include "AppIcon.h"
 #include "QtText.h"
@@ -39,6 +41,24 @@ bool InGroup(const DoctorFinding& finding, const std::string& group) {
 
 }  // namespace
 
+// What the worker posts through. Closing the window must not wait for a network check that
+// takes its time-outs, so the worker outlives the window: it posts only while `window` is set,
+// and the window clears it under the lock before it goes. A call posted before that is dropped
+// with the window's other pending events.
+struct CSystemCheckDlg::Channel {
+    std::mutex mutex;
+    CSystemCheckDlg* window = nullptr;
+
+    template <typename Call>
+    void Post(Call call) {
+        std::lock_guard lock(mutex);
+        if (CSystemCheckDlg* target = window) {
+            QMetaObject::invokeMethod(
+                target, [target, call = std::move(call)] { call(*target); }, Qt::QueuedConnection);
+        }
+    }
+};
+
 CSystemCheckDlg::CSystemCheckDlg(SystemCheckRunner runner, LanguageTexts texts, QWidget* parent)
     : QDialog(parent), runner_(std::move(runner)), texts_(std::move(texts)) {
     setObjectName("CSystemCheckDlg");
@@ -49,10 +69,12 @@ CSystemCheckDlg::CSystemCheckDlg(SystemCheckRunner runner, LanguageTexts texts, 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, static_cast<int>(SystemCheckGroups().size()));
     progress_->setValue(0);
+    progress_->setAccessibleName(Text("Running"));
     // Findings carry system and server text: shown as plain text, never as markup.
     report_ = new QPlainTextEdit(this);
     report_->setObjectName("systemCheckReport");
     report_->setReadOnly(true);
+    report_->setAccessibleName(Text("Title"));
     report_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     copy_ = new QPushButton(Text("Copy"), this);
     copy_->setEnabled(false);
@@ -73,25 +95,26 @@ CSystemCheckDlg::CSystemCheckDlg(SystemCheckRunner runner, LanguageTexts texts, 
 }
 
 CSystemCheckDlg::~CSystemCheckDlg() {
-    if (worker_.joinable()) {
-        worker_.join();
+    if (channel_) {
+        std::lock_guard lock(channel_->mutex);
+        channel_->window = nullptr;
     }
 }
 
 void CSystemCheckDlg::Start() {
-    if (worker_.joinable()) {
+    if (channel_) {
         return;
     }
-    // The worker only posts to this window; the destructor waits for it, so `this` outlives
-    // every call it posts.
-    worker_ = std::jthread([this] {
-        const DoctorReport report = runner_([this](int done, int total) {
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+    channel_ = std::make_shared<Channel>();
+    channel_->window = this;
+    // The runner holds copies of what it checks, so the worker needs nothing of the window's.
+    std::thread([channel = channel_, runner = runner_] {
+        const DoctorReport report = runner([&channel](int done, int total) {
+            channel->Post(
+                [done, total](CSystemCheckDlg& window) { window.ShowProgress(done, total); });
         });
-        QMetaObject::invokeMethod(
-            this, [this, report] { ShowReport(report); }, Qt::QueuedConnection);
-    });
+        channel->Post([report](CSystemCheckDlg& window) { window.ShowReport(report); });
+    }).detach();
 }
 
 void CSystemCheckDlg::ShowProgress(int done, int total) {

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 #include <functional>
-#include <thread>
+#include <memory>
 
 #include "app/Texts.h"
 #include "doctor/DoctorReport.h"
@@ -27,7 +27,7 @@ class CSystemCheckDlg : public QDialog {
     Q_OBJECT
   public:
     CSystemCheckDlg(SystemCheckRunner runner, LanguageTexts texts, QWidget* parent = nullptr);
-    // Waits for a check still running: every call of the check ends within its own time-out.
+    // A check still running is left to finish on its own; what it reports then goes nowhere.
     ~CSystemCheckDlg() override;
 
     // Starts the check; the dialog shows the report when it returns.
@@ -43,6 +43,8 @@ class CSystemCheckDlg : public QDialog {
     static void Show(QWidget* parent, const AppContext& context, const LanguageTexts& texts);
 
   private:
+    struct Channel;
+
     void ShowProgress(int done, int total);
     void ShowReport(const DoctorReport& report);
     QString ReportText(const DoctorReport& report) const;
@@ -55,7 +57,7 @@ class CSystemCheckDlg : public QDialog {
     QPlainTextEdit* report_;
     QPushButton* copy_;
     QPushButton* close_;
-    std::jthread worker_;
+    std::shared_ptr<Channel> channel_;
     bool finished_ = false;
 };
 

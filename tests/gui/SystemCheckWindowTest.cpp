@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <future>
 #include <thread>
+
+#include "AccessibleTree.h"
 
 #include "DoctorFakes.h"
 #include "GuiFixture.h"
@@ -92,6 +95,43 @@ TEST_F(SystemCheckWindow, ListsEveryCheckUnderItsGroupAsCopyablePlainText) {
     ASSERT_TRUE(dialog.copyButton()->isEnabled());
     QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), shown);
+}
+
+TEST_F(SystemCheckWindow, ClosingDuringTheCheckReturnsAtOnceAndTheLateReportGoesNowhere) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> ended;
+    std::future<void> checkEnded = ended.get_future();
+    auto dialog = std::make_unique<CSystemCheckDlg>(
+        [released, &ended](const std::function<void(int, int)>& groupDone) {
+            released.wait();
+            groupDone(1, 1);
+            ended.set_value();
+            return DoctorReport();
+        },
+        texts);
+    dialog->show();
+    dialog->Start();
+    dialog.reset();  // would wait for the check if the window held on to it
+
+    release.set_value();
+    ASSERT_EQ(checkEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    QTest::qWait(50);  // anything it posted would be delivered now
+}
+
+TEST_F(SystemCheckWindow, EveryControlHasANameInTheAccessibilityTree) {
+    CSystemCheckDlg dialog(Runner(), texts);
+    dialog.show();
+    dialog.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Finished(); }, 20000));
+    const testing::AccessibleTree tree(&dialog);
+    const auto name = [&](const char* key) { return texts.Get("Doctor", key); };
+    EXPECT_EQ(tree.Missing({{QAccessible::EditableText, name("Title")},
+                            {QAccessible::ProgressBar, name("Running")},
+                            {QAccessible::Button, name("Copy")},
+                            {QAccessible::Button, name("Close")}}),
+              std::vector<std::string>{});
+    EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{});
 }
 
 TEST_F(SystemCheckWindow, BothWindowsOfferItInTheirContextMenu) {
