@@ -22,6 +22,7 @@
 #include "gui/CDloginDlg.h"
 #include "gui/CInPlaceCombo.h"
 #include "gui/CRegisterDlg.h"
+#include "gui/CSystemCheckDlg.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
 #include "gui/QtDownloadRunView.h"
@@ -135,6 +136,16 @@ void ShootCardChooser(AppContext& context, const Options& options) {
 void ShootAbout(const Options& options) {
     CAboutDlg about;
     SaveWindowShot(&about, OutFile(options, "about"));
+}
+
+// The system check of this machine against the simulator, once its report is in.
+void ShootSystemCheck(const AppContext& context, const Options& options) {
+    const LanguageTexts texts(LanguageFile(options.appDir, options.language));
+    CSystemCheckDlg dialog(CSystemCheckDlg::RunnerFor(context, texts), texts);
+    dialog.show();
+    dialog.Start();
+    QTest::qWaitFor([&] { return dialog.Finished(); }, 60000);
+    SaveWindowShot(&dialog, OutFile(options, "system-check"));
 }
 
 void ShootMainWindow(AppContext& context, const Options& options, const Layout& layout) {
@@ -304,6 +315,7 @@ int main(int argc, char** argv) {
     ShootSignInDialogs(context, options);
     ShootCardChooser(context, options);
     ShootAbout(options);
+    ShootSystemCheck(context, options);
     if (!SignIn(context, options)) {
         return 1;
     }
