@@ -55,6 +55,10 @@ TEST(NetworkCheck, HealthyServicesAreAllReachedAndNobodySignsIn) {
     for (const DoctorFinding& finding : report.Findings()) {
         EXPECT_EQ(finding.status, DoctorStatus::Ok) << finding.id;
         hosts += finding.id == "network.host";
+        if (finding.id == "network.clock") {
+            // The services date their answers, so the clock is really compared.
+            EXPECT_NE(finding.finding.find("agrees"), std::string::npos) << finding.finding;
+        }
     }
     // The services and the download server of the URL table.
     EXPECT_GE(hosts, 2);

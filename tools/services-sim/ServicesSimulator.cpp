@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "ConfigService.h"
 #include "GeoService.h"
@@ -45,6 +46,15 @@ void ExclusivePortOptions(int socket) {
 // and, on request, names every request: the server and the path, never the query or the body,
 // which may carry passwords.
 void WatchRequests(httplib::Server& server, const char* name, SimState& state, bool https) {
+    // Real services date their answers; the system check compares the clock with it.
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        char date[64];
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+        response.set_header("Date", date);
+    });
     server.set_logger([name, &state, https](const httplib::Request& request,
                                             const httplib::Response&) {
         if (https) {
