@@ -11,4 +11,11 @@ void CliMessageSink::ShowMessage(const std::string& text, const std::string& tit
     std::fflush(out_);
 }
 
+void CliMessageSink::ShowConnectionFailure(const std::string& text, const std::string& title) {
+    ShowMessage(text, title);
+    if (!connectionHint_.empty()) {
+        ShowMessage(connectionHint_, "");
+    }
+}
+
 }  // namespace updatedeck

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "app/MessageSink.h"
 
 namespace updatedeck {
 
-// Messages of the command-line program: "title: text" lines on standard error.
+// Messages of the command-line program: "title: text" lines on standard error. A service that
+// could not be reached is followed by `connectionHint` (where the system check is), if given.
 class CliMessageSink : public MessageSink {
   public:
-    explicit CliMessageSink(std::FILE* out = stderr) : out_(out) {}
+    explicit CliMessageSink(std::FILE* out = stderr, std::string connectionHint = {})
+        : out_(out), connectionHint_(std::move(connectionHint)) {}
     void ShowMessage(const std::string& text, const std::string& title) override;
+    void ShowConnectionFailure(const std::string& text, const std::string& title) override;
 
   private:
     std::FILE* out_;
+    std::string connectionHint_;
 };
 
 }  // namespace updatedeck

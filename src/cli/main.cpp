@@ -28,7 +28,7 @@ int Run(int argc, const char* const argv[]) {
     context.session.appDir = appOptions.appDir;
     context.settings = LoadAppSettings(appOptions.appDir);
     SetAnsiCodePage(context.settings.text.codePage);
-    CliMessageSink messages;
+    CliMessageSink messages(stderr, CliText(appOptions.appDir, "DoctorHint"));
     CliRun run{context, messages, options};
     return parsed.command->run(run);
 }

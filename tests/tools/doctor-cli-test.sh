@@ -2,7 +2,8 @@
 # `updatedeck-cli doctor` against the services simulator, on a machine without scanner or card
 # (empty device roots): nothing FAILs (status 0) while the services are healthy; with an expired
 # certificate the configuration bases FAIL naming it (status 1). Every check of the --json
-# document carries its id, status, finding and fix.
+# document carries its id, status, finding and fix. A command that cannot reach a service points to
+# the check.
 # Usage: doctor-cli-test.sh SIMULATOR CLI DIST_DIR
 set -euo pipefail
 simulator="$1" cli="$2" dist="$3"
@@ -56,4 +57,12 @@ status=0
 jq -e '[.checks[] | select(.id == "network.config.global")][0] |
        .status == "FAIL" and (.finding | contains("certificate has expired"))' \
   "$work/expired.json" >/dev/null || { echo "expired certificate not named"; cat "$work/expired.json"; exit 1; }
+stop_simulator
+
+# A service that cannot be reached points to the check; a refused answer would not.
+status=0
+"$cli" --app-dir "$work/app" owner --serial 968390000101 --endpoint http://127.0.0.1:9/x \
+  2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] && grep -q 'updatedeck-cli doctor' "$work/err.txt" ||
+  { echo "no pointer to the check after a connection failure"; cat "$work/err.txt"; exit 1; }
 echo "doctor: OK"
