@@ -11,7 +11,7 @@ constexpr char kAlertRecord = 0x15;
 // A TLS 1.3 alert is encrypted like data: a record header, two alert bytes, the record type and
 // the 16-byte tag. Nothing else a client sends is this short.
 constexpr std::size_t kLongestAlert = 5 + 2 + 1 + 16;
-// A change-cipher-spec record and the finished message with a SHA-384 hash.
+// A ChangeCipher record (TLS 1.2 compatibility) and the finished message with a SHA-384 hash.
 // An alert that comes this long after the answer's last piece is not part of it.
 constexpr double kSeparateMs = 20;
 constexpr std::size_t kLongestFinish = 6 + 5 + 4 + 48 + 1 + 16;
@@ -102,7 +102,7 @@ void CallTimeline::Read(const std::vector<RelayedPiece>& connectionPieces) {
         Exchange& e = exchanges_[i];
         const char type = opening[i - first];
         // A TLS 1.3 client's finished message goes with its first request; it opens with a
-        // change-cipher-spec record, not a handshake one.
+        // ChangeCipher record, not a handshake one.
         // A connection opened ahead of its first call sends its finished message alone; the
         // server's session tickets come back.
         const bool finishOnly =

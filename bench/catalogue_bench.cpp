@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "BenchCatalogue.h"
 #include "SoapSimMount.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordedList.h"
@@ -27,30 +28,6 @@ using namespace updatedeck;
 constexpr const char* kNamespace = "urn:updatedeck:bench";
 constexpr const char* kSerial = "968390000105";
 
-class NoMessages : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-};
-
-void WriteCatalogue(const std::string& folder, int makes) {
-    std::ofstream(folder + "/accounts.ini")
-        << "[Account.10001]\nUserName=bench\nToken=tok-bench\nSerials=" << kSerial << "\n";
-    std::ofstream catalogue(folder + "/catalogue.ini");
-    catalogue << "[Soft.1]\nKind=public\nName=Scanner OBDII\n[Version.1]\nSoftId=1\nLanId=1001\n"
-                 "VersionNo=V02.10\nUpdateTime=2026-10-01 09:00:00\n";
-    for (int i = 1; i <= makes; ++i) {
-        const int softId = 100 + i;
-        catalogue << "[Soft." << softId << "]\nKind=diag\nName=MAKE" << i << "\n";
-        for (int v = 0; v < 3; ++v) {
-            catalogue << "[Version." << softId * 10 + v << "]\nSoftId=" << softId
-                      << "\nLanId=1001\nVersionNo=V0" << v + 1
-                      << ".00\nUpdateTime=2026-01-01 10:00:00\n";
-        }
-    }
-}
-
 struct LoadResult {
     double seconds = 0;
     std::vector<ListRow> rows;
@@ -60,7 +37,7 @@ LoadResult TimedLoad(const std::string& url, const std::string& appDir, int inFl
     SoapSettings settings;
     settings.namespaceUri = kNamespace;
     GsoapServiceClient soap(settings);
-    NoMessages messages;
+    bench::PrintedMessages messages;
     CatalogueSession session;
     session.appDir = appDir;
     session.serialNo = kSerial;
@@ -88,7 +65,10 @@ int main(int argc, char** argv) {
     const std::string work =
         std::filesystem::temp_directory_path() / ("catalogue-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work + "/app");
-    WriteCatalogue(work, makes);
+    bench::WriteBenchCatalogue(
+        work,
+        std::string("[Account.10001]\nUserName=bench\nToken=tok-bench\nSerials=") + kSerial + "\n",
+        makes);
     EnsureWorkingFolders(work + "/app");
 
     sim::SoapSimService service(sim::SoapSimCatalogue::Load(work), kNamespace);

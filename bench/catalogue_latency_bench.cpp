@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "BenchCatalogue.h"
 #include "CallTimeline.h"
 #include "DelayProxy.h"
 #include "ServicesSimulator.h"
@@ -31,30 +32,6 @@ constexpr const char* kSerial = "968390000105";
 constexpr const char* kName = "bench";
 constexpr const char* kPassword = "bench-pass";
 constexpr const char* kUserId = "20001";  // the demo account has 10001
-
-class PrintedMessages : public MessageSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-};
-
-void WriteCatalogue(const std::string& folder, int makes) {
-    std::ofstream(folder + "/accounts.ini")
-        << "[Account." << kUserId << "]\nUserName=" << kName << "\nSerials=" << kSerial << "\n";
-    std::ofstream catalogue(folder + "/catalogue.ini");
-    catalogue << "[Soft.1]\nKind=public\nName=Scanner OBDII\n[Version.1]\nSoftId=1\nLanId=1001\n"
-                 "VersionNo=V02.10\nUpdateTime=2026-10-01 09:00:00\n";
-    for (int i = 1; i <= makes; ++i) {
-        const int softId = 100 + i;
-        catalogue << "[Soft." << softId << "]\nKind=diag\nName=MAKE" << i << "\n";
-        for (int v = 0; v < 3; ++v) {
-            catalogue << "[Version." << softId * 10 + v << "]\nSoftId=" << softId
-                      << "\nLanId=1001\nVersionNo=V0" << v + 1
-                      << ".00\nUpdateTime=2026-01-01 10:00:00\n";
-        }
-    }
-}
 
 struct Figures {
     int connections = 0;
@@ -95,7 +72,7 @@ Figures SignInAndLoad(sim::ServicesSimulator& simulator, const std::string& appD
         figures.signedIn = login.outcome == FormOutcome::Ok && owner.outcome.succeeded;
 
         GsoapServiceClient soap(settings);
-        PrintedMessages messages;
+        bench::PrintedMessages messages;
         CatalogueSession session;
         session.appDir = appDir;
         session.serialNo = kSerial;
@@ -137,7 +114,10 @@ int main(int argc, char** argv) {
                              ("catalogue-latency-" + std::to_string(::getpid()));
     const std::string appDir = work + "/app";
     std::filesystem::create_directories(appDir);
-    WriteCatalogue(work, makes);
+    bench::WriteBenchCatalogue(
+        work,
+        std::string("[Account.") + kUserId + "]\nUserName=" + kName + "\nSerials=" + kSerial + "\n",
+        makes);
     EnsureWorkingFolders(appDir);
 
     sim::SimOptions options;

@@ -1,6 +1,5 @@
 #include "InstalledColumn.h"
 
-#include "storage/CardIdentity.h"
 #include "storage/InstallHistory.h"
 #include "storage/InstalledVersions.h"
 
@@ -15,9 +14,7 @@ bool ColumnTarget::Holds(const InstallRecord& record) const {
 
 ColumnTarget SignedInTarget::Resolve() const {
     if (!cardDrive.empty()) {
-        return {InstallTarget{InstallTarget::Kind::Card, ReadCardIdentity(cardDrive).serialNo,
-                              MountPointKey(cardDrive)},
-                {}};
+        return {CardInstallTarget(cardDrive), {}};
     }
     if (!deviceSerial.empty()) {
         return {InstallTarget{InstallTarget::Kind::Device, deviceSerial, {}}, {}};

@@ -1,34 +1,29 @@
 #include "HistoryCommand.h"
 
 #include <cstdio>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CliField.h"
 #include "CliJson.h"
-#include "storage/CardIdentity.h"
+#include "catalogue/InstalledColumn.h"
 #include "storage/InstallHistory.h"
 
 namespace updatedeck {
 namespace {
 
-using RecordFilter = std::function<bool(const InstallRecord&)>;
-
 // --card: the card in the mount point, known by the serial number its identity file holds
 // wherever it was mounted before; a card without one by the mount point. --serial: that
-// scanner and its cards.
-RecordFilter ChosenRecords(const CliOptions& options) {
+// scanner and its cards. Neither: every record.
+std::optional<ColumnTarget> ChosenTarget(const CliOptions& options) {
     if (!options.card.empty()) {
-        const InstallTarget card{InstallTarget::Kind::Card, ReadCardIdentity(options.card).serialNo,
-                                 options.card};
-        return [card](const InstallRecord& record) { return record.target.Matches(card); };
+        return ColumnTarget{CardInstallTarget(options.card), {}};
     }
     if (options.onlySerial) {
-        const std::string serial = *options.onlySerial;
-        return [serial](const InstallRecord& record) { return record.target.serial == serial; };
+        return ColumnTarget{std::nullopt, *options.onlySerial};
     }
-    return [](const InstallRecord&) { return true; };
+    return std::nullopt;
 }
 
 // A card as the serial box shows one, "SERIAL(MOUNTPOINT)"; a scanner by its serial number.
@@ -62,10 +57,10 @@ int RunHistoryCommand(CliRun& run) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
         return 1;
     }
-    const RecordFilter chosen = ChosenRecords(run.options);
+    const std::optional<ColumnTarget> chosen = ChosenTarget(run.options);
     std::vector<const InstallRecord*> newestFirst;
     for (auto record = reading.records.rbegin(); record != reading.records.rend(); ++record) {
-        if (chosen(*record)) {
+        if (!chosen || chosen->Holds(*record)) {
             newestFirst.push_back(&*record);
         }
     }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "storage/CardIdentity.h"
 #include "storage/InstalledVersions.h"
 
 namespace updatedeck {
@@ -14,14 +13,8 @@ RunHistory::RunHistory(InstallHistory* history, std::string appDir, RunTarget ta
 // once, and the run's own records keep it up to date.
 const InstallTarget& RunHistory::Target() {
     if (!target_) {
-        target_.emplace();
-        if (where_.card) {
-            target_->serial = ReadCardIdentity(where_.cardDrive).serialNo;
-            target_->mountPoint = MountPointKey(where_.cardDrive);
-        } else {
-            target_->kind = InstallTarget::Kind::Device;
-            target_->serial = where_.deviceSerial;
-        }
+        target_ = where_.card ? CardInstallTarget(where_.cardDrive)
+                              : InstallTarget{InstallTarget::Kind::Device, where_.deviceSerial, {}};
         column_ = InstalledColumn(appDir_, history_->Read().records, ColumnTarget{*target_, {}});
     }
     return *target_;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "CardIdentity.h"
+
 namespace updatedeck {
 namespace {
 
@@ -107,6 +109,11 @@ bool InstallTarget::Matches(const InstallTarget& other) const {
         return serial == other.serial;
     }
     return MountPointKey(mountPoint) == MountPointKey(other.mountPoint);
+}
+
+InstallTarget CardInstallTarget(const std::string& mountPoint) {
+    return {InstallTarget::Kind::Card, ReadCardIdentity(mountPoint).serialNo,
+            MountPointKey(mountPoint)};
 }
 
 std::string UtcTimeText(std::chrono::system_clock::time_point time) {

@@ -40,6 +40,10 @@ struct InstallRecord {
     std::vector<PackedFile> files;  // card: each file written, relative to the card's root
 };
 
+// The card in `mountPoint` as records name it: by the serial number in its identity file, read
+// here, so that it is the same card wherever it is mounted.
+InstallTarget CardInstallTarget(const std::string& mountPoint);
+
 // `time` as a record holds it.
 std::string UtcTimeText(std::chrono::system_clock::time_point time);
 

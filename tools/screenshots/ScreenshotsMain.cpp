@@ -144,7 +144,9 @@ void ShootSystemCheck(const AppContext& context, const Options& options) {
     CSystemCheckDlg dialog(CSystemCheckDlg::RunnerFor(context, texts), texts);
     dialog.show();
     dialog.Start();
-    QTest::qWaitFor([&] { return dialog.Finished(); }, 60000);
+    if (!QTest::qWaitFor([&] { return dialog.Finished(); }, 60000)) {
+        std::fprintf(stderr, "the system check did not end within a minute\n");
+    }
     SaveWindowShot(&dialog, OutFile(options, "system-check"));
 }
 
