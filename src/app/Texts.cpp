@@ -49,4 +49,27 @@ std::string LanguageTexts::Get(std::string_view section, std::string_view key) c
     return value ? Utf8Truncate(*value, kTextMaxChars) : std::string();
 }
 
+std::string LanguageTexts::Format(std::string_view section, std::string_view key,
+                                  std::initializer_list<std::string_view> args) const {
+    return FillPlaceholders(Get(section, key), args);
+}
+
+std::string FillPlaceholders(std::string text, std::initializer_list<std::string_view> args) {
+    bool firstPlaced = false;
+    int number = 1;
+    for (std::string_view arg : args) {
+        const std::string mark = "{" + std::to_string(number) + "}";
+        for (std::size_t place = text.find(mark); place != std::string::npos;
+             place = text.find(mark, place + arg.size())) {
+            text.replace(place, mark.size(), arg);
+            firstPlaced = firstPlaced || number == 1;
+        }
+        if (number == 1 && !firstPlaced && !arg.empty()) {
+            text = text.empty() ? std::string(arg) : text + ": " + std::string(arg);
+        }
+        ++number;
+    }
+    return text;
+}
+
 }  // namespace updatedeck

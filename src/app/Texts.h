@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::string ReadStoredLanguage(const std::string& appDir, std::string_view fallb
                                std::size_t maxChars = kTextMaxChars);
 bool WriteStoredLanguage(const std::string& appDir, std::string_view languageName);
 
+// The one rule for a text's placeholders: "{N}" becomes the N-th argument. A text of an older
+// language file that has no "{1}" still names its first argument, after the sentence (": "),
+// so that the offending word or the reason is never lost.
+std::string FillPlaceholders(std::string text, std::initializer_list<std::string_view> args);
+
 // The texts of one language file, parsed once per process and shared; for windows that load many
 // keys at a time.
 class LanguageTexts {
@@ -31,6 +37,9 @@ class LanguageTexts {
     LanguageTexts() = default;
     explicit LanguageTexts(const std::string& file);
     std::string Get(std::string_view section, std::string_view key) const;
+    // The text with its "{1}", "{2}"... filled in order; see FillPlaceholders.
+    std::string Format(std::string_view section, std::string_view key,
+                       std::initializer_list<std::string_view> args) const;
 
   private:
     std::shared_ptr<const IniDocument> document_;  // null when the file cannot be read
