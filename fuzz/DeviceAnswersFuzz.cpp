@@ -16,7 +16,6 @@
 #include "device/CComComm.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceLink.h"
-#include "device/DevicePortName.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/Frame.h"
 #include "device/FrameDecoder.h"
@@ -105,7 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace updatedeck::testing;
     fuzz::FuzzInput input(data, size);
     const std::uint8_t step = input.Choice();
-    DevicePortName::Set("/dev/fuzz-scanner");
     FakeClock clock;
     FakePort port(clock);
     fuzz::ScriptedScanner scanner(port, input);
@@ -115,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DeviceUi ui{messages, progress, controls, TestTexts()};
     CComComm comm(port, clock, [] {});
     DeviceLink link(comm, clock, &ui);
+    link.SetPortName("/dev/fuzz-scanner");
     if (link.OpenDeviceLink()) {
         fuzz::RunStep(step, link, ui);
     }

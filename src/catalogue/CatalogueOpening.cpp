@@ -15,13 +15,14 @@ namespace {
 constexpr const char* kSection = "UpdateDeckDlg";
 
 CatalogueSession MakeCatalogueSession(const SessionState& session, const AppSettings& settings,
-                                      const std::string& language, int historiesInFlight) {
+                                      const UrlTable& urls, const std::string& language,
+                                      int historiesInFlight) {
     CatalogueSession catalogue;
     catalogue.appDir = session.appDir;
     catalogue.serialNo = session.serialNo;
     catalogue.account = {session.userId, session.token};
     // Endpoint discovery may still replace the table's entries, so every query looks them up.
-    catalogue.urls = [](const std::string& key) { return ProcessUrlTable().Value(key); };
+    catalogue.urls = [&urls](const std::string& key) { return urls.Value(key); };
     catalogue.soapSettings = MakeSoapSettings(settings, session.appDir);
     catalogue.texts = ReadCatalogueTexts(LanguageFile(session.appDir, language));
     catalogue.netFailureTexts = session.netFailureTexts;
@@ -37,19 +38,19 @@ const std::vector<int>& LanguageBoxIds() {
 }
 
 CatalogueOpening::CatalogueOpening(const SessionState& session, const AppSettings& settings,
+                                   const UrlTable& urls, const std::string& language,
                                    CatalogueOpeningParts parts)
-    : appDir_(session.appDir),
+    : urls_(urls),
+      appDir_(session.appDir),
       serialNo_(session.serialNo),
       serialText_(session.serialText),
       deviceConnected_(session.deviceConnected),
       messages_(parts.messages),
-      // The terminal's rule, so both front-ends read the same file: the stored language, else
-      // the locale's (the login window stores the locale's when it opens).
-      language_(MessageLanguage(session.appDir)),
+      language_(language),
       texts_(LanguageFile(session.appDir, language_)),
       uiLanId_(LanguageIdFor(session.appDir, language_)) {
     CatalogueSession catalogue =
-        MakeCatalogueSession(session, settings, language_, parts.historiesInFlight);
+        MakeCatalogueSession(session, settings, urls, language_, parts.historiesInFlight);
     SoapServiceClient* soap = parts.soap;
     if (!soap) {
         ownSoap_ = std::make_unique<GsoapServiceClient>(catalogue.soapSettings);

@@ -18,6 +18,8 @@
 
 namespace updatedeck {
 
+class UrlTable;
+
 // What the opening talks to outside the process.
 struct CatalogueOpeningParts {
     MessageSink& messages;
@@ -31,8 +33,9 @@ struct CatalogueOpeningParts {
 // files. Made on the thread that owns the session; it keeps its own copy of what it reads there.
 class CatalogueOpening {
   public:
-    CatalogueOpening(const SessionState& session, const AppSettings& settings,
-                     CatalogueOpeningParts parts);
+    // `urls`, the run's URL table, outlives the opening; `language` is the run's language.
+    CatalogueOpening(const SessionState& session, const AppSettings& settings, const UrlTable& urls,
+                     const std::string& language, CatalogueOpeningParts parts);
     CatalogueOpening(const CatalogueOpening&) = delete;
     CatalogueOpening& operator=(const CatalogueOpening&) = delete;
 
@@ -57,6 +60,7 @@ class CatalogueOpening {
 
     const std::string& appDir() const { return appDir_; }
     const std::string& language() const { return language_; }
+    const UrlTable& urls() const { return urls_; }
     const LanguageTexts& texts() const { return texts_; }
     int uiLanId() const { return uiLanId_; }
     CatalogueModel& model() { return model_; }
@@ -64,6 +68,7 @@ class CatalogueOpening {
     const CatalogueQueries& queries() const { return *queries_; }
 
   private:
+    const UrlTable& urls_;
     std::string appDir_;
     std::string serialNo_;
     std::string serialText_;

@@ -108,7 +108,8 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
         return status;
     }
     out.opening = std::make_unique<CatalogueOpening>(
-        run.context.session, run.context.settings, CatalogueOpeningParts{.messages = run.messages});
+        run.context.session, run.context.settings, run.session.urls(), run.session.language(),
+        CatalogueOpeningParts{.messages = run.messages});
     CatalogueOpening& opening = *out.opening;
     // The layout follows the signed-in serial number, as the window lays itself out.
     out.layout = opening.Layout();

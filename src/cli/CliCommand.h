@@ -5,6 +5,7 @@
 #include "CliMessageSink.h"
 #include "CliOptions.h"
 #include "app/AppContext.h"
+#include "session/UpdateSession.h"
 
 namespace CLI {
 class App;
@@ -13,7 +14,8 @@ class App;
 namespace updatedeck {
 
 struct CliRun {
-    AppContext& context;
+    UpdateSession& session;
+    AppContext& context;  // the session's
     CliMessageSink& messages;
     const CliOptions& options;
 };

@@ -2,23 +2,25 @@
 
 #include <cstdio>
 
-#include "app/CliTexts.h"
-#include "device/DevicePortName.h"
-
 namespace updatedeck {
 
 CliDevice::CliDevice(CliRun& run)
-    : appDir(run.context.session.appDir),
-      texts(LanguageFile(appDir, MessageLanguage(appDir))),
+    : session(run.session),
+      appDir(run.context.session.appDir),
+      texts(run.session.texts()),
       ui{run.messages, progress, controls, DeviceTexts::From(texts)},
-      scanner(appDir, run.context.settings.device, &ui),
+      scanner(run.session.ConnectScanner(&ui)),
       comm(scanner.Comm()),
       link(scanner.Link()) {
-    DevicePortName::Set(scanner.FindPort());
+    link.SetPortName(scanner.FindPort());
+}
+
+CliDevice::~CliDevice() {
+    session.ReleaseScanner(scanner);
 }
 
 bool CliDevice::Open(CliRun& run) {
-    if (DevicePortName::Get().empty()) {
+    if (link.PortName().empty()) {
         run.messages.ShowMessage(texts.Get("UpdateDeckDlg", "DeviceExitInfo"), ui.texts.hint);
         return false;
     }

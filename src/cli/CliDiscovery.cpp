@@ -9,7 +9,7 @@ namespace updatedeck {
 
 UrlTable& DiscoverProcessEndpoints(CliRun& run) {
     std::string failure;
-    UrlTable& table = DiscoverProcessEndpoints(run.context, &failure);
+    UrlTable& table = DiscoverProcessEndpoints(run.context, run.session.urls(), &failure);
     if (!failure.empty()) {
         const std::string& appDir = run.context.session.appDir;
         std::fprintf(stderr, "%s\n%s\n", CliText(appDir, "DiscoveryFailed", failure).c_str(),

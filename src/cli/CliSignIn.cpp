@@ -59,8 +59,8 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
                      CliText(appDir, "PasswordFileUnreadable", known.unreadableFile).c_str());
         return kUsageError;
     }
-    const std::string language = MessageLanguage(appDir);
-    const LanguageTexts texts(LanguageFile(appDir, language));
+    const std::string& language = run.session.language();
+    const LanguageTexts& texts = run.session.texts();
     session.netFailureTexts = ReadNetFailureTexts(LanguageFile(appDir, language));
 
     SignInFlow flow(run.context);
@@ -82,7 +82,7 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
     if (known.password && !known.password->empty()) {
         session.loginPassword = *known.password;
     }
-    TerminalSignInUi ui(session, appDir, {known.password, options.email}, run.messages);
+    TerminalSignInUi ui(session, texts, {known.password, options.email}, run.messages);
     return flow.SignIn(urls, *serial, texts, ui) == LoginResult::Finished ? kSignedIn
                                                                           : kNotSignedIn;
 }

@@ -192,7 +192,7 @@ const std::vector<CliCommand>& CliCommands() {
          "row's name, the version before and after, and the result (installed, or "
          "failed:KEY with the key of the message that said why), tab-separated",
          DefineHistory, RunHistoryCommand},
-        {"languages", "list the language files; * marks the stored choice", DefineNothing,
+        {"languages", "list the language files; * marks the one in use", DefineNothing,
          RunLanguagesCommand},
         {"login",
          "sign in as the login window's Check does: --serial as the serial box holds it "

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "CliJson.h"
-#include "app/CliTexts.h"
 #include "doctor/SystemCheck.h"
 
 namespace updatedeck {
@@ -29,7 +28,7 @@ Json::Value ReportDocument(const DoctorReport& report) {
 
 int RunDoctorCommand(CliRun& run) {
     const std::string& appDir = run.context.session.appDir;
-    const DoctorTexts texts(LanguageTexts(LanguageFile(appDir, MessageLanguage(appDir))));
+    const DoctorTexts texts(run.session.texts());
     const DoctorReport report = SystemCheck(appDir, run.context.settings, texts).Run();
     if (run.options.json) {
         PrintJson(ReportDocument(report));

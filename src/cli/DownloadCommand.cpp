@@ -12,7 +12,6 @@
 #include "app/CliTexts.h"
 #include "app/Texts.h"
 #include "device/DeviceCommands.h"
-#include "device/DevicePortName.h"
 #include "download/CardRunPreparation.h"
 #include "download/DeviceRunPreparation.h"
 #include "download/DownloadLanguages.h"
@@ -125,7 +124,7 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
 // checks and readiness handshake as the Download button's. Every refusal has been shown.
 bool PrepareCliDeviceRun(CliDevice& device, const std::string& serialText) {
     ClearEarlierRunFiles(device.appDir);
-    const bool portKnown = !DevicePortName::Get().empty();
+    const bool portKnown = !device.link.PortName().empty();
     if (portKnown && !device.link.OpenDeviceLink()) {
         return false;  // the port message has been shown
     }

@@ -6,7 +6,6 @@
 
 #include "CliField.h"
 #include "CliJson.h"
-#include "app/CliTexts.h"
 #include "app/Texts.h"
 #include "download/CardRunPreparation.h"
 #include "storage/CardIdentity.h"
@@ -35,14 +34,13 @@ std::vector<std::string> CardSerials(const std::vector<std::string>& drives,
 }  // namespace
 
 int RunDrivesCommand(CliRun& run) {
-    const std::string& appDir = run.context.session.appDir;
     const DriveListResult found =
         SystemDriveList(run.context.settings.device).FindRemovableDrives();
     if (!found.ok) {
         std::fprintf(stderr, "%s\n", found.error.c_str());
         return 1;
     }
-    const LanguageTexts texts(LanguageFile(appDir, MessageLanguage(appDir)));
+    const LanguageTexts& texts = run.session.texts();
     const std::vector<std::string> serials = CardSerials(found.drives, texts);
     if (run.options.json) {
         // The mount points as they are: JSON has escapes of its own. An empty list says no card.

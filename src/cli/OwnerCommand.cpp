@@ -54,7 +54,7 @@ int RunOwnerCommand(CliRun& run) {
     const auto result = client.GetUserInfoBySerialNo(target, {options.signIn.serialText});
     if (!result.outcome.succeeded) {
         const NetFailureTexts texts =
-            ReadNetFailureTexts(LanguageFile(appDir, MessageLanguage(appDir)));
+            ReadNetFailureTexts(LanguageFile(appDir, run.session.language()));
         SoapFailureReport(result.outcome, SoapReportVariant::Login, texts, run.messages,
                           "UpdateDeck");
         return 1;

@@ -34,16 +34,11 @@ class EchoOff {
     bool active_;
 };
 
-// The stored language of the prompt and the account window, as they read it when they open.
-LanguageTexts WindowTexts(const std::string& appDir, const char* fallback) {
-    return LanguageTexts(LanguageFile(appDir, ReadStoredLanguage(appDir, fallback)));
-}
-
 }  // namespace
 
-TerminalSignInUi::TerminalSignInUi(SessionState& session, const std::string& appDir,
+TerminalSignInUi::TerminalSignInUi(SessionState& session, const LanguageTexts& texts,
                                    Answers answers, CliMessageSink& messages)
-    : session_(session), appDir_(appDir), answers_(std::move(answers)), messages_(messages) {}
+    : session_(session), texts_(texts), answers_(std::move(answers)), messages_(messages) {}
 
 void TerminalSignInUi::ShowMessage(const std::string& text, const std::string& title) {
     messages_.ShowMessage(text, title);
@@ -68,7 +63,7 @@ std::optional<std::string> TerminalSignInUi::ReadPasswordLine(const LanguageText
 }
 
 bool TerminalSignInUi::AskPassword() {
-    const LanguageTexts texts = WindowTexts(appDir_, "English");
+    const LanguageTexts& texts = texts_;
     const std::optional<std::string>& known = answers_.password;
     if (known && session_.loginPassword != *known) {
         return AcceptPromptPassword(*known, session_, texts, *this);
@@ -85,7 +80,7 @@ bool TerminalSignInUi::AskPassword() {
 }
 
 bool TerminalSignInUi::RunAccountCreation(AccountApi& accounts) {
-    const LanguageTexts texts = WindowTexts(appDir_, "");
+    const LanguageTexts& texts = texts_;
     const std::string email = answers_.email.value_or("");
     const RegistrationForm form{email, email, answers_.password.value_or("")};
     if (!CheckRegistrationForm(form, session_, texts, *this).ok) {

@@ -23,7 +23,8 @@ class TerminalSignInUi : public SignInUi {
         std::optional<std::string> email;
     };
 
-    TerminalSignInUi(SessionState& session, const std::string& appDir, Answers answers,
+    // `texts`: the session's, which the prompt and the account window speak.
+    TerminalSignInUi(SessionState& session, const LanguageTexts& texts, Answers answers,
                      CliMessageSink& messages);
     void ShowMessage(const std::string& text, const std::string& title) override;
     bool AskPassword() override;
@@ -37,7 +38,7 @@ class TerminalSignInUi : public SignInUi {
     std::optional<std::string> ReadPasswordLine(const LanguageTexts& texts) const;
 
     SessionState& session_;
-    std::string appDir_;
+    LanguageTexts texts_;
     Answers answers_;
     CliMessageSink& messages_;
     bool finished_ = false;

@@ -24,12 +24,10 @@ int Run(int argc, const char* const argv[]) {
     if (!parsed.command) {
         return parsed.status;
     }
-    AppContext context;
-    context.session.appDir = appOptions.appDir;
-    context.settings = LoadAppSettings(appOptions.appDir);
-    SetAnsiCodePage(context.settings.text.codePage);
+    UpdateSession session(appOptions.appDir);
+    session.LoadSettings();
     CliMessageSink messages(stderr, CliText(appOptions.appDir, "DoctorHint"));
-    CliRun run{context, messages, options};
+    CliRun run{session, session.context(), messages, options};
     return parsed.command->run(run);
 }
 

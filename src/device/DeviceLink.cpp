@@ -1,6 +1,5 @@
 #include "DeviceLink.h"
 
-#include "DevicePortName.h"
 #include "Frame.h"
 
 namespace updatedeck {
@@ -13,8 +12,18 @@ constexpr int kDeviceBaud = 115200;
 DeviceLink::DeviceLink(CComComm& comm, Clock& clock, const DeviceUi* ui, DeviceTimings timings)
     : comm_(comm), clock_(clock), ui_(ui), timings_(timings) {}
 
+std::string DeviceLink::PortName() const {
+    std::lock_guard lock(portNameMutex_);
+    return portName_;
+}
+
+void DeviceLink::SetPortName(std::string name) {
+    std::lock_guard lock(portNameMutex_);
+    portName_ = std::move(name);
+}
+
 bool DeviceLink::OpenDeviceLink() {
-    const std::string name = DevicePortName::Get();
+    const std::string name = PortName();
     if (name.empty()) {
         return false;
     }
@@ -34,7 +43,7 @@ bool DeviceLink::Reopen() {
     if (ui_) {
         return OpenDeviceLink();
     }
-    const std::string name = DevicePortName::Get();
+    const std::string name = PortName();
     return !name.empty() && comm_.OpenDevice(name, kDeviceBaud);
 }
 

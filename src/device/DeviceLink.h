@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "CComComm.h"
@@ -29,9 +31,15 @@ class DeviceLink {
     // fails; the login window's link (no `ui`) reopens quietly.
     DeviceLink(CComComm& comm, Clock& clock, const DeviceUi* ui, DeviceTimings timings = {});
 
-    // Opens the scanner's port (DevicePortName) at 115200 baud. False without a message when no
+    // Opens the scanner's port (PortName) at 115200 baud. False without a message when no
     // port is known; false after the port message when it cannot be opened.
     bool OpenDeviceLink();
+
+    // Where this link's scanner is (a path such as /dev/ttyACM0), empty when none is known. The
+    // presence checks set it before they open the port; safe to use from any thread, since a
+    // window's worker sets it while the window's thread may read it.
+    std::string PortName() const;
+    void SetPortName(std::string name);
 
     ExchangeResult Exchange(const std::vector<std::uint8_t>& payload, Milliseconds timeout);
     // Sends without waiting for an answer (restart, mode switch). True when fully written.
@@ -58,6 +66,8 @@ class DeviceLink {
     // at once instead of each waiting out its time-out on a port that is gone.
     bool lost_ = false;
     int portMessages_ = 0;
+    mutable std::mutex portNameMutex_;
+    std::string portName_;
 };
 
 }  // namespace updatedeck

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "DeviceCommands.h"
-#include "DevicePortName.h"
 #include "DeviceTrace.h"
 #include "Payload.h"
 #include "app/CMD5CHECK.h"
@@ -197,7 +196,7 @@ std::string FirmwareUpgrade::AnswerProblem(std::uint8_t kind, std::uint8_t opera
 }
 
 std::string FirmwareUpgrade::PortProblem() {
-    const std::string name = DevicePortName::Get();
+    const std::string name = link_.PortName();
     if (name.empty()) {
         return "no scanner port is known";
     }

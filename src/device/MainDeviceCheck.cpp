@@ -1,7 +1,6 @@
 #include "MainDeviceCheck.h"
 
 #include "DeviceCommands.h"
-#include "DevicePortName.h"
 
 namespace updatedeck {
 namespace {
@@ -33,7 +32,7 @@ MainDeviceCheckResult OpeningDeviceCheck(DeviceLink& link, MainDeviceState& stat
 
 MainDeviceCheckResult PresenceDeviceCheck(DeviceLink& link, MainDeviceState& state,
                                           const std::function<std::string()>& findPort) {
-    DevicePortName::Set(findPort());
+    link.SetPortName(findPort());
     MainDeviceCheckResult result;
     if (!link.OpenDeviceLink()) {
         // Without a scanner the window works with cards again.

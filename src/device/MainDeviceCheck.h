@@ -33,7 +33,7 @@ struct MainDeviceCheckResult {
 MainDeviceCheckResult OpeningDeviceCheck(DeviceLink& link, MainDeviceState& state);
 
 // The check after a device-change notification. `findPort` looks for the scanner's port (it
-// sets the process-wide port name before the link is opened).
+// gives the link its port name before the link is opened).
 MainDeviceCheckResult PresenceDeviceCheck(DeviceLink& link, MainDeviceState& state,
                                           const std::function<std::string()>& findPort);
 

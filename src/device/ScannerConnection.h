@@ -38,6 +38,7 @@ class ScannerConnection {
 
     CComComm& Comm() { return comm_; }
     DeviceLink& Link() { return link_; }
+    const DeviceLink& Link() const { return link_; }
     // Where the scanner's port is now; empty text when none is present.
     std::string FindPort() const { return findPort_(); }
     const std::function<std::string()>& PortFinder() const { return findPort_; }

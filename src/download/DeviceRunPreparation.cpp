@@ -1,7 +1,6 @@
 #include "DeviceRunPreparation.h"
 
 #include "device/DeviceCommands.h"
-#include "device/DevicePortName.h"
 
 namespace updatedeck {
 
@@ -9,7 +8,7 @@ DeviceRunCheck PrepareDeviceRun(DeviceLink& link, const std::string& deviceSeria
                                 const std::string& serialText) {
     const DeviceUi& ui = *link.Ui();
     // The link shows the port message itself when it knows a port it cannot open.
-    const bool portKnown = !DevicePortName::Get().empty();
+    const bool portKnown = !link.PortName().empty();
     if (!link.OpenDeviceLink()) {
         if (!portKnown) {
             ui.ShowPortMessage();

@@ -14,7 +14,7 @@ namespace updatedeck {
 DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const CatalogueOpening& catalogue,
                                       const RunChoice& choice) {
     const SessionState& session = context.session;
-    const UrlTable& urls = ProcessUrlTable();
+    const UrlTable& urls = catalogue.urls();
     DownloadRunSetup setup;
     setup.mode = choice.mode;
     setup.appDir = session.appDir;

@@ -42,9 +42,9 @@ struct RunFrontEnd {
     std::function<void(std::chrono::milliseconds)> pause = nullptr;
 };
 
-// The setup both front-ends start a run with: the account, the card and the URL table's
-// download addresses from the session, the code page from the settings, the language id and the
-// texts of the catalogue's opening language.
+// The setup both front-ends start a run with: the account, the card and the catalogue's URL
+// table's download addresses from the session, the code page from the settings, the language id and
+// the texts of the catalogue's opening language.
 DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const CatalogueOpening& catalogue,
                                       const RunChoice& choice);
 

@@ -12,13 +12,14 @@
 
 namespace updatedeck {
 
-CDlgUserPassword::CDlgUserPassword(SessionState& session, MessageSink& messages, QWidget* parent)
+CDlgUserPassword::CDlgUserPassword(SessionState& session, const std::string& language,
+                                   MessageSink& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       session_(session),
+      texts_(LanguageFile(session.appDir, language)),
       messages_(messages) {
     setObjectName("CDlgUserPassword");
-    const LanguageTexts texts(
-        LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "English")));
+    const LanguageTexts& texts = texts_;
     auto text = [&texts](const char* key) { return ToQString(texts.Get("DlgUserPassword", key)); };
     setWindowTitle(text("WindowTitle"));
 
@@ -55,9 +56,7 @@ CDlgUserPassword::CDlgUserPassword(SessionState& session, MessageSink& messages,
 }
 
 void CDlgUserPassword::confirm() {
-    const LanguageTexts texts(
-        LanguageFile(session_.appDir, ReadStoredLanguage(session_.appDir, "English")));
-    if (!AcceptPromptPassword(ToStdString(password_->text()), session_, texts, messages_)) {
+    if (!AcceptPromptPassword(ToStdString(password_->text()), session_, texts_, messages_)) {
         password_->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "app/MessageSink.h"
 #include "app/SessionState.h"
+#include "app/Texts.h"
 
 class QLineEdit;
 class QPushButton;
@@ -16,7 +17,9 @@ namespace updatedeck {
 class CDlgUserPassword : public QDialog {
     Q_OBJECT
   public:
-    CDlgUserPassword(SessionState& session, MessageSink& messages, QWidget* parent = nullptr);
+    // The prompt speaks `language`, the session's.
+    CDlgUserPassword(SessionState& session, const std::string& language, MessageSink& messages,
+                     QWidget* parent = nullptr);
 
     QLineEdit* passwordField() const { return password_; }
     QPushButton* okButton() const { return ok_; }
@@ -27,6 +30,7 @@ class CDlgUserPassword : public QDialog {
 
   private:
     SessionState& session_;
+    LanguageTexts texts_;
     MessageSink& messages_;
     QLineEdit* password_;
     QPushButton* ok_;

@@ -15,8 +15,8 @@
 #include "AccessibleName.h"
 #include "AppIcon.h"
 #include "BlockingWork.h"
-#include "ComboBoxAccessible.h"
 #include "CSystemCheckDlg.h"
+#include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "GuiSignInUi.h"
 #include "InitCover.h"
@@ -25,12 +25,12 @@
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "app/CliTexts.h"
-#include "app/InitDoneEvent.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
 #include "device/DeviceTexts.h"
 #include "doctor/DoctorTexts.h"
 #include "net/UrlTable.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 namespace {
@@ -48,13 +48,14 @@ SignInParts FlowParts(const LoginWindowSeams& seams) {
 
 }  // namespace
 
-CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
+CDloginDlg::CDloginDlg(UpdateSession& session, Seams seams, QWidget* parent)
     : QDialog(parent),
-      context_(context),
+      session_(session),
+      context_(session.context()),
       seams_(std::move(seams)),
       ownMessages_(seams_.messages ? nullptr : std::make_unique<QtMessageSink>(this)),
       messages_(seams_.messages ? seams_.messages : ownMessages_.get()),
-      flow_(context, FlowParts(seams_)) {
+      flow_(context_, FlowParts(seams_)) {
     setObjectName("CDloginDlg");
     setWindowIcon(AppIcon());
     setFixedSize(389, 294);
@@ -121,7 +122,7 @@ CDloginDlg::CDloginDlg(AppContext& context, Seams seams, QWidget* parent)
     if (!seams_.worker) {
         seams_.worker = [this](const std::string& serial, const LanguageTexts& texts,
                                GuiSignInUi& ui) {
-            flow_.SignIn(ProcessUrlTable(), serial, texts, ui);
+            flow_.SignIn(session_.urls(), serial, texts, ui);
         };
     }
 }
@@ -133,7 +134,7 @@ void CDloginDlg::Open() {
     DefaultLanguageFromLocale(appDir, SystemLocaleName());
     BuildLanguageBox();
     checkButton_->setEnabled(false);
-    RunCovered(this, appDir, seams_.discoverEndpoints);
+    RunCovered(this, session_.texts(), seams_.discoverEndpoints);
     deviceTimer_->start();
     if (seams_.watchDevices) {
         watch_ = new DeviceChangeWatch(context_.settings.device, this);
@@ -202,6 +203,7 @@ void CDloginDlg::languageChanged(int index) {
     const std::string entry = index >= 0 ? ToStdString(languageBox_->itemText(index)) : "";
     if (index >= 0) {
         ApplyTexts(entry);
+        session_.SetLanguage(entry);
     }
     WriteStoredLanguage(context_.session.appDir, entry);
 }
@@ -289,7 +291,8 @@ void CDloginDlg::checkSerial() {
         serialBox_->setFocus();
         return;
     }
-    GuiSignInUi ui(this, context_.session, *messages_, [this] { FinishLogin(); });
+    GuiSignInUi ui(this, context_.session, session_.language(), *messages_,
+                   [this] { FinishLogin(); });
     ui.onDialogOpening = onDialogOpening;
     const LanguageTexts texts = texts_;
     busy_ = true;
@@ -302,9 +305,6 @@ void CDloginDlg::checkSerial() {
 }
 
 void CDloginDlg::FinishLogin() {
-    // The phase the main window's initial load ends: it shows the initialising window again
-    // until its load has signalled this.
-    InitDoneEvent::BeginPhase();
     accept();
 }
 

@@ -22,9 +22,10 @@ class DeviceChangeWatch;
 class DriveList;
 class GuiSignInUi;
 class QtMessageSink;
+class UpdateSession;
 
 // What runs the login worker for a serial number, with the login window's texts; the default
-// is the sign-in flow's, over the services of the process's URL table.
+// is the sign-in flow's, over the services of the session's URL table.
 using LoginWindowWorker =
     std::function<void(const std::string& serial, const LanguageTexts& texts, GuiSignInUi& ui)>;
 
@@ -50,7 +51,7 @@ class CDloginDlg : public QDialog {
     using Worker = LoginWindowWorker;
     using Seams = LoginWindowSeams;
 
-    CDloginDlg(AppContext& context, Seams seams = {}, QWidget* parent = nullptr);
+    CDloginDlg(UpdateSession& session, Seams seams = {}, QWidget* parent = nullptr);
     ~CDloginDlg() override;
 
     // Everything that happens before the window is shown; call before exec().
@@ -63,6 +64,7 @@ class CDloginDlg : public QDialog {
     QComboBox* serialBox() const { return serialBox_; }
     QPushButton* checkButton() const { return checkButton_; }
     const CardList& cards() const { return flow_.Cards(); }
+    std::string scannerPort() const { return flow_.ScannerPort(); }
     DeviceChangeWatch* deviceWatch() const { return watch_; }
 
   public slots:
@@ -90,7 +92,8 @@ class CDloginDlg : public QDialog {
     LanguageTexts SystemCheckTexts() const;
     void OfferSystemCheck();
 
-    AppContext& context_;
+    UpdateSession& session_;
+    AppContext& context_;  // the session's
     Seams seams_;
     std::unique_ptr<QtMessageSink> ownMessages_;
     MessageSink* messages_;

@@ -11,13 +11,8 @@
 #include "app/Texts.h"
 
 namespace updatedeck {
-namespace {
 
-constexpr std::size_t kLanguageNameMaxChars = 1023;
-
-}  // namespace
-
-CInitMsgDlg::CInitMsgDlg(const std::string& appDir, std::shared_ptr<ManualResetEvent> phase,
+CInitMsgDlg::CInitMsgDlg(const LanguageTexts& texts, std::shared_ptr<ManualResetEvent> phase,
                          QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), phase_(std::move(phase)) {
     setObjectName("CInitMsgDlg");
@@ -28,8 +23,7 @@ CInitMsgDlg::CInitMsgDlg(const std::string& appDir, std::shared_ptr<ManualResetE
     text_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
-    const std::string language = ReadStoredLanguage(appDir, "English", kLanguageNameMaxChars);
-    text_->setText(ToQString(LoadText(LanguageFile(appDir, language), "InitMsgDlg", "InitMsg")));
+    text_->setText(ToQString(texts.Get("InitMsgDlg", "InitMsg")));
 }
 
 CInitMsgDlg::~CInitMsgDlg() {

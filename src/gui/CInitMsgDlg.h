@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/ManualResetEvent.h"
+#include "app/Texts.h"
 
 class QLabel;
 
@@ -17,7 +18,8 @@ namespace updatedeck {
 class CInitMsgDlg : public QDialog {
     Q_OBJECT
   public:
-    CInitMsgDlg(const std::string& appDir, std::shared_ptr<ManualResetEvent> phase,
+    // `texts`: the session's, in the language of the run.
+    CInitMsgDlg(const LanguageTexts& texts, std::shared_ptr<ManualResetEvent> phase,
                 QWidget* owner = nullptr);
     ~CInitMsgDlg() override;
 

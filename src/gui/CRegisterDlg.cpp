@@ -29,14 +29,14 @@ bool IsEnterKey(int key) {
 
 }  // namespace
 
-CRegisterDlg::CRegisterDlg(SessionState& session, AccountApi& accounts, MessageSink& messages,
-                           QWidget* parent)
+CRegisterDlg::CRegisterDlg(SessionState& session, const std::string& language, AccountApi& accounts,
+                           MessageSink& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       quitProgram(EndProgramNow),
       session_(session),
       accounts_(accounts),
       messages_(messages),
-      texts_(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, ""))) {
+      texts_(LanguageFile(session.appDir, language)) {
     setObjectName("CRegisterDlg");
     email_ = new QLineEdit(this);
     email_->setObjectName("1015");

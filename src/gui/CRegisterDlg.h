@@ -21,9 +21,9 @@ class CRegisterDlg : public QDialog {
     Q_OBJECT
   public:
     // `accounts` sends the creation requests (off this thread); its messages, like this
-    // window's, go to `messages`.
-    CRegisterDlg(SessionState& session, AccountApi& accounts, MessageSink& messages,
-                 QWidget* parent = nullptr);
+    // window's, go to `messages`. The window speaks `language`, the session's.
+    CRegisterDlg(SessionState& session, const std::string& language, AccountApi& accounts,
+                 MessageSink& messages, QWidget* parent = nullptr);
 
     // Ends the whole program at once with status 0; tests replace it.
     std::function<void()> quitProgram;

@@ -10,6 +10,7 @@
 #include "QtText.h"
 #include "app/ScriptLauncher.h"
 #include "net/ProcessEndpoints.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 
@@ -22,8 +23,8 @@ CUpdateDeckApp::~CUpdateDeckApp() {
     }
 }
 
-StartupEnd CUpdateDeckApp::Run(AppContext& context, const std::string& appDir) {
-    return RunStartupSequence(*this, context, appDir);
+StartupEnd CUpdateDeckApp::Run(UpdateSession& session) {
+    return session.Start(*this);
 }
 
 bool CUpdateDeckApp::AcquireSingleInstance() {
@@ -55,10 +56,12 @@ void CUpdateDeckApp::RunSetupScript(const std::string& scriptPath) {
     RunScriptDetached(scriptPath);
 }
 
-bool CUpdateDeckApp::RunLoginWindow(AppContext& context) {
+bool CUpdateDeckApp::RunLoginWindow(UpdateSession& session) {
     CDloginDlg::Seams seams;
-    seams.discoverEndpoints = [&context] { DiscoverProcessEndpoints(context); };
-    CDloginDlg login(context, std::move(seams));
+    seams.discoverEndpoints = [&session] {
+        DiscoverProcessEndpoints(session.context(), session.urls());
+    };
+    CDloginDlg login(session, std::move(seams));
     login.Open();
     if (onWindowOpening) {
         onWindowOpening(&login);
@@ -66,8 +69,8 @@ bool CUpdateDeckApp::RunLoginWindow(AppContext& context) {
     return login.exec() == QDialog::Accepted;
 }
 
-void CUpdateDeckApp::RunMainWindow(AppContext& context) {
-    CUpdateDeckDlg main(context);
+void CUpdateDeckApp::RunMainWindow(UpdateSession& session) {
+    CUpdateDeckDlg main(session);
     main.Open();
     if (onWindowOpening) {
         onWindowOpening(&main);

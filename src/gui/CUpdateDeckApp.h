@@ -5,20 +5,20 @@
 #include <memory>
 
 #include "app/InstanceLock.h"
-#include "app/StartupSequence.h"
+#include "session/StartupPlatform.h"
 
 class QDialog;
 
 namespace updatedeck {
 
-// The desktop program's side of the start-up sequence: the one-instance lock, the Qt
-// application object, the set-up script and the two windows.
+// The desktop program's side of the start-up: the one-instance lock, the Qt application object,
+// the set-up script and the two windows.
 class CUpdateDeckApp : public StartupPlatform {
   public:
     CUpdateDeckApp(int& argc, char** argv, std::string lockPath);
     ~CUpdateDeckApp() override;
 
-    StartupEnd Run(AppContext& context, const std::string& appDir);
+    StartupEnd Run(UpdateSession& session);
 
     // Called with each window just before it runs modally; tests use it to drive the windows.
     std::function<void(QDialog*)> onWindowOpening;
@@ -28,8 +28,8 @@ class CUpdateDeckApp : public StartupPlatform {
     bool InitNetworking() override;
     void ShowStartupFailure(const std::string& text) override;
     void RunSetupScript(const std::string& scriptPath) override;
-    bool RunLoginWindow(AppContext& context) override;
-    void RunMainWindow(AppContext& context) override;
+    bool RunLoginWindow(UpdateSession& session) override;
+    void RunMainWindow(UpdateSession& session) override;
 
   private:
     int& argc_;

@@ -24,8 +24,8 @@
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
-#include "ComboBoxAccessible.h"
 #include "CSystemCheckDlg.h"
+#include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowCardCheck.h"
@@ -41,6 +41,7 @@
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/CatalogueTexts.h"
 #include "catalogue/SerialBox.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 namespace {
@@ -105,9 +106,10 @@ const RadioLayout kRadios[] = {
 
 }  // namespace
 
-CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidget* parent)
+CUpdateDeckDlg::CUpdateDeckDlg(UpdateSession& session, MainWindowParts parts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      context_(context),
+      session_(session),
+      context_(session.context()),
       parts_(std::move(parts)) {
     setObjectName("CUpdateDeckDlg");
     setWindowIcon(AppIcon());
@@ -304,7 +306,7 @@ bool CUpdateDeckDlg::downloading() const {
 
 void CUpdateDeckDlg::Open() {
     catalogue_ = std::make_unique<CatalogueOpening>(
-        context_.session, context_.settings,
+        context_.session, context_.settings, session_.urls(), session_.language(),
         CatalogueOpeningParts{*parts_.messages, parts_.soap, parts_.historiesInFlight});
     ApplyTexts();
     if (!catalogue_->MakeWorkingFolders()) {
@@ -489,7 +491,7 @@ SignedInTarget CUpdateDeckDlg::InstalledTarget() const {
 
 void CUpdateDeckDlg::InitialLoad() {
     const SessionState& session = context_.session;
-    device_ = std::make_unique<MainWindowDevice>(context_, parts_, *this, catalogue_->texts());
+    device_ = std::make_unique<MainWindowDevice>(session_, parts_, *this, catalogue_->texts());
     download_ =
         std::make_unique<MainWindowDownload>(context_, parts_, *this, *device_, *catalogue_);
     cardCheck_ = std::make_unique<MainWindowCardCheck>(context_, *parts_.messages, *this,
@@ -505,7 +507,7 @@ void CUpdateDeckDlg::InitialLoad() {
     }
     const SignedInTarget target = InstalledTarget();
     busy_ = true;
-    RunCovered(this, session.appDir, [this, deviceMode, variant, target, &choice] {
+    RunCovered(this, session_.texts(), [this, deviceMode, variant, target, &choice] {
         device_->FindPort();
         if (deviceMode) {
             choice = catalogue_->OpeningSerial();

@@ -45,6 +45,7 @@ struct SerialBoxChoice;
 class MainWindowCardCheck;
 class MainWindowDevice;
 class MainWindowDownload;
+class UpdateSession;
 
 // The download centre, opened after a successful login: the software list of the serial
 // number, the vehicle variant and the download languages, the connected scanner.
@@ -54,7 +55,7 @@ class CUpdateDeckDlg : public QDialog,
                        public ProgressSink {
     Q_OBJECT
   public:
-    explicit CUpdateDeckDlg(AppContext& context, MainWindowParts parts = {},
+    explicit CUpdateDeckDlg(UpdateSession& session, MainWindowParts parts = {},
                             QWidget* parent = nullptr);
     ~CUpdateDeckDlg() override;
 
@@ -143,7 +144,8 @@ class CUpdateDeckDlg : public QDialog,
     void ResetProgress();
     bool IsOwnEditor(QObject* object) const;
 
-    AppContext& context_;
+    UpdateSession& session_;
+    AppContext& context_;  // the session's
     MainWindowParts parts_;
     std::unique_ptr<QtMessageSink> ownMessages_;
     std::unique_ptr<CatalogueOpening> catalogue_;

@@ -55,9 +55,10 @@ QString ElidedPath(const QFontMetrics& metrics, const QString& path, int room) {
 
 }  // namespace
 
-CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, const DriveList& drives,
-                                     MessageSink* messages, QWidget* parent)
-    : QDialog(parent), session_(session), drives_(drives) {
+CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, std::string language,
+                                     const DriveList& drives, MessageSink* messages,
+                                     QWidget* parent)
+    : QDialog(parent), session_(session), language_(std::move(language)), drives_(drives) {
     setObjectName("CUsbSelectDiskDlg");
     setWindowTitle(QString::fromUtf8(kDefaultCaption));
     setFixedSize(Dlu(0, 0, 186, 90).size());
@@ -96,9 +97,8 @@ void CUsbSelectDiskDlg::Open() {
     // A failed look-up counts as no drive: either way the user is asked to insert the card.
     const DriveListResult found = drives_.FindRemovableDrives();
     FillDriveBox(found.drives);
-    const std::string language = ReadStoredLanguage(session_.appDir, "English", kTextChars);
     IniDocument texts;
-    LoadProfile(LanguageFile(session_.appDir, language), texts);
+    LoadProfile(LanguageFile(session_.appDir, language_), texts);
     ApplyTexts(texts);
     if (driveBox_->count() == 0) {
         messages_->ShowMessage(Text(texts, "UpdateDeck", "InsertTFCard"),

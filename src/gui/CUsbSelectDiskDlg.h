@@ -29,8 +29,8 @@ class CUsbSelectDiskDlg : public QDialog {
     static constexpr const char* kDefaultCancel = "取消";
 
     // `messages` tells the user that no drive was found; a message box owned by the window
-    // when none is given.
-    CUsbSelectDiskDlg(SessionState& session, const DriveList& drives,
+    // when none is given. The window speaks `language`, the session's.
+    CUsbSelectDiskDlg(SessionState& session, std::string language, const DriveList& drives,
                       MessageSink* messages = nullptr, QWidget* parent = nullptr);
     ~CUsbSelectDiskDlg() override;
 
@@ -51,6 +51,7 @@ class CUsbSelectDiskDlg : public QDialog {
     void ApplyTexts(const IniDocument& texts);
 
     SessionState& session_;
+    std::string language_;
     const DriveList& drives_;
     std::unique_ptr<MessageSink> ownMessages_;
     MessageSink* messages_;

@@ -8,10 +8,11 @@
 
 namespace updatedeck {
 
-GuiSignInUi::GuiSignInUi(QDialog* loginWindow, SessionState& session, MessageSink& messages,
-                         std::function<void()> finish)
+GuiSignInUi::GuiSignInUi(QDialog* loginWindow, SessionState& session, std::string language,
+                         MessageSink& messages, std::function<void()> finish)
     : loginWindow_(loginWindow),
       session_(session),
+      language_(std::move(language)),
       messages_(messages),
       finish_(std::move(finish)) {}
 
@@ -33,7 +34,7 @@ bool GuiSignInUi::RunDialog(QDialog& dialog) {
 bool GuiSignInUi::AskPassword() {
     bool confirmed = false;
     RunOnThreadOf(loginWindow_, [&] {
-        CDlgUserPassword prompt(session_, messages_, loginWindow_);
+        CDlgUserPassword prompt(session_, language_, messages_, loginWindow_);
         confirmed = RunDialog(prompt);
     });
     return confirmed;
@@ -42,7 +43,7 @@ bool GuiSignInUi::AskPassword() {
 bool GuiSignInUi::RunAccountCreation(AccountApi& accounts) {
     bool created = false;
     RunOnThreadOf(loginWindow_, [&] {
-        CRegisterDlg window(session_, accounts, *this, loginWindow_);
+        CRegisterDlg window(session_, language_, accounts, *this, loginWindow_);
         created = RunDialog(window);
     });
     return created;

@@ -14,8 +14,9 @@ namespace updatedeck {
 class GuiSignInUi : public SignInUi {
   public:
     // `messages` shows the boxes (on the window's thread); `finish` ends the login window.
-    GuiSignInUi(QDialog* loginWindow, SessionState& session, MessageSink& messages,
-                std::function<void()> finish);
+    // `language`: the session's, which the prompt and the account window speak.
+    GuiSignInUi(QDialog* loginWindow, SessionState& session, std::string language,
+                MessageSink& messages, std::function<void()> finish);
 
     void ShowMessage(const std::string& text, const std::string& title) override;
     void ShowConnectionFailure(const std::string& text, const std::string& title) override;
@@ -31,6 +32,7 @@ class GuiSignInUi : public SignInUi {
 
     QDialog* loginWindow_;
     SessionState& session_;
+    std::string language_;
     MessageSink& messages_;
     std::function<void()> finish_;
 };

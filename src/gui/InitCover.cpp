@@ -4,13 +4,13 @@
 #include <thread>
 
 #include "CInitMsgDlg.h"
-#include "app/InitDoneEvent.h"
 
 namespace updatedeck {
 
-void RunCovered(QWidget* owner, const std::string& appDir, const std::function<void()>& work) {
-    const auto phase = InitDoneEvent::BeginPhase();
-    CInitMsgDlg cover(appDir, phase, owner);
+void RunCovered(QWidget* owner, const LanguageTexts& texts, const std::function<void()>& work) {
+    // Each phase its own signal: a cover waits for its own work only.
+    const auto phase = std::make_shared<ManualResetEvent>();
+    CInitMsgDlg cover(texts, phase, owner);
     QEventLoop loop;
     QObject::connect(&cover, &QDialog::finished, &loop, &QEventLoop::quit);
     cover.show();

@@ -1,9 +1,8 @@
 #include "MainWindowDevice.h"
 
 #include "CUpdateDeckDlg.h"
-#include "app/AppContext.h"
 #include "app/Texts.h"
-#include "device/DevicePortName.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 namespace {
@@ -12,14 +11,19 @@ constexpr int kDeviceLinePixels = 15;
 
 }  // namespace
 
-MainWindowDevice::MainWindowDevice(const AppContext& context, const MainWindowParts& parts,
+MainWindowDevice::MainWindowDevice(UpdateSession& session, const MainWindowParts& parts,
                                    CUpdateDeckDlg& window, const LanguageTexts& texts)
-    : ui_{*parts.messages, window, window, DeviceTexts::From(texts)},
-      scanner_(context.session.appDir, context.settings.device, &ui_,
-               {parts.port, parts.clock, parts.deviceTimings, parts.findDevicePort}) {}
+    : session_(session),
+      ui_{*parts.messages, window, window, DeviceTexts::From(texts)},
+      scanner_(session.ConnectScanner(
+          &ui_, {parts.port, parts.clock, parts.deviceTimings, parts.findDevicePort})) {}
+
+MainWindowDevice::~MainWindowDevice() {
+    session_.ReleaseScanner(scanner_);
+}
 
 void MainWindowDevice::FindPort() {
-    DevicePortName::Set(scanner_.FindPort());
+    scanner_.Link().SetPortName(scanner_.FindPort());
 }
 
 MainDeviceCheckResult MainWindowDevice::Opening(MainDeviceState& state) {

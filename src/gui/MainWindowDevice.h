@@ -10,7 +10,7 @@
 
 namespace updatedeck {
 
-struct AppContext;
+class UpdateSession;
 struct MainWindowParts;
 class CUpdateDeckDlg;
 class LanguageTexts;
@@ -20,10 +20,15 @@ class LanguageTexts;
 // worker; the link is used by one thread at a time.
 class MainWindowDevice {
   public:
-    MainWindowDevice(const AppContext& context, const MainWindowParts& parts,
-                     CUpdateDeckDlg& window, const LanguageTexts& texts);
+    // The link is the session's scanner connection, made for this window; it goes with the
+    // window, closing its port.
+    MainWindowDevice(UpdateSession& session, const MainWindowParts& parts, CUpdateDeckDlg& window,
+                     const LanguageTexts& texts);
+    ~MainWindowDevice();
+    MainWindowDevice(const MainWindowDevice&) = delete;
+    MainWindowDevice& operator=(const MainWindowDevice&) = delete;
 
-    // Looks for the scanner's port and makes it the process-wide port name.
+    // Looks for the scanner's port and makes it the link's.
     void FindPort();
     MainDeviceCheckResult Opening(MainDeviceState& state);
     MainDeviceCheckResult Presence(MainDeviceState& state);
@@ -35,8 +40,9 @@ class MainWindowDevice {
     static QFont DeviceLineFont();
 
   private:
+    UpdateSession& session_;
     DeviceUi ui_;
-    ScannerConnection scanner_;
+    ScannerConnection& scanner_;
 };
 
 }  // namespace updatedeck

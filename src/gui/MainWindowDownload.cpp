@@ -57,7 +57,8 @@ bool MainWindowDownload::ChooseCard() {
         ownDrives = std::make_unique<SystemDriveList>(context_.settings.device);
         drives = ownDrives.get();
     }
-    CUsbSelectDiskDlg chooser(context_.session, *drives, parts_.messages, &window_);
+    CUsbSelectDiskDlg chooser(context_.session, catalogue_.language(), *drives, parts_.messages,
+                              &window_);
     chooser.Open();
     return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
 }

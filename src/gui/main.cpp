@@ -3,6 +3,7 @@
 #include "CUpdateDeckApp.h"
 #include "app/AppOptions.h"
 #include "app/CliTexts.h"
+#include "session/UpdateSession.h"
 
 int main(int argc, char** argv) {
     using namespace updatedeck;
@@ -27,8 +28,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", OptionErrorText(options).c_str());
         return 2;
     }
-    AppContext context;
+    UpdateSession session(options.appDir);
     CUpdateDeckApp app(argc, argv, InstanceLock::DefaultLockPath("UpdateDeck"));
-    app.Run(context, options.appDir);
+    app.Run(session);
     return 0;
 }

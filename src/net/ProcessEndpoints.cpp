@@ -6,13 +6,13 @@
 
 namespace updatedeck {
 
-UrlTable& DiscoverProcessEndpoints(const AppContext& context, std::string* failure) {
+UrlTable& DiscoverProcessEndpoints(const AppContext& context, UrlTable& table,
+                                   std::string* failure) {
     const AppSettings::Network& network = context.settings.network;
     CurlHttpTransport transport(HttpOptionsFor(context));
     EndpointDiscovery discovery(
         transport, context.session.appDir,
         {network.geoHost, network.configHostChina, network.configHostGlobal});
-    UrlTable& table = ProcessUrlTable();
     discovery.DiscoverEndpoints(table);
     if (failure) {
         *failure = discovery.Failure();

@@ -8,9 +8,9 @@
 namespace updatedeck {
 
 // Endpoint discovery as the login window runs it while it opens, with the settings' hosts:
-// UrlXiaFa.ini deleted and fetched afresh, the process's URL table loaded from it. Returns
-// that table. `failure`, when given, says why the configuration service could not be reached
-// (empty when it answered).
-UrlTable& DiscoverProcessEndpoints(const AppContext& context, std::string* failure = nullptr);
+// UrlXiaFa.ini deleted and fetched afresh, `table` loaded from it. Returns `table`. `failure`, when
+// given, says why the configuration service could not be reached (empty when it answered).
+UrlTable& DiscoverProcessEndpoints(const AppContext& context, UrlTable& table,
+                                   std::string* failure = nullptr);
 
 }  // namespace updatedeck

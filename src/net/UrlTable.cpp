@@ -48,9 +48,4 @@ void UrlTable::Load(const std::string& path) {
     }
 }
 
-UrlTable& ProcessUrlTable() {
-    static UrlTable table;
-    return table;
-}
-
 }  // namespace updatedeck

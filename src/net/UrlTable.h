@@ -6,8 +6,9 @@
 
 namespace updatedeck {
 
-// The named endpoint URLs of the services, one value per key of UrlTableKeys(). Filled once from
-// UrlXiaFa.ini while the login window initialises and only read afterwards.
+// The named endpoint URLs of the services, one value per key of UrlTableKeys(). Each run of the
+// program has its own, filled from UrlXiaFa.ini while the login window initialises and only read
+// afterwards.
 class UrlTable {
   public:
     UrlTable();
@@ -24,8 +25,5 @@ class UrlTable {
   private:
     std::vector<std::string> values_;
 };
-
-// The table of the process, filled by endpoint discovery.
-UrlTable& ProcessUrlTable();
 
 }  // namespace updatedeck

@@ -3,7 +3,7 @@
 #include "app/Utf8.h"
 #include "device/CComComm.h"
 #include "device/DeviceCommands.h"
-#include "device/DevicePortName.h"
+#include "device/DeviceLink.h"
 
 namespace updatedeck {
 namespace {
@@ -54,8 +54,8 @@ void LoginPresence::Apply(const PresenceEffects& effects) {
 }
 
 PresenceEffects LoginPresence::FirstCheck() {
-    DevicePortName::Set(findPort_());
-    if (DevicePortName::Get().empty()) {
+    link_.SetPortName(findPort_());
+    if (link_.PortName().empty()) {
         PresenceEffects effects;
         effects.deviceConnected = false;
         if (ScanCards(drives_, cards_)) {
@@ -68,7 +68,7 @@ PresenceEffects LoginPresence::FirstCheck() {
     }
     // The identity read reopens the port itself when sending fails, so a failed open is not
     // the end of it.
-    comm_.OpenDevice(DevicePortName::Get(), kBaud);
+    comm_.OpenDevice(link_.PortName(), kBaud);
     if (auto found = ReadIdentity()) {
         return *found;
     }
@@ -81,9 +81,9 @@ PresenceEffects LoginPresence::FirstCheck() {
 }
 
 PresenceEffects LoginPresence::DeviceChanged() {
-    DevicePortName::Set(findPort_());
+    link_.SetPortName(findPort_());
     comm_.ClosePort();
-    if (DevicePortName::Get().empty()) {
+    if (link_.PortName().empty()) {
         PresenceEffects effects;
         effects.deviceConnected = false;
         effects.deviceSerialNo = "";
@@ -94,9 +94,9 @@ PresenceEffects LoginPresence::DeviceChanged() {
     }
     // Opened, closed and opened again: a port that has just appeared may refuse the first
     // open while the system still sets it up.
-    comm_.OpenDevice(DevicePortName::Get(), kBaud);
+    comm_.OpenDevice(link_.PortName(), kBaud);
     comm_.ClosePort();
-    if (!comm_.OpenDevice(DevicePortName::Get(), kBaud)) {
+    if (!comm_.OpenDevice(link_.PortName(), kBaud)) {
         PresenceEffects nothing;
         nothing.any = false;
         return nothing;

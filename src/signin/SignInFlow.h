@@ -46,6 +46,8 @@ class SignInFlow {
     // has returned.
     void Apply(const PresenceEffects& effects) { presence_.Apply(effects); }
     const CardList& Cards() const { return cards_; }
+    // Where the presence check last found the scanner; empty when it found none.
+    std::string ScannerPort() const { return scanner_.Link().PortName(); }
 
     // Check up to the worker (PrepareCheck): the serial number to sign in, or nothing after
     // `messages` showed what is wrong with the box's text.

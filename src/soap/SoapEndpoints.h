@@ -7,7 +7,7 @@
 
 namespace updatedeck {
 
-// Looks up one key of the process-wide URL table; empty when the key is missing. The caller
+// Looks up one key of the session's URL table; empty when the key is missing. The caller
 // supplies it, so this library does not depend on how the table is loaded.
 using UrlLookup = std::function<std::string(const std::string& key)>;
 

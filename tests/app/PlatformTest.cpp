@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/AppOptions.h"
-#include "app/InitDoneEvent.h"
 #include "app/InstanceLock.h"
 #include "app/ManualResetEvent.h"
 #include "app/ScriptLauncher.h"
@@ -69,15 +68,6 @@ TEST(ManualResetEvent, StaysSetForLaterWaitersAndHonoursStop) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(event.Wait(stop.get_token()));
-}
-
-TEST(InitDoneEvent, EachPhaseHasItsOwnSignal) {
-    const auto first = InitDoneEvent::BeginPhase();
-    InitDoneEvent::Signal();
-    EXPECT_TRUE(first->IsSet());
-    const auto second = InitDoneEvent::BeginPhase();
-    EXPECT_FALSE(second->IsSet());
-    EXPECT_EQ(InitDoneEvent::Current(), second);
 }
 
 TEST(AppOptions, ParsesTheProgramFolderAndReportsBadOnes) {

@@ -13,7 +13,6 @@
 #include "Recorders.h"
 #include "device/CComComm.h"
 #include "device/DeviceLink.h"
-#include "device/DevicePortName.h"
 #include "support/RecordingMessageSink.h"
 #include "support/TempDir.h"
 
@@ -25,7 +24,7 @@ class DeviceFixture : public ::testing::Test {
   protected:
     DeviceFixture() {
         config.storeDir = dir.file("scanner-store");
-        DevicePortName::Set("/dev/fake-scanner");
+        link.SetPortName("/dev/fake-scanner");
     }
 
     // Connects a scanner built from `config` (keeping what an earlier one stored) and opens

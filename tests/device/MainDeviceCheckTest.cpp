@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "DeviceFixture.h"
-#include "device/DevicePortName.h"
 #include "device/MainDeviceCheck.h"
 
 namespace updatedeck {
@@ -57,7 +56,7 @@ TEST_F(MainDeviceCheckTest, OpeningWithoutAPortOrAnAnswer) {
         messages.clear();
         config.silentAfter = c.silentAfter;
         Connect();
-        DevicePortName::Set(c.portName);
+        link.SetPortName(c.portName);
         state = {};
         const MainDeviceCheckResult result = OpeningDeviceCheck(link, state);
         EXPECT_FALSE(result.deviceInfoLine) << c.name;
@@ -93,7 +92,7 @@ TEST_F(MainDeviceCheckTest, PlugNotifyAgainAndPull) {
         EXPECT_TRUE(state.deviceSerialNo.empty());
     }
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(DevicePortName::Get(), "");
+    EXPECT_EQ(link.PortName(), "");
 }
 
 TEST_F(MainDeviceCheckTest, ScannerThatDoesNotAnswerIsNotConnected) {

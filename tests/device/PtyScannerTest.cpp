@@ -13,7 +13,6 @@
 #include "device/CCom.h"
 #include "device/DeviceCommands.h"
 #include "device/DevicePortFinder.h"
-#include "device/DevicePortName.h"
 #include "device/FirmwareUpgrade.h"
 #include "net/JsonText.h"
 #include "support/RecordingMessageSink.h"
@@ -91,7 +90,7 @@ class PtyScannerTest : public ::testing::Test {
 
     // Finds the announced port as the presence watch would, and opens the link.
     bool Connect() {
-        DevicePortName::Set(FindDevicePort(config.sysRoot, config.devRoot));
+        link.SetPortName(FindDevicePort(config.sysRoot, config.devRoot));
         return link.OpenDeviceLink();
     }
 
@@ -122,7 +121,7 @@ TEST_F(PtyScannerTest, IdentityOfTheAnnouncedScanner) {
     testing::ScannerRunner scanner(config);
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
     ASSERT_TRUE(Connect());
-    EXPECT_EQ(DevicePortName::Get(), dir.file("dev/ttyACM0"));
+    EXPECT_EQ(link.PortName(), dir.file("dev/ttyACM0"));
     const auto identity = ReadDeviceIdentity(link);
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->sn, config.identity[1]);
@@ -140,7 +139,7 @@ TEST_F(PtyScannerTest, SwitchByReattachingFindsTheNewPort) {
     CComComm patientComm{port, SystemClock::Instance(), nullptr, options};
     DeviceLink patientLink{patientComm, SystemClock::Instance(), &ui,
                            DeviceTimings::Uniform(3000ms, 5ms)};
-    DevicePortName::Set(FindDevicePort(config.sysRoot, config.devRoot));
+    patientLink.SetPortName(FindDevicePort(config.sysRoot, config.devRoot));
     ASSERT_TRUE(patientLink.OpenDeviceLink());
     EXPECT_TRUE(PrepareDownloadMode(patientLink));
     EXPECT_TRUE(messages.empty());

@@ -9,6 +9,7 @@
 #include "GuiFixture.h"
 #include "app/Texts.h"
 #include "gui/CUsbSelectDiskDlg.h"
+#include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -43,7 +44,7 @@ class CardChooser : public GuiFixture {
 TEST_F(CardChooser, OffersTheDrivesSortedWithTheFirstChosenAndFollowsTheSelection) {
     drives.result.drives = {"/media/F", "/media/E", "/media/F"};
     session.cardDrive = "/media/old";
-    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
     chooser.Open();
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(chooser.driveBox()->count(), 2);
@@ -69,7 +70,7 @@ TEST_F(CardChooser, LongMountPointsAreCutInTheMiddle) {
         "/run/media/technician/a-rather-long-folder-the-desktop-made/for-removable-media/"
         "TF CARD 968390000105";
     drives.result.drives = {longPath, "/media/E"};
-    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
     chooser.Open();
     QComboBox* box = chooser.driveBox();
     ASSERT_EQ(box->count(), 2);
@@ -87,7 +88,7 @@ TEST_F(CardChooser, LongMountPointsAreCutInTheMiddle) {
 
 TEST_F(CardChooser, OkKeepsTheChosenDrive) {
     drives.result.drives = {"/run/media/u/CARD"};
-    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
     chooser.Open();
     QTimer::singleShot(0, [&] { QTest::mouseClick(chooser.okButton(), Qt::LeftButton); });
     EXPECT_EQ(chooser.exec(), QDialog::Accepted);
@@ -102,7 +103,7 @@ TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
         drives.result = result;
         messages.clear();
         session.cardDrive = "/media/old";
-        CUsbSelectDiskDlg chooser(session, drives, &messages);
+        CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
         chooser.Open();
         EXPECT_EQ(messages.lines("|"), std::vector<std::string>{expected});
         EXPECT_EQ(chooser.driveBox()->count(), 0);
@@ -114,9 +115,11 @@ TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
     }
 }
 
-TEST_F(CardChooser, EnglishWhenNoLanguageIsStoredAndAMessageBoxOfItsOwn) {
+// Without a language picked the chooser speaks the locale's, as the other windows of the run.
+TEST_F(CardChooser, LocalesLanguageWhenNoneIsPickedAndAMessageBoxOfItsOwn) {
     std::filesystem::remove(SysConfigFile(dir.path()));
-    CUsbSelectDiskDlg chooser(session, drives);
+    const UpdateSession run(dir.path());
+    CUsbSelectDiskDlg chooser(session, run.language(), drives);
     QString shownText;
     QTimer::singleShot(0, [&] {
         if (auto* box = QApplication::activeModalWidget()) {
@@ -125,15 +128,15 @@ TEST_F(CardChooser, EnglishWhenNoLanguageIsStoredAndAMessageBoxOfItsOwn) {
         }
     });
     chooser.Open();
-    const std::string english = LanguageFile(dir.path(), "English");
-    EXPECT_EQ(shownText.toStdString(), LoadText(english, "UpdateDeck", "InsertTFCard"));
-    EXPECT_EQ(chooser.windowTitle().toStdString(), LoadText(english, "SelectUsb", "WindowTitle"));
+    const std::string german = LanguageFile(dir.path(), "German");
+    EXPECT_EQ(shownText.toStdString(), LoadText(german, "UpdateDeck", "InsertTFCard"));
+    EXPECT_EQ(chooser.windowTitle().toStdString(), LoadText(german, "SelectUsb", "WindowTitle"));
 }
 
 // The drive box is named after its label, not after the drive it shows, which is its value.
 TEST_F(CardChooser, EveryControlHasANameInTheAccessibilityTree) {
     drives.result.drives = {"/media/E"};
-    CUsbSelectDiskDlg chooser(session, drives, &messages);
+    CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
     chooser.Open();
     chooser.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));

@@ -15,6 +15,7 @@
 #include "app/Texts.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "net/UrlTable.h"
+#include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
 #include "support/SimulatorStart.h"
 
@@ -64,7 +65,6 @@ class CatalogueFrontEnds : public GuiFixture {
         options.dataDir = simDir.path();
         ASSERT_TRUE(testing::StartSimulatorOnFreePorts(simulator, options));
     }
-    void TearDown() override { ProcessUrlTable() = UrlTable(); }
 
     // A program folder with the shipped files that uses the simulator.
     void PrepareFolder(const TempDir& folder) {
@@ -78,8 +78,10 @@ class CatalogueFrontEnds : public GuiFixture {
     // The window signed in as the demo account, opened as after a login; its messages.
     std::vector<std::string> OpenWindow(const TempDir& folder) {
         folder.write("UrlXiaFa.ini", testing::UrlTableFile(*simulator));
-        ProcessUrlTable().Load(folder.file("UrlXiaFa.ini"));
-        AppContext context;
+        // A start of the program in that folder: the language as it decides it, like the CLI.
+        UpdateSession session(folder.path());
+        session.urls().Load(folder.file("UrlXiaFa.ini"));
+        AppContext& context = session.context();
         context.settings = LoadAppSettings(folder.path());
         const auto demo = simulator->State().accounts.Find(sim::SimAccounts::kDemoName);
         EXPECT_TRUE(demo);
@@ -94,7 +96,7 @@ class CatalogueFrontEnds : public GuiFixture {
         parts.exitProcess = [](int) {};
         parts.prefetch = false;
         parts.watchDevices = false;
-        CUpdateDeckDlg window(context, parts);
+        CUpdateDeckDlg window(session, parts);
         window.Open();
         // Written as the terminal writes them, so the two lists compare line by line.
         std::vector<std::string> lines;

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "GuiFixture.h"
-#include "app/InitDoneEvent.h"
 #include "app/Texts.h"
 #include "gui/CInitMsgDlg.h"
 #include "gui/InitCover.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 namespace {
@@ -18,7 +18,7 @@ using testing::GuiFixture;
 class InitCover : public GuiFixture {};
 
 TEST_F(InitCover, SlowPhaseKeepsTheGuiRunningBehindAModalCover) {
-    WriteStoredLanguage(dir.path(), "French");
+    const LanguageTexts french(LanguageFile(dir.path(), "French"));
     int ticks = 0;
     QString modalDuringWork;
     QString textDuringWork;
@@ -32,7 +32,7 @@ TEST_F(InitCover, SlowPhaseKeepsTheGuiRunningBehindAModalCover) {
         }
     });
     timer.start();
-    RunCovered(nullptr, dir.path(), [] { std::this_thread::sleep_for(400ms); });
+    RunCovered(nullptr, french, [] { std::this_thread::sleep_for(400ms); });
     timer.stop();
 
     EXPECT_GT(ticks, 3) << "the GUI thread stopped while the work ran";
@@ -43,30 +43,32 @@ TEST_F(InitCover, SlowPhaseKeepsTheGuiRunningBehindAModalCover) {
 }
 
 TEST_F(InitCover, PhaseThatEndsBeforeTheWindowIsShownStillClosesIt) {
-    const auto phase = InitDoneEvent::BeginPhase();
+    const auto phase = std::make_shared<ManualResetEvent>();
     phase->Set();
-    CInitMsgDlg cover(dir.path(), phase);
+    CInitMsgDlg cover(LanguageTexts(), phase);
     cover.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cover.isVisible(); }, 5000));
     EXPECT_EQ(cover.result(), QDialog::Accepted);
 }
 
 TEST_F(InitCover, OnlyTheEndOfThePhaseClosesTheWindow) {
-    const auto phase = InitDoneEvent::BeginPhase();
-    CInitMsgDlg cover(dir.path(), phase);
+    const auto phase = std::make_shared<ManualResetEvent>();
+    CInitMsgDlg cover(LanguageTexts(), phase);
     cover.show();
     cover.close();
     QTest::keyClick(&cover, Qt::Key_Escape);
     QTest::qWait(50);
     EXPECT_TRUE(cover.isVisible());
-    InitDoneEvent::Signal();
+    phase->Set();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cover.isVisible(); }, 5000));
 }
 
-TEST_F(InitCover, DefaultsToEnglishWhenNoLanguageIsStored) {
-    CInitMsgDlg cover(dir.path(), InitDoneEvent::BeginPhase());
+// With no language picked the cover speaks the session's, the locale's, as every window does.
+TEST_F(InitCover, SpeaksTheSessionsLanguageWhenNoneIsPicked) {
+    const UpdateSession session(dir.path());
+    CInitMsgDlg cover(session.texts(), std::make_shared<ManualResetEvent>());
     EXPECT_EQ(cover.messageText().toStdString(),
-              LoadText(LanguageFile(dir.path(), "English"), "InitMsgDlg", "InitMsg"));
+              LoadText(LanguageFile(dir.path(), "German"), "InitMsgDlg", "InitMsg"));
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include "GuiFixture.h"
 #include "ScannerRunner.h"
 #include "app/Texts.h"
-#include "device/DevicePortName.h"
 #include "gui/BlockingWork.h"
 #include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
 #include "gui/GuiSignInUi.h"
+#include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -78,7 +78,8 @@ class LoginWindow : public GuiFixture {
         return config;
     }
 
-    AppContext context;
+    UpdateSession session{dir.path()};
+    AppContext& context = session.context();
     RecordingMessageSink messages;
     CDloginDlg::Seams seams;
     std::vector<std::string> serials;
@@ -86,7 +87,7 @@ class LoginWindow : public GuiFixture {
 };
 
 TEST_F(LoginWindow, EnterRunsCheckOnlyFromTheCheckButtonAndSpaceDoesNothing) {
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     QLineEdit* edit = login.serialBox()->lineEdit();
     edit->setFocus();
@@ -115,7 +116,7 @@ TEST_F(LoginWindow, EnterRunsCheckOnlyFromTheCheckButtonAndSpaceDoesNothing) {
 }
 
 TEST_F(LoginWindow, RefusedSerialPutsTheFocusIntoTheSerialBox) {
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     const std::pair<const char*, const char*> cases[] = {{"", "SerialNoEmpty"},
                                                          {"12345678901", "SerlNoLenError"},
@@ -141,7 +142,7 @@ TEST_F(LoginWindow, DiscoveryRunsUnderTheCoverAndFinishLoginEndsWithOk) {
         std::this_thread::sleep_for(300ms);
         discovering = false;
     };
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (discovering) {
@@ -182,7 +183,7 @@ TEST_F(LoginWindow, DiscoveryRunsUnderTheCoverAndFinishLoginEndsWithOk) {
 TEST_F(LoginWindow, ScannerFillsTheSerialBoxAndPullingItEmptiesIt) {
     auto scanner = std::make_unique<ScannerRunner>(Scanner());
     ASSERT_TRUE(scanner->Started()) << scanner->Error();
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     const std::string id = Scanner().identity[0];
     EXPECT_TRUE(QTest::qWaitFor([&] { return !login.serialBox()->isEnabled(); }, 5000));
@@ -210,7 +211,7 @@ TEST_F(LoginWindow, ScannerFillsTheSerialBoxAndPullingItEmptiesIt) {
 // Text from an input method edits the serial box like typing, and editing it forgets the
 // scanner's password, which the worker reads meanwhile: it must be dropped like keys are.
 TEST_F(LoginWindow, InputMethodTextWhileCheckRunsIsDropped) {
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     context.session.devicePassword = "scanner-pass";
     QLineEdit* edit = login.serialBox()->lineEdit();
@@ -233,7 +234,7 @@ TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
     config.silentAfter = 0;
     ScannerRunner scanner(config);
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.lines().empty(); }, 5000));
     EXPECT_EQ(messages.lines().front(), Text("LoginDlg", "MessageBoxTitle") + ": " +
@@ -251,15 +252,14 @@ TEST_F(LoginWindow, DeviceChangeDuringTheFirstCheckRunsOneCheckAfterIt) {
     auto scanner = std::make_unique<ScannerRunner>(config);
     ASSERT_TRUE(scanner->Started()) << scanner->Error();
     seams.watchDevices = false;  // the notifications are the test's own
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     login.Open();
     // The check runs in an event loop of its own: the wait cursor shows it is under way, the
     // port name that it has found the scanner.
-    DevicePortName::Set("");
     bool pulled = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!pulled && login.cursor().shape() == Qt::WaitCursor && !DevicePortName::Get().empty()) {
+        if (!pulled && login.cursor().shape() == Qt::WaitCursor && !login.scannerPort().empty()) {
             pulled = true;
             scanner.reset();
             login.deviceChanged();
@@ -280,7 +280,7 @@ TEST_F(LoginWindow, DeviceChangeDuringTheFirstCheckRunsOneCheckAfterIt) {
 // Screen readers and UI automation find every control by a name in the window's language, and
 // the names follow a language picked in the window.
 TEST_F(LoginWindow, EveryControlHasANameInTheAccessibilityTree) {
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     const std::vector<NamedControl> german = {
         {QAccessible::StaticText, "Sprache:"},       {QAccessible::ComboBox, "Sprache"},
@@ -303,7 +303,7 @@ TEST_F(LoginWindow, EveryControlHasANameInTheAccessibilityTree) {
 
 TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
     ASSERT_NO_FATAL_FAILURE(PlugInVirtualCard());
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     const std::string mountPoint = dir.file("card") + "/TF CARD";
     ASSERT_EQ(login.serialBox()->count(), 1);
@@ -323,7 +323,7 @@ TEST_F(LoginWindow, CardScanOffersTheCardAndCheckTakesItsPasswordAndDrive) {
 
 TEST_F(LoginWindow, TypedSerialIsNotCompletedIntoACardEntry) {
     ASSERT_NO_FATAL_FAILURE(PlugInVirtualCard());
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     ASSERT_EQ(login.serialBox()->count(), 1);
     QLineEdit* edit = login.serialBox()->lineEdit();
@@ -335,7 +335,7 @@ TEST_F(LoginWindow, TypedSerialIsNotCompletedIntoACardEntry) {
 }
 
 TEST_F(LoginWindow, PasswordPromptRefusesAnEmptyEntryAndCancelKeepsThePassword) {
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     Open(login);
     std::vector<bool> answers;
     workerStep = [&](GuiSignInUi& ui) {

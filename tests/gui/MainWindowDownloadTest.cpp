@@ -21,6 +21,7 @@
 #include "gui/CComboListCtrl.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "net/UrlTable.h"
+#include "session/UpdateSession.h"
 #include "storage/CardIdentity.h"
 #include "storage/InstallHistory.h"
 #include "storage/RemovableDrives.h"
@@ -52,9 +53,11 @@ class MainWindowDownload : public GuiFixture {
         std::string error;
         ASSERT_TRUE(simulator->PrepareAppFolder(dir.path(), error)) << error;
         dir.write("UrlXiaFa.ini", testing::UrlTableFile(*simulator));
-        ProcessUrlTable().Load(dir.file("UrlXiaFa.ini"));
+        session.urls().Load(dir.file("UrlXiaFa.ini"));
 
         WriteStoredLanguage(dir.path(), "English");
+
+        session.SetLanguage("English");
         context.settings = LoadAppSettings(dir.path());
         const auto demo = simulator->State().accounts.Find(sim::SimAccounts::kDemoName);
         ASSERT_TRUE(demo);
@@ -66,7 +69,6 @@ class MainWindowDownload : public GuiFixture {
         fs::create_directories(card.file("HB2"));
         drives.card = card.path();
     }
-    void TearDown() override { ProcessUrlTable() = UrlTable(); }
 
     // A scanner on a pseudo-terminal, its received files kept in "store".
     scanner::ScannerConfig Scanner(const std::string& serial) const {
@@ -98,7 +100,7 @@ class MainWindowDownload : public GuiFixture {
         parts.exitProcess = [this](int status) { exitStatus = status; };
         parts.prefetch = false;
         parts.watchDevices = false;
-        auto window = std::make_unique<CUpdateDeckDlg>(context, parts);
+        auto window = std::make_unique<CUpdateDeckDlg>(session, parts);
         window->Open();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -145,7 +147,8 @@ class MainWindowDownload : public GuiFixture {
     TempDir simDir;
     TempDir card;
     std::unique_ptr<sim::ServicesSimulator> simulator;
-    AppContext context;
+    UpdateSession session{dir.path()};
+    AppContext& context = session.context();
     RecordingMessageSink messages;
     OneCard drives;
     int exitStatus = -1;
@@ -243,6 +246,7 @@ TEST_F(MainWindowDownload, ACardWithItsSoftwareFolderLinkedElsewhereStartsNothin
 TEST_F(MainWindowDownload, NoLanguageTickedStartsNothingButSaysSo) {
     // A Chinese interface ticks none of the language boxes at the opening.
     WriteStoredLanguage(dir.path(), "Chinese");
+    session.SetLanguage("Chinese");
     context.session.serialNo = context.session.serialText = "968390000117";
     const auto window = OpenWindow();
     ASSERT_TRUE(window->languageCheckBox(4)->isVisible());

@@ -18,6 +18,7 @@
 #include "gui/CComboListCtrl.h"
 #include "gui/CInPlaceCombo.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "session/UpdateSession.h"
 #include "storage/CardIdentity.h"
 #include "storage/InstallHistory.h"
 #include "storage/InstalledVersions.h"
@@ -40,6 +41,7 @@ class MainWindow : public GuiFixture {
         context.session.userId = "42";
         context.session.token = "token";
         WriteStoredLanguage(dir.path(), "English");
+        session.SetLanguage("English");
         service.publicEntries = {{7, "Scanner OBDII", "V1.10", {}},
                                  {8, "Scanner NoOBD", "V1.20", {}}};
         service.diagEntries = {{11, "BENZ", "V11.30", {"V11.30", "V11.20", "V11.10"}},
@@ -58,7 +60,7 @@ class MainWindow : public GuiFixture {
         parts.startDownload = [this](CUpdateDeckDlg&) { ++downloads; };
         parts.prefetch = false;
         parts.watchDevices = false;
-        auto window = std::make_unique<CUpdateDeckDlg>(context, parts);
+        auto window = std::make_unique<CUpdateDeckDlg>(session, parts);
         window->Open();
         window->show();
         window->activateWindow();
@@ -99,7 +101,8 @@ class MainWindow : public GuiFixture {
         return LoadText(LanguageFile(dir.path(), "English"), "UpdateDeckDlg", key);
     }
 
-    AppContext context;
+    UpdateSession session{dir.path()};
+    AppContext& context = session.context();
     FakeWindowCatalogueService service;
     RecordingMessageSink messages;
     int exitStatus = -1;
@@ -266,6 +269,7 @@ TEST_F(MainWindow, ColumnsShowTheirHeadersInEveryLanguage) {
     service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10"}}};
     for (const char* language : {"English", "German", "Chinese", "Russian", "Portuguese"}) {
         WriteStoredLanguage(dir.path(), language);
+        session.SetLanguage(language);
         const auto window = OpenWindow("968390000105");
         ExpectColumnsFit(*window, language);
     }
@@ -344,6 +348,7 @@ TEST_F(MainWindow, EveryControlHasANameInTheAccessibilityTree) {
     const Case cases[] = {{"English", "968390000101", english}, {"German", "978190000001", german}};
     for (const Case& c : cases) {
         WriteStoredLanguage(dir.path(), c.language);
+        session.SetLanguage(c.language);
         const auto window = OpenWindow(c.serial);
         const AccessibleTree tree(window.get());
         EXPECT_EQ(tree.Missing(c.controls), std::vector<std::string>{}) << c.language;
@@ -355,6 +360,8 @@ TEST_F(MainWindow, EveryControlHasANameInTheAccessibilityTree) {
     }
 
     WriteStoredLanguage(dir.path(), "English");
+
+    session.SetLanguage("English");
     const auto window = OpenWindow("968390000101");
     CComboListCtrl* list = window->list();
     list->OpenCell(1, 1);
@@ -415,12 +422,15 @@ TEST_F(MainWindow, CheckBoxLayoutStartsWithTheInterfaceLanguage) {
     const Case cases[] = {{"French", {"4"}}, {"Chinese", {}}, {"English", {"1001"}}};
     for (const Case& c : cases) {
         WriteStoredLanguage(dir.path(), c.language);
+        session.SetLanguage(c.language);
         const auto window = OpenWindow("968390000117");
         EXPECT_EQ(window->languageSelection(), c.selection) << c.language;
         EXPECT_EQ(window->CurrentVariant().languageSelection, c.selection) << c.language;
     }
 
     WriteStoredLanguage(dir.path(), "Chinese");
+
+    session.SetLanguage("Chinese");
     const auto window = OpenWindow("978190000001");
     ClickBox(window->languageCheckBox(1001));
     ClickBox(window->languageCheckBox(1));

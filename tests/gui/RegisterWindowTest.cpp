@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "gui/CRegisterDlg.h"
 #include "net/AccountApi.h"
+#include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -53,8 +54,6 @@ class RegisterWindow : public GuiFixture {
                LoadText(file, "RegisterDlg", key);
     }
 
-    // The window reads the stored language when it is made.
-    bool languageStored = WriteStoredLanguage(dir.path(), "English");
     SessionState session = SessionIn(dir.path());
     UrlTable urls;
     // The service takes the second name tried.
@@ -66,7 +65,7 @@ class RegisterWindow : public GuiFixture {
     }};
     RecordingMessageSink messages;
     AccountApi accounts{transport, urls, session, messages};
-    CRegisterDlg window{session, accounts, messages};
+    CRegisterDlg window{session, "English", accounts, messages};
     int creations = 0;
     int quits = 0;
 };

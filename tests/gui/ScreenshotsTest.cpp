@@ -11,6 +11,7 @@
 #include "gui/CDloginDlg.h"
 #include "gui/CRegisterDlg.h"
 #include "net/AccountApi.h"
+#include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -31,14 +32,14 @@ TEST_F(Screenshots, SignInWindows) {
         GTEST_SKIP() << "set " << kFolder << " to a folder to take pictures";
     }
     for (const char* language : {"English", "Chinese"}) {
-        AppContext context;
-        context.session.appDir = dir.path();
+        UpdateSession session(dir.path());
+        AppContext& context = session.context();
         context.settings.device = {dir.file("sys"), dir.file("dev"), dir.file("mountinfo")};
         testing::RecordingMessageSink messages;
         CDloginDlg::Seams seams;
         seams.messages = &messages;
         seams.watchDevices = false;
-        CDloginDlg login(context, seams);
+        CDloginDlg login(session, seams);
         login.Open();
         login.languageBox()->setCurrentIndex(login.languageBox()->findText(language));
         login.serialBox()->addItem("978190000001(/media/user/TF CARD)");
@@ -47,13 +48,13 @@ TEST_F(Screenshots, SignInWindows) {
         Save(login, std::string("login-") + language + ".png");
 
         context.session.userName = "Qinu978190000653";
-        CDlgUserPassword prompt(context.session, messages);
+        CDlgUserPassword prompt(context.session, session.language(), messages);
         Save(prompt, std::string("password-") + language + ".png");
 
         UrlTable urls;
         testing::FakeTransport transport([](const FormRequest&) { return FormReply{}; });
         AccountApi accounts(transport, urls, context.session, messages);
-        CRegisterDlg account(context.session, accounts, messages);
+        CRegisterDlg account(context.session, session.language(), accounts, messages);
         Save(account, std::string("account-") + language + ".png");
     }
 }

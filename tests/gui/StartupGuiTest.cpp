@@ -7,6 +7,7 @@
 #include "app/Texts.h"
 #include "gui/CDloginDlg.h"
 #include "gui/CUpdateDeckApp.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 namespace {
@@ -25,8 +26,8 @@ class StartupGui : public GuiFixture {
             titles.push_back(window->windowTitle().toStdString());
             onOpening(window);
         };
-        AppContext context;
-        return app.Run(context, dir.path());
+        UpdateSession session(dir.path());
+        return app.Run(session);
     }
 
     std::vector<std::string> opened;

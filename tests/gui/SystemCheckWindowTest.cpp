@@ -20,6 +20,7 @@
 #include "gui/CSystemCheckDlg.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/QtMessageSink.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck {
 namespace {
@@ -53,7 +54,8 @@ class SystemCheckWindow : public GuiFixture {
         };
     }
 
-    AppContext context;
+    UpdateSession session{dir.path()};
+    AppContext& context = session.context();
     LanguageTexts texts;
     testing::FakeHost host;
     testing::FakeDrives drives;
@@ -136,9 +138,10 @@ TEST_F(SystemCheckWindow, EveryControlHasANameInTheAccessibilityTree) {
 
 TEST_F(SystemCheckWindow, BothWindowsOfferItInTheirContextMenu) {
     WriteStoredLanguage(dir.path(), "German");
+    session.SetLanguage("German");
     const QString item =
         QString::fromStdString(LoadText(LanguageFile(dir.path(), "German"), "Doctor", "MenuItem"));
-    CDloginDlg login(context);
+    CDloginDlg login(session);
     login.Open();
     auto* fromLogin = login.findChild<QAction*>("systemCheckAction");
     ASSERT_NE(fromLogin, nullptr);
@@ -146,7 +149,7 @@ TEST_F(SystemCheckWindow, BothWindowsOfferItInTheirContextMenu) {
     EXPECT_TRUE(login.actions().contains(fromLogin));
     EXPECT_EQ(login.contextMenuPolicy(), Qt::ActionsContextMenu);
 
-    CUpdateDeckDlg main(context);
+    CUpdateDeckDlg main(session);
     main.Open();
     auto* fromMain = main.findChild<QAction*>("systemCheckAction");
     ASSERT_NE(fromMain, nullptr);

@@ -14,6 +14,7 @@
 #include "gui/CDloginDlg.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/QtMessageSink.h"
+#include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -25,7 +26,8 @@ using testing::NamedControl;
 
 class Windows : public GuiFixture {
   protected:
-    AppContext context;
+    UpdateSession session{dir.path()};
+    AppContext& context = session.context();
     Windows() { context.session.appDir = dir.path(); }
 };
 
@@ -36,7 +38,7 @@ TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
     bool discovered = false;
     CDloginDlg::Seams seams;
     seams.discoverEndpoints = [&] { discovered = true; };
-    CDloginDlg login(context, std::move(seams));
+    CDloginDlg login(session, std::move(seams));
     EXPECT_TRUE(context.session.loginPassword.empty());
     EXPECT_TRUE(context.session.cardDrive.empty());
     login.Open();
@@ -53,14 +55,14 @@ TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
               LoadText(LanguageFile(dir.path(), "French"), "LoginDlg", "Check"));
 
     // The next opening keeps the language picked by hand.
-    CDloginDlg again(context);
+    CDloginDlg again(session);
     again.Open();
     EXPECT_EQ(again.languageBox()->currentText(), "French");
 }
 
 TEST_F(Windows, ChineseLocaleStartsInChineseWithQtsOwnTextsToo) {
     setenv("LC_ALL", "zh_CN.UTF-8", 1);
-    CDloginDlg login(context);
+    CDloginDlg login(session);
     login.Open();
     EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Chinese");
     EXPECT_EQ(login.checkButton()->text().toStdString(),
@@ -100,7 +102,7 @@ TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
 TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {
     std::filesystem::remove(dir.file("Langs/Russian.ini"));
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
-    CDloginDlg login(context);
+    CDloginDlg login(session);
     login.Open();
     EXPECT_EQ(login.languageBox()->currentIndex(), -1);
     EXPECT_EQ(login.windowTitle().toStdString(), CDloginDlg::kVersionSuffix);
@@ -109,7 +111,8 @@ TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {
 
 TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
     WriteStoredLanguage(dir.path(), "English");
-    CUpdateDeckDlg main(context);
+    session.SetLanguage("English");
+    CUpdateDeckDlg main(session);
     main.Open();
     auto* about = main.findChild<QAction*>("aboutAction");
     ASSERT_NE(about, nullptr);
@@ -128,8 +131,9 @@ TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
 // The windows the login and main windows open: every control a screen reader reaches has a name.
 TEST_F(Windows, SmallWindowsNameEveryControl) {
     WriteStoredLanguage(dir.path(), "English");
+    session.SetLanguage("English");
     testing::RecordingMessageSink messages;
-    CDlgUserPassword prompt(context.session, messages);
+    CDlgUserPassword prompt(context.session, session.language(), messages);
     CAboutDlg about;
     const auto tableOf = [](QWidget* window, const std::vector<NamedControl>& controls) {
         window->show();

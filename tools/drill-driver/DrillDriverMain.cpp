@@ -17,7 +17,6 @@
 #include "app/AtomicFile.h"
 #include "app/InstanceLock.h"
 #include "app/NetFailureTexts.h"
-#include "app/TextCodec.h"
 #include "app/Texts.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
@@ -26,6 +25,7 @@
 #include "net/HttpOptions.h"
 #include "net/ProcessEndpoints.h"
 #include "net/UrlTable.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck::drill {
 namespace {
@@ -48,13 +48,14 @@ class PrintedMessages : public MessageSink {
     }
 };
 
-bool SignIn(AppContext& context, const DrillOptions& options) {
-    DiscoverProcessEndpoints(context);
+bool SignIn(UpdateSession& session, const DrillOptions& options) {
+    AppContext& context = session.context();
+    DiscoverProcessEndpoints(context, session.urls());
     context.session.userName = options.user;
     context.session.loginPassword = options.password;
     CurlHttpTransport transport(HttpOptionsFor(context));
     PrintedMessages messages;
-    AccountApi account(transport, ProcessUrlTable(), context.session, messages);
+    AccountApi account(transport, session.urls(), context.session, messages);
     account.AllowPlainHttp(context.settings.network.allowPlainHttp);
     return account.AccountLogin() == "0";
 }
@@ -126,20 +127,21 @@ int Drive(const DrillOptions& options) {
         return kAlreadyRunning;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    AppContext context;
-    context.session.appDir = options.appDir;
-    context.settings = LoadAppSettings(options.appDir);
-    SetAnsiCodePage(context.settings.text.codePage);
+    UpdateSession session(options.appDir);
+    session.LoadSettings();
+    AppContext& context = session.context();
+    // The drills compare texts: a folder without a stored language runs in English.
     const std::string language = ReadStoredLanguage(options.appDir, "English");
     WriteStoredLanguage(options.appDir, language);
+    session.SetLanguage(language);
     context.session.netFailureTexts = ReadNetFailureTexts(LanguageFile(options.appDir, language));
-    if (!SignIn(context, options)) {
+    if (!SignIn(session, options)) {
         Say("signing in failed");
         return kSignInFailed;
     }
     context.session.serialNo = context.session.serialText = options.serial;
 
-    CUpdateDeckDlg window(context);
+    CUpdateDeckDlg window(session);
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, &AnswerModalWindows);
     answerer.start(kPollMs);

@@ -31,6 +31,7 @@
 #include "net/EndpointDiscovery.h"
 #include "net/HttpOptions.h"
 #include "net/UrlTable.h"
+#include "session/UpdateSession.h"
 
 namespace updatedeck::shots {
 namespace {
@@ -76,17 +77,18 @@ QString OutFile(const Options& options, const std::string& name) {
     return QString::fromStdString(options.outDir + "/" + name + "-" + options.language + ".png");
 }
 
-bool SignIn(AppContext& context, const Options& options) {
+bool SignIn(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
     CurlHttpTransport transport(HttpOptionsFor(context));
     const AppSettings::Network& network = context.settings.network;
     EndpointDiscovery discovery(
         transport, context.session.appDir,
         {network.geoHost, network.configHostChina, network.configHostGlobal});
-    discovery.DiscoverEndpoints(ProcessUrlTable());
+    discovery.DiscoverEndpoints(session.urls());
     context.session.userName = options.user;
     context.session.loginPassword = options.password;
     StderrMessages messages;
-    AccountApi account(transport, ProcessUrlTable(), context.session, messages);
+    AccountApi account(transport, session.urls(), context.session, messages);
     account.AllowPlainHttp(context.settings.network.allowPlainHttp);
     const std::string result = account.AccountLogin();
     if (result != "0") {
@@ -96,14 +98,14 @@ bool SignIn(AppContext& context, const Options& options) {
     return true;
 }
 
-void ShootLogin(AppContext& context, const Options& options) {
+void ShootLogin(UpdateSession& session, const Options& options) {
     StderrMessages messages;
     ShotDrives drives;
     CDloginDlg::Seams seams;
     seams.messages = &messages;
     seams.drives = &drives;
     seams.watchDevices = false;
-    CDloginDlg login(context, seams);
+    CDloginDlg login(session, seams);
     login.Open();
     // The login window starts in the locale's language; pick the one being shown.
     const int entry = login.languageBox()->findText(QString::fromStdString(options.language));
@@ -113,22 +115,24 @@ void ShootLogin(AppContext& context, const Options& options) {
     SaveWindowShot(&login, OutFile(options, "login"));
 }
 
-void ShootSignInDialogs(AppContext& context, const Options& options) {
+void ShootSignInDialogs(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
     StderrMessages messages;
     context.session.userName = options.user;
-    CDlgUserPassword prompt(context.session, messages);
+    CDlgUserPassword prompt(context.session, session.language(), messages);
     SaveWindowShot(&prompt, OutFile(options, "password-prompt"));
     CurlHttpTransport transport(HttpOptionsFor(context));
-    AccountApi accounts(transport, ProcessUrlTable(), context.session, messages);
+    AccountApi accounts(transport, session.urls(), context.session, messages);
     accounts.AllowPlainHttp(context.settings.network.allowPlainHttp);
-    CRegisterDlg account(context.session, accounts, messages);
+    CRegisterDlg account(context.session, session.language(), accounts, messages);
     SaveWindowShot(&account, OutFile(options, "account-creation"));
 }
 
-void ShootCardChooser(AppContext& context, const Options& options) {
+void ShootCardChooser(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
     ShotDrives drives;
     StderrMessages messages;
-    CUsbSelectDiskDlg chooser(context.session, drives, &messages);
+    CUsbSelectDiskDlg chooser(context.session, session.language(), drives, &messages);
     chooser.Open();
     SaveWindowShot(&chooser, OutFile(options, "card-chooser"));
 }
@@ -150,13 +154,14 @@ void ShootSystemCheck(const AppContext& context, const Options& options) {
     SaveWindowShot(&dialog, OutFile(options, "system-check"));
 }
 
-void ShootMainWindow(AppContext& context, const Options& options, const Layout& layout) {
+void ShootMainWindow(UpdateSession& session, const Options& options, const Layout& layout) {
+    AppContext& context = session.context();
     context.session.serialNo = layout.serial;
     context.session.serialText = layout.serial;
     MainWindowParts parts;
     parts.prefetch = false;
     parts.watchDevices = false;
-    CUpdateDeckDlg window(context, parts);
+    CUpdateDeckDlg window(session, parts);
     window.Open();
     ShowSettled(&window);
     CComboListCtrl* list = window.list();
@@ -194,12 +199,13 @@ void ChooseEnglishThenGerman(QComboBox* box) {
 
 // The main window during a download: the controls disabled, the bar part-way and the line
 // under it, as the run's view sets them.
-void ShootDownloading(AppContext& context, const Options& options) {
+void ShootDownloading(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
     context.session.serialNo = context.session.serialText = kLayouts[0].serial;
     MainWindowParts parts;
     parts.prefetch = false;
     parts.watchDevices = false;
-    CUpdateDeckDlg window(context, parts);
+    CUpdateDeckDlg window(session, parts);
     window.Open();
     ChooseEnglishThenGerman(window.combinationBox());
     ShowSettled(&window);
@@ -230,12 +236,13 @@ void ShootDownloading(AppContext& context, const Options& options) {
 // The version choice as a keyboard user opens it: Shift+Tab from Download into the list, to the
 // first software's version, Alt+Down. Some languages' catalogues list no software for a layout;
 // the first layout that has one is shown.
-bool ShootChoiceByKeyboard(AppContext& context, const Options& options, const Layout& layout) {
+bool ShootChoiceByKeyboard(UpdateSession& session, const Options& options, const Layout& layout) {
+    AppContext& context = session.context();
     context.session.serialNo = context.session.serialText = layout.serial;
     MainWindowParts parts;
     parts.prefetch = false;
     parts.watchDevices = false;
-    CUpdateDeckDlg window(context, parts);
+    CUpdateDeckDlg window(session, parts);
     window.Open();
     if (window.list()->rowCount() < 2) {
         return false;
@@ -262,12 +269,13 @@ bool ShootChoiceByKeyboard(AppContext& context, const Options& options, const La
 }
 
 // The main window made larger than its layout: the list takes the room.
-void ShootEnlarged(AppContext& context, const Options& options) {
+void ShootEnlarged(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
     context.session.serialNo = context.session.serialText = kLayouts[3].serial;
     MainWindowParts parts;
     parts.prefetch = false;
     parts.watchDevices = false;
-    CUpdateDeckDlg window(context, parts);
+    CUpdateDeckDlg window(session, parts);
     window.Open();
     window.resize(window.minimumSize() + QSize(320, 200));
     ShowSettled(&window);
@@ -306,30 +314,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
-    AppContext context;
-    context.session.appDir = options.appDir;
-    context.settings = LoadAppSettings(options.appDir);
+    UpdateSession session(options.appDir);
+    session.LoadSettings();
+    AppContext& context = session.context();
     WriteStoredLanguage(options.appDir, options.language);
+    session.SetLanguage(options.language);
     context.session.languageName = options.language;
 
-    ShootLogin(context, options);
+    ShootLogin(session, options);
     WriteStoredLanguage(options.appDir, options.language);
-    ShootSignInDialogs(context, options);
-    ShootCardChooser(context, options);
+    session.SetLanguage(options.language);
+    ShootSignInDialogs(session, options);
+    ShootCardChooser(session, options);
     ShootAbout(options);
     ShootSystemCheck(context, options);
-    if (!SignIn(context, options)) {
+    if (!SignIn(session, options)) {
         return 1;
     }
     for (const Layout& layout : kLayouts) {
-        ShootMainWindow(context, options, layout);
+        ShootMainWindow(session, options, layout);
     }
     for (const Layout& layout : kLayouts) {
-        if (ShootChoiceByKeyboard(context, options, layout)) {
+        if (ShootChoiceByKeyboard(session, options, layout)) {
             break;
         }
     }
-    ShootDownloading(context, options);
-    ShootEnlarged(context, options);
+    ShootDownloading(session, options);
+    ShootEnlarged(session, options);
     return 0;
 }

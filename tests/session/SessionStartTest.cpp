@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/StartupSequence.h"
 #include "app/TextCodec.h"
+#include "session/UpdateSession.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -12,7 +12,7 @@ namespace {
 
 using testing::TempDir;
 
-// Records the calls the start-up sequence makes, in order.
+// Records the calls the start-up makes, in order.
 class RecordingPlatform : public StartupPlatform {
   public:
     bool singleInstance = true;
@@ -34,12 +34,12 @@ class RecordingPlatform : public StartupPlatform {
         record("script");
         scriptPath = path;
     }
-    bool RunLoginWindow(AppContext& context) override {
+    bool RunLoginWindow(UpdateSession& session) override {
         record("login");
-        textsAtLogin = context.session.netFailureTexts;
+        textsAtLogin = session.context().session.netFailureTexts;
         return loginOk;
     }
-    void RunMainWindow(AppContext&) override { record("main"); }
+    void RunMainWindow(UpdateSession&) override { record("main"); }
 
   private:
     void record(const char* call) { calls.push_back(call); }
@@ -47,71 +47,72 @@ class RecordingPlatform : public StartupPlatform {
 
 using Calls = std::vector<std::string>;
 
-TEST(StartupSequence, RunsLoginThenMainWhenLoginEndsWithOk) {
+TEST(SessionStart, RunsLoginThenMainWhenLoginEndsWithOk) {
     TempDir dir;
     RecordingPlatform platform;
     platform.loginOk = true;
-    AppContext context;
-    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::MainClosed);
+    UpdateSession session(dir.path());
+    EXPECT_EQ(session.Start(platform), StartupEnd::MainClosed);
     EXPECT_EQ(platform.calls,
               (Calls{"instance", "platform", "networking", "script", "login", "main"}));
     EXPECT_EQ(platform.scriptPath, dir.path() + "/setuac.sh");
-    EXPECT_EQ(context.session.appDir, dir.path());
+    EXPECT_EQ(session.context().session.appDir, dir.path());
 }
 
-TEST(StartupSequence, ClosedLoginWindowEndsWithoutMainWindow) {
+TEST(SessionStart, ClosedLoginWindowEndsWithoutMainWindow) {
     TempDir dir;
     RecordingPlatform platform;
-    AppContext context;
-    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::LoginClosed);
+    UpdateSession session(dir.path());
+    EXPECT_EQ(session.Start(platform), StartupEnd::LoginClosed);
     EXPECT_EQ(platform.calls.back(), "login");
 }
 
-TEST(StartupSequence, SecondInstanceEndsSilentlyBeforeAnythingElse) {
+TEST(SessionStart, SecondInstanceEndsSilentlyBeforeAnythingElse) {
     TempDir dir;
     RecordingPlatform platform;
     platform.singleInstance = false;
-    AppContext context;
-    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::SecondInstance);
+    UpdateSession session(dir.path());
+    EXPECT_EQ(session.Start(platform), StartupEnd::SecondInstance);
     EXPECT_EQ(platform.calls, Calls{"instance"});
 }
 
-TEST(StartupSequence, NetworkingFailureShowsTheBuiltInText) {
+TEST(SessionStart, NetworkingFailureShowsTheBuiltInText) {
     TempDir dir;
     RecordingPlatform platform;
     platform.networking = false;
-    AppContext context;
-    EXPECT_EQ(RunStartupSequence(platform, context, dir.path()), StartupEnd::NetworkingFailed);
+    UpdateSession session(dir.path());
+    EXPECT_EQ(session.Start(platform), StartupEnd::NetworkingFailed);
     EXPECT_EQ(platform.calls, (Calls{"instance", "platform", "networking", "failure"}));
     EXPECT_EQ(platform.failureText, kSocketInitFailedText);
 }
 
-TEST(StartupSequence, ReadsFailureTextsOfTheStoredLanguageAndTheSettings) {
+TEST(SessionStart, ReadsFailureTextsOfTheSessionsLanguageAndTheSettings) {
     TempDir dir;
-    dir.write("SysConfig.ini", "[Language]\nAppLanguageName=German\n");
     dir.write("Langs/German.ini",
               "[RegisterDlg]\nConnectServeFailed=keine Verbindung\nServeTimeOut=Zeit\n");
     dir.write("Settings.ini", "[Text]\nCodePage=CP936\n[Network]\nGeoHost=geo.test:81\n");
     RecordingPlatform platform;
-    AppContext context;
-    RunStartupSequence(platform, context, dir.path());
+    UpdateSession session(dir.path());
+    session.SetLanguage("German");
+    session.Start(platform);
     EXPECT_EQ(platform.textsAtLogin.connectServeFailed, "keine Verbindung");
     EXPECT_EQ(platform.textsAtLogin.serveTimeOut, "Zeit");
     EXPECT_EQ(platform.textsAtLogin.noData, "");
-    EXPECT_EQ(context.settings.network.geoHost, "geo.test:81");
-    EXPECT_EQ(context.settings.network.configHostChina, AppSettings{}.network.configHostChina);
+    EXPECT_EQ(session.context().settings.network.geoHost, "geo.test:81");
+    EXPECT_EQ(session.context().settings.network.configHostChina,
+              AppSettings{}.network.configHostChina);
     EXPECT_EQ(AnsiCodePage(), "CP936");
     SetAnsiCodePage("UTF-8");
 }
 
-TEST(StartupSequence, FirstStartInAnEmptyFolderHasEmptyFailureTexts) {
+TEST(SessionStart, FirstStartInAnEmptyFolderHasEmptyFailureTexts) {
     TempDir dir;
     RecordingPlatform platform;
-    AppContext context;
-    RunStartupSequence(platform, context, dir.path());
+    UpdateSession session(dir.path());
+    session.Start(platform);
     EXPECT_EQ(platform.textsAtLogin.connectServeFailed, "");
     EXPECT_EQ(platform.textsAtLogin.requestFailed, "");
-    EXPECT_EQ(context.settings.soap.keyPassword, "kilnfrog");
+    EXPECT_EQ(session.context().settings.soap.keyPassword, "kilnfrog");
 }
 
 }  // namespace
