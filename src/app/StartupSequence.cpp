@@ -1,5 +1,7 @@
 #include "StartupSequence.h"
 
+#include "LanguageChoice.h"
+#include "ProgramFiles.h"
 #include "TextCodec.h"
 #include "Texts.h"
 
@@ -20,9 +22,9 @@ StartupEnd RunStartupSequence(StartupPlatform& platform, AppContext& context,
     context.session.appDir = appDir;
     context.settings = LoadAppSettings(appDir);
     SetAnsiCodePage(context.settings.text.codePage);
-    platform.RunSetupScript(appDir + "/setuac.sh");
+    platform.RunSetupScript(SetupScriptFile(appDir));
 
-    const std::string language = ReadStoredLanguage(appDir, "");
+    const std::string language = ResolveLanguage(appDir);
     context.session.netFailureTexts = ReadNetFailureTexts(LanguageFile(appDir, language));
 
     if (!platform.RunLoginWindow(context)) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/LanguageChoice.h"
 #include "signin/AccountCreation.h"
 
 namespace updatedeck {
@@ -34,9 +35,9 @@ class EchoOff {
     bool active_;
 };
 
-// The stored language of the prompt and the account window, as they read it when they open.
-LanguageTexts WindowTexts(const std::string& appDir, const char* fallback) {
-    return LanguageTexts(LanguageFile(appDir, ReadStoredLanguage(appDir, fallback)));
+// The texts of the prompt and the account window, read when they open.
+LanguageTexts WindowTexts(const std::string& appDir) {
+    return LanguageTexts(LanguageFile(appDir, ResolveLanguage(appDir)));
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ std::optional<std::string> TerminalSignInUi::ReadPasswordLine(const LanguageText
 }
 
 bool TerminalSignInUi::AskPassword() {
-    const LanguageTexts texts = WindowTexts(appDir_, "English");
+    const LanguageTexts texts = WindowTexts(appDir_);
     const std::optional<std::string>& known = answers_.password;
     if (known && session_.loginPassword != *known) {
         return AcceptPromptPassword(*known, session_, texts, *this);
@@ -85,7 +86,7 @@ bool TerminalSignInUi::AskPassword() {
 }
 
 bool TerminalSignInUi::RunAccountCreation(AccountApi& accounts) {
-    const LanguageTexts texts = WindowTexts(appDir_, "");
+    const LanguageTexts texts = WindowTexts(appDir_);
     const std::string email = answers_.email.value_or("");
     const RegistrationForm form{email, email, answers_.password.value_or("")};
     if (!CheckRegistrationForm(form, session_, texts, *this).ok) {

@@ -7,6 +7,7 @@
 
 #include "AccessibleName.h"
 #include "QtText.h"
+#include "app/LanguageChoice.h"
 #include "app/Texts.h"
 #include "signin/AccountCreation.h"
 
@@ -17,8 +18,7 @@ CDlgUserPassword::CDlgUserPassword(SessionState& session, MessageSink& messages,
       session_(session),
       messages_(messages) {
     setObjectName("CDlgUserPassword");
-    const LanguageTexts texts(
-        LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, "English")));
+    const LanguageTexts texts(LanguageFile(session.appDir, ResolveLanguage(session.appDir)));
     auto text = [&texts](const char* key) { return ToQString(texts.Get("DlgUserPassword", key)); };
     setWindowTitle(text("WindowTitle"));
 
@@ -55,8 +55,7 @@ CDlgUserPassword::CDlgUserPassword(SessionState& session, MessageSink& messages,
 }
 
 void CDlgUserPassword::confirm() {
-    const LanguageTexts texts(
-        LanguageFile(session_.appDir, ReadStoredLanguage(session_.appDir, "English")));
+    const LanguageTexts texts(LanguageFile(session_.appDir, ResolveLanguage(session_.appDir)));
     if (!AcceptPromptPassword(ToStdString(password_->text()), session_, texts, messages_)) {
         password_->setFocus();
         return;

@@ -15,8 +15,8 @@
 #include "AccessibleName.h"
 #include "AppIcon.h"
 #include "BlockingWork.h"
-#include "ComboBoxAccessible.h"
 #include "CSystemCheckDlg.h"
+#include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "GuiSignInUi.h"
 #include "InitCover.h"
@@ -26,6 +26,7 @@
 #include "QtTranslations.h"
 #include "app/CliTexts.h"
 #include "app/InitDoneEvent.h"
+#include "app/LanguageChoice.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
 #include "device/DeviceTexts.h"
@@ -150,7 +151,7 @@ void CDloginDlg::BuildLanguageBox() {
         languageBox_->addItem(ToQString(entry));
     }
     languageBox_->setCurrentIndex(-1);
-    const std::string stored = ReadStoredLanguage(appDir, "");
+    const std::string stored = ResolveLanguage(appDir);
     if (stored.empty()) {
         return;
     }

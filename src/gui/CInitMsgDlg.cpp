@@ -8,14 +8,10 @@
 #include <QVBoxLayout>
 
 #include "QtText.h"
+#include "app/LanguageChoice.h"
 #include "app/Texts.h"
 
 namespace updatedeck {
-namespace {
-
-constexpr std::size_t kLanguageNameMaxChars = 1023;
-
-}  // namespace
 
 CInitMsgDlg::CInitMsgDlg(const std::string& appDir, std::shared_ptr<ManualResetEvent> phase,
                          QWidget* owner)
@@ -28,7 +24,7 @@ CInitMsgDlg::CInitMsgDlg(const std::string& appDir, std::shared_ptr<ManualResetE
     text_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
-    const std::string language = ReadStoredLanguage(appDir, "English", kLanguageNameMaxChars);
+    const std::string language = ResolveLanguage(appDir);
     text_->setText(ToQString(LoadText(LanguageFile(appDir, language), "InitMsgDlg", "InitMsg")));
 }
 

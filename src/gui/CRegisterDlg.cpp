@@ -13,6 +13,7 @@
 #include "BlockingWork.h"
 #include "QtText.h"
 #include "app/AtomicFile.h"
+#include "app/LanguageChoice.h"
 #include "signin/AccountCreation.h"
 
 namespace updatedeck {
@@ -36,7 +37,7 @@ CRegisterDlg::CRegisterDlg(SessionState& session, AccountApi& accounts, MessageS
       session_(session),
       accounts_(accounts),
       messages_(messages),
-      texts_(LanguageFile(session.appDir, ReadStoredLanguage(session.appDir, ""))) {
+      texts_(LanguageFile(session.appDir, ResolveLanguage(session.appDir))) {
     setObjectName("CRegisterDlg");
     email_ = new QLineEdit(this);
     email_->setObjectName("1015");

@@ -13,6 +13,7 @@
 #include "QtMessageSink.h"
 #include "QtText.h"
 #include "app/IniDocument.h"
+#include "app/LanguageChoice.h"
 #include "app/ProfileFile.h"
 #include "app/Texts.h"
 #include "app/Utf8.h"
@@ -96,7 +97,7 @@ void CUsbSelectDiskDlg::Open() {
     // A failed look-up counts as no drive: either way the user is asked to insert the card.
     const DriveListResult found = drives_.FindRemovableDrives();
     FillDriveBox(found.drives);
-    const std::string language = ReadStoredLanguage(session_.appDir, "English", kTextChars);
+    const std::string language = ResolveLanguage(session_.appDir);
     IniDocument texts;
     LoadProfile(LanguageFile(session_.appDir, language), texts);
     ApplyTexts(texts);

@@ -114,7 +114,8 @@ TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
     }
 }
 
-TEST_F(CardChooser, EnglishWhenNoLanguageIsStoredAndAMessageBoxOfItsOwn) {
+// Nothing picked: the locale's language (German here), as every other window would speak.
+TEST_F(CardChooser, LocaleLanguageWhenNoneIsStoredAndAMessageBoxOfItsOwn) {
     std::filesystem::remove(SysConfigFile(dir.path()));
     CUsbSelectDiskDlg chooser(session, drives);
     QString shownText;
@@ -125,9 +126,9 @@ TEST_F(CardChooser, EnglishWhenNoLanguageIsStoredAndAMessageBoxOfItsOwn) {
         }
     });
     chooser.Open();
-    const std::string english = LanguageFile(dir.path(), "English");
-    EXPECT_EQ(shownText.toStdString(), LoadText(english, "UpdateDeck", "InsertTFCard"));
-    EXPECT_EQ(chooser.windowTitle().toStdString(), LoadText(english, "SelectUsb", "WindowTitle"));
+    const std::string german = LanguageFile(dir.path(), "German");
+    EXPECT_EQ(shownText.toStdString(), LoadText(german, "UpdateDeck", "InsertTFCard"));
+    EXPECT_EQ(chooser.windowTitle().toStdString(), LoadText(german, "SelectUsb", "WindowTitle"));
 }
 
 // The drive box is named after its label, not after the drive it shows, which is its value.

@@ -63,10 +63,10 @@ TEST_F(InitCover, OnlyTheEndOfThePhaseClosesTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cover.isVisible(); }, 5000));
 }
 
-TEST_F(InitCover, DefaultsToEnglishWhenNoLanguageIsStored) {
+TEST_F(InitCover, SpeaksTheLocaleLanguageWhenNoneIsStored) {
     CInitMsgDlg cover(dir.path(), InitDoneEvent::BeginPhase());
     EXPECT_EQ(cover.messageText().toStdString(),
-              LoadText(LanguageFile(dir.path(), "English"), "InitMsgDlg", "InitMsg"));
+              LoadText(LanguageFile(dir.path(), "German"), "InitMsgDlg", "InitMsg"));
 }
 
 }  // namespace

@@ -97,14 +97,15 @@ TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
               QMessageBox::Information);
 }
 
-TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {
+// A window never opens without texts: a locale whose language has no file falls back to English.
+TEST_F(Windows, LocaleLanguageWithoutAFileOpensInEnglish) {
     std::filesystem::remove(dir.file("Langs/Russian.ini"));
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     CDloginDlg login(context);
     login.Open();
-    EXPECT_EQ(login.languageBox()->currentIndex(), -1);
-    EXPECT_EQ(login.windowTitle().toStdString(), CDloginDlg::kVersionSuffix);
-    EXPECT_TRUE(login.checkButton()->text().isEmpty());
+    EXPECT_EQ(login.languageBox()->currentText(), "English");
+    EXPECT_EQ(login.checkButton()->text().toStdString(),
+              LoadText(LanguageFile(dir.path(), "English"), "LoginDlg", "Check"));
 }
 
 TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
