@@ -117,12 +117,12 @@ void MainWindowCardCheck::ShowReport(const CardContentReport& report) {
             }
             text += "\n" + package.name + " " + package.version + ":";
             if (!package.damaged.empty()) {
-                text +=
-                    " " + texts_.Format(kSection, "CardFilesDamaged", {FileList(package.damaged)});
+                text += ' ';
+                text += texts_.Format(kSection, "CardFilesDamaged", {FileList(package.damaged)});
             }
             if (!package.missing.empty()) {
-                text +=
-                    " " + texts_.Format(kSection, "CardFilesMissing", {FileList(package.missing)});
+                text += ' ';
+                text += texts_.Format(kSection, "CardFilesMissing", {FileList(package.missing)});
             }
         }
         messages_.ShowMessage(text, title);

@@ -52,10 +52,24 @@ TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
     EXPECT_EQ(login.checkButton()->text().toStdString(),
               LoadText(LanguageFile(dir.path(), "French"), "LoginDlg", "Check"));
 
-    // The next opening keeps the language picked by hand.
+    // The next opening keeps the language picked by hand, under another locale too.
+    setenv("LC_ALL", "en_US.UTF-8", 1);
     CDloginDlg again(context);
     again.Open();
     EXPECT_EQ(again.languageBox()->currentText(), "French");
+}
+
+TEST_F(Windows, LoginFollowsAChangeOfLocaleWhenNothingWasPicked) {
+    for (const auto& [locale, language] :
+         {std::pair{"en_US.UTF-8", "English"}, std::pair{"de_DE.UTF-8", "German"}}) {
+        setenv("LC_ALL", locale, 1);
+        CDloginDlg login(context);
+        login.Open();
+        EXPECT_EQ(login.languageBox()->currentText().toStdString(), language) << locale;
+        EXPECT_EQ(login.checkButton()->text().toStdString(),
+                  LoadText(LanguageFile(dir.path(), language), "LoginDlg", "Check"))
+            << locale;
+    }
 }
 
 TEST_F(Windows, ChineseLocaleStartsInChineseWithQtsOwnTextsToo) {
