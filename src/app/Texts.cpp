@@ -95,7 +95,8 @@ std::string FillPlaceholders(std::string_view text, std::initializer_list<std::s
     std::string unplaced;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!placed[i] && !values[i].empty()) {
-            unplaced += (unplaced.empty() ? "" : ", ") + std::string(values[i]);
+            unplaced += unplaced.empty() ? "" : ", ";
+            unplaced += values[i];
         }
     }
     if (unplaced.empty()) {
