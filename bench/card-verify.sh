@@ -25,7 +25,7 @@ work="$(mktemp -d "${TMPDIR:-/var/tmp}/card-verify.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app"
 cp -r "$here/data/Langs" "$work/app/"
-printf '[Language]\nAppLanguageName=English\n' >"$work/app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' >"$work/app/SysConfig.ini"
 
 # The card: six packages of random files under HB2, the identity file, and one history record
 # per package with each file's path, size and CRC-32.

@@ -40,10 +40,6 @@ void ReadSwitch(const IniDocument& ini, const char* section, const char* key, bo
 
 }  // namespace
 
-std::string SettingsFile(const std::string& appDir) {
-    return appDir + "/Settings.ini";
-}
-
 AppSettings LoadAppSettings(const std::string& appDir) {
     AppSettings settings;
     IniDocument ini;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ProgramFiles.h"
+
 namespace updatedeck {
 
 // The implementer's settings, from Settings.ini in the program folder. A missing file or key
@@ -43,7 +45,6 @@ struct AppSettings {
     } device;
 };
 
-std::string SettingsFile(const std::string& appDir);
 AppSettings LoadAppSettings(const std::string& appDir);
 
 }  // namespace updatedeck

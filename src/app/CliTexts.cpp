@@ -1,29 +1,20 @@
 #include "CliTexts.h"
 
 #include "InstalledLayout.h"
-#include "LocaleLanguage.h"
+#include "LanguageChoice.h"
 #include "ProgramFolder.h"
 #include "Texts.h"
 
 namespace updatedeck {
 
 std::string MessageLanguage(const std::string& appDir) {
-    const std::string stored = ReadStoredLanguage(appDir, "");
-    return stored.empty() ? LanguageForLocaleId(LocaleIdFromName(SystemLocaleName())) : stored;
+    return ResolveLanguage(appDir);
 }
 
 std::string CliText(const std::string& appDir, const char* key, const std::string& detail) {
     std::string text = LoadText(LanguageFile(appDir, MessageLanguage(appDir)), "Cli", key);
-    if (text.empty()) {
-        text = key;
-    }
-    // The word is named inside the sentence where the text has its place; a language file of an
-    // older release without one still gets it, after the sentence.
-    const std::size_t place = text.find("{1}");
-    if (place != std::string::npos) {
-        return text.replace(place, 3, detail);
-    }
-    return detail.empty() ? text : text + ": " + detail;
+    // A message missing from the file still says which one it is.
+    return FillPlaceholders(text.empty() ? std::string(key) : std::move(text), {detail});
 }
 
 std::string OptionErrorText(const AppOptions& options) {

@@ -7,15 +7,16 @@
 #include <climits>
 #include <cstdlib>
 
+#include "ProgramFiles.h"
 #include "ProgramFolder.h"
 
 namespace updatedeck {
 namespace {
 
 // The files an installation ships read-only; everything else in the program folder is written.
-constexpr const char* kShippedNames[] = {"Langs",      "Language.ini", "Settings.ini",
-                                         "reset64.sh", "reset32.sh",   "setuac.sh",
-                                         "client.pem", "cacerts.pem"};
+constexpr std::string_view kShippedNames[] = {
+    kLanguagesFolderName, kLanguageIdsName, kSettingsName, "reset64.sh",
+    "reset32.sh",         kSetupScriptName, "client.pem",  "cacerts.pem"};
 
 bool Exists(const std::string& path) {
     struct stat info;
@@ -23,7 +24,7 @@ bool Exists(const std::string& path) {
 }
 
 bool HoldsShippedFiles(const std::string& folder) {
-    return !folder.empty() && Exists(folder + "/Language.ini");
+    return !folder.empty() && Exists(LanguageIdsFile(folder));
 }
 
 std::string Env(const char* name) {
@@ -86,9 +87,9 @@ bool PrepareUserDataFolder(const StartFolders& folders) {
     if (folders.programDir.empty() || !MakeFolders(folders.programDir)) {
         return false;
     }
-    for (const char* name : kShippedNames) {
-        const std::string target = folders.shippedDir + "/" + name;
-        const std::string link = folders.programDir + "/" + name;
+    for (std::string_view name : kShippedNames) {
+        const std::string target = folders.shippedDir + "/" + std::string(name);
+        const std::string link = folders.programDir + "/" + std::string(name);
         struct stat info;
         if (lstat(link.c_str(), &info) != 0 && Exists(target)) {
             symlink(target.c_str(), link.c_str());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ProfileFile.h"
+#include "ProgramFiles.h"
 #include "Texts.h"
 #include "Utf8.h"
 
@@ -50,7 +51,7 @@ std::vector<std::string> IniFilesIn(const std::string& folder) {
 }  // namespace
 
 std::vector<std::string> BuildLanguageList(const std::string& appDir) {
-    const std::string folder = appDir + "/Langs";
+    const std::string folder = LanguagesFolder(appDir);
     std::vector<std::string> entries;
     for (const std::string& name : IniFilesIn(folder)) {
         std::string display =
@@ -77,7 +78,7 @@ std::optional<std::size_t> FindLanguageEntry(const std::vector<std::string>& ent
 
 int LanguageIdFor(const std::string& appDir, std::string_view languageName) {
     return static_cast<int>(
-        ReadProfileInt(appDir + "/Language.ini", languageName, "Id", kEnglishLanId));
+        ReadProfileInt(LanguageIdsFile(appDir), languageName, "Id", kEnglishLanId));
 }
 
 }  // namespace updatedeck

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 
+#include "LanguageChoice.h"
 #include "Texts.h"
 #include "Utf8.h"
 
@@ -122,13 +122,11 @@ std::string LanguageForLocaleId(unsigned localeId) {
 }
 
 std::string DefaultLanguageFromLocale(const std::string& appDir, std::string_view localeName) {
-    // A language the user picked stays picked at the next start while its file is there.
-    const std::string stored = ReadStoredLanguage(appDir, "");
-    if (!stored.empty() && std::filesystem::is_regular_file(LanguageFile(appDir, stored))) {
-        return stored;
+    const std::string language = ResolveLanguage(appDir, localeName);
+    // The name is stored for readers of the name alone; a pick by hand is left as it is.
+    if (!LanguagePickedByHand(appDir) && ReadStoredLanguage(appDir, "") != language) {
+        WriteStoredLanguage(appDir, language, LanguageOrigin::Locale);
     }
-    const std::string language = LanguageForLocaleId(LocaleIdFromName(localeName));
-    WriteStoredLanguage(appDir, language);
     return language;
 }
 

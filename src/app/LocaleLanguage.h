@@ -18,8 +18,8 @@ std::string SystemLocaleName();
 // The stored language name a locale id stands for.
 std::string LanguageForLocaleId(unsigned localeId);
 
-// The language of this start: the stored one when it has a language file, else the one derived
-// from the system locale, which is then stored. Returns the stored name.
+// The login window's opening: the language of this start (ResolveLanguage), stored as the name
+// unless the user picked one by hand. Returns that language.
 std::string DefaultLanguageFromLocale(const std::string& appDir, std::string_view localeName);
 
 }  // namespace updatedeck

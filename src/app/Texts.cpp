@@ -1,11 +1,17 @@
 #include "Texts.h"
 
+#include <vector>
+
 #include "LanguageFileCache.h"
 #include "ProfileFile.h"
 #include "Utf8.h"
 
 namespace updatedeck {
 namespace {
+
+// Next to "AppLanguageName", which keeps holding the name alone so that older releases sharing
+// the folder still read it; a file without this key holds no pick.
+constexpr std::string_view kPickedByHandKey = "PickedByHand";
 
 // The private-profile read of one value, from the file parsed once for the whole process.
 std::string ReadCachedString(const std::string& file, std::string_view section,
@@ -16,18 +22,24 @@ std::string ReadCachedString(const std::string& file, std::string_view section,
     return Utf8Truncate(value ? *value : fallback, maxChars);
 }
 
+// The N of a "{N}" starting at `at`, else 0.
+std::size_t MarkNumber(std::string_view text, std::size_t at) {
+    if (text[at] != '{') {
+        return 0;
+    }
+    std::size_t number = 0;
+    std::size_t digit = at + 1;
+    for (; digit < text.size() && digit - at <= 3 && text[digit] >= '0' && text[digit] <= '9';
+         ++digit) {
+        number = number * 10 + static_cast<std::size_t>(text[digit] - '0');
+    }
+    return digit > at + 1 && digit < text.size() && text[digit] == '}' ? number : 0;
+}
+
 }  // namespace
 
 std::string LoadText(const std::string& file, std::string_view section, std::string_view key) {
     return ReadCachedString(file, section, key, "", kTextMaxChars);
-}
-
-std::string LanguageFile(const std::string& appDir, std::string_view languageName) {
-    return appDir + "/Langs/" + std::string(languageName) + ".ini";
-}
-
-std::string SysConfigFile(const std::string& appDir) {
-    return appDir + "/SysConfig.ini";
 }
 
 std::string ReadStoredLanguage(const std::string& appDir, std::string_view fallback,
@@ -36,9 +48,18 @@ std::string ReadStoredLanguage(const std::string& appDir, std::string_view fallb
                             maxChars);
 }
 
-bool WriteStoredLanguage(const std::string& appDir, std::string_view languageName) {
-    return WriteProfileString(SysConfigFile(appDir), "Language", "AppLanguageName", languageName)
+bool WriteStoredLanguage(const std::string& appDir, std::string_view languageName,
+                         LanguageOrigin origin) {
+    const bool picked = origin == LanguageOrigin::PickedByHand && !languageName.empty();
+    // One replacement of the file, so that a name is never read with the other one's mark.
+    return WriteProfileStrings(SysConfigFile(appDir),
+                               {{"Language", "AppLanguageName", std::string(languageName)},
+                                {"Language", std::string(kPickedByHandKey), picked ? "1" : "0"}})
         .ok;
+}
+
+bool LanguagePickedByHand(const std::string& appDir) {
+    return ReadCachedString(SysConfigFile(appDir), "Language", kPickedByHandKey, "", 1) == "1";
 }
 
 LanguageTexts::LanguageTexts(const std::string& file)
@@ -54,22 +75,34 @@ std::string LanguageTexts::Format(std::string_view section, std::string_view key
     return FillPlaceholders(Get(section, key), args);
 }
 
-std::string FillPlaceholders(std::string text, std::initializer_list<std::string_view> args) {
-    bool firstPlaced = false;
-    int number = 1;
-    for (std::string_view arg : args) {
-        const std::string mark = "{" + std::to_string(number) + "}";
-        for (std::size_t place = text.find(mark); place != std::string::npos;
-             place = text.find(mark, place + arg.size())) {
-            text.replace(place, mark.size(), arg);
-            firstPlaced = firstPlaced || number == 1;
+std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args) {
+    const std::vector<std::string_view> values(args);
+    std::vector<bool> placed(values.size(), false);
+    std::string filled;
+    // One pass from left to right, so that an argument holding "{2}" (a file name, a reason)
+    // is shown as it is and not filled in turn.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t number = MarkNumber(text, at);
+        if (number >= 1 && number <= values.size()) {
+            filled += values[number - 1];
+            placed[number - 1] = true;
+            at = text.find('}', at) + 1;
+        } else {
+            filled += text[at++];
         }
-        if (number == 1 && !firstPlaced && !arg.empty()) {
-            text = text.empty() ? std::string(arg) : text + ": " + std::string(arg);
-        }
-        ++number;
     }
-    return text;
+    std::string unplaced;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!placed[i] && !values[i].empty()) {
+            unplaced += unplaced.empty() ? "" : ", ";
+            unplaced += values[i];
+        }
+    }
+    if (unplaced.empty()) {
+        return filled;
+    }
+    return filled.empty() ? unplaced : filled + ": " + unplaced;
 }
 
 }  // namespace updatedeck

@@ -22,18 +22,7 @@ DeviceTexts DeviceTexts::From(const LanguageTexts& texts) {
 
 std::string DeviceTexts::NamesDifferInCase(const std::string& first,
                                            const std::string& second) const {
-    std::string text = namesDifferInCase;
-    const std::size_t one = text.find("{1}");
-    const std::size_t two = text.find("{2}");
-    // A language file of an older release without the text still names the files.
-    if (one == std::string::npos || two == std::string::npos) {
-        return text + (text.empty() ? "" : ": ") + first + ", " + second;
-    }
-    // The later place first, so that the earlier one has not moved.
-    if (one < two) {
-        return text.replace(two, 3, second).replace(one, 3, first);
-    }
-    return text.replace(one, 3, first).replace(two, 3, second);
+    return FillPlaceholders(namesDifferInCase, {first, second});
 }
 
 }  // namespace updatedeck

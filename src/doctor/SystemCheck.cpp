@@ -10,6 +10,7 @@
 #include "ScannerPortCheck.h"
 #include "SessionCheck.h"
 #include "WorkingFolderCheck.h"
+#include "app/ProgramFiles.h"
 #include "storage/RemovableDrives.h"
 
 namespace updatedeck {
@@ -63,16 +64,12 @@ DoctorReport SystemCheck::RunGroup(const std::string& group) {
             .Run();
     }
     if (group == "network") {
-        std::string caFile = settings_.network.caFile;
-        if (!caFile.empty() && caFile.front() != '/') {
-            caFile = appDir_ + "/" + caFile;
-        }
-        CurlNetProbe systemProbe(caFile);
+        CurlNetProbe systemProbe(CaFilePath(appDir_, settings_.network.caFile));
         NetworkCheckSetup setup;
         setup.hosts = {settings_.network.geoHost, settings_.network.configHostChina,
                        settings_.network.configHostGlobal};
         setup.fixedHosts = {settings_.soap.productHost, settings_.soap.accountHost};
-        setup.urlTableFile = appDir_ + "/UrlXiaFa.ini";
+        setup.urlTableFile = UrlTableFile(appDir_);
         if (parts_.now) {
             setup.now = parts_.now;
         }

@@ -9,15 +9,8 @@
 
 namespace updatedeck {
 std::string CardRefusalText(const LanguageTexts& texts, const CardCheck& check) {
-    std::string text =
-        texts.Get("UpdateDeck", check.untrusted ? "CardUntrusted" : "CardNotWritten");
-    const std::string detail = check.Describe();
-    const std::size_t place = text.find("{1}");
-    if (place != std::string::npos) {
-        return text.replace(place, 3, detail);
-    }
-    // A language file of an older release without the text still names what was found.
-    return text.empty() ? detail : text + "\n" + detail;
+    return texts.Format("UpdateDeck", check.untrusted ? "CardUntrusted" : "CardNotWritten",
+                        {check.Describe()});
 }
 
 void ClearEarlierRunFiles(const std::string& appDir) {

@@ -322,7 +322,8 @@ bool DownloadRun::StageLeafFiles(const std::vector<PackedFile>& written,
     const std::string version = deps_.model.lastVersion();
     const std::vector<std::string> leafFiles = PackageLeafFiles(written, name.packageName, version);
     if (leafFiles.empty()) {
-        rowReason_ = FillTextPlace(setup_.texts.noPackageFiles, name.packageName + " " + version);
+        rowReason_ =
+            FillPlaceholders(setup_.texts.noPackageFiles, {name.packageName + " " + version});
         Fail(rowName_ + ": no files in " + std::string(kUnpackFolderName) + "/" +
              std::string(kVehiclesFolderName) + "/" + name.packageName + "/" + version);
         return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/Texts.h"
+
 namespace updatedeck {
 namespace {
 
@@ -12,15 +14,6 @@ void AddOnce(std::vector<std::string>& list, const std::string& item) {
 }
 
 }  // namespace
-
-std::string FillTextPlace(const std::string& text, const std::string& detail) {
-    std::string filled = text;
-    const std::size_t place = filled.find("{1}");
-    if (place != std::string::npos) {
-        return filled.replace(place, 3, detail);
-    }
-    return filled.empty() ? detail : filled + ": " + detail;
-}
 
 std::string NotInstalledMessage(const std::vector<NotInstalledRow>& rows, const std::string& text) {
     std::vector<std::string> packages;
@@ -33,7 +26,7 @@ std::string NotInstalledMessage(const std::vector<NotInstalledRow>& rows, const 
     for (const std::string& package : packages) {
         list += (list.empty() ? "" : ", ") + package;
     }
-    std::string message = FillTextPlace(text, list);
+    std::string message = FillPlaceholders(text, {list});
     for (const std::string& reason : reasons) {
         message += "\n" + reason;
     }

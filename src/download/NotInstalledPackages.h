@@ -13,10 +13,6 @@ struct NotInstalledRow {
     std::string reason;  // shown to the user with the list when known (localised); else empty
 };
 
-// `text` with `detail` in its place "{1}"; a language file of an older release without the
-// place (or the text) still gets the detail, after the text.
-std::string FillTextPlace(const std::string& text, const std::string& detail);
-
 // The message of a run that missed packages: `text` ("... {1} ...") naming each package once by
 // name and version, then each known reason once, a line each.
 std::string NotInstalledMessage(const std::vector<NotInstalledRow>& rows, const std::string& text);

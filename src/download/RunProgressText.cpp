@@ -29,15 +29,6 @@ constexpr struct {
     {1002, "RunProgress", "Chinese"},
 };
 
-std::string Fill(std::string pattern, const std::string& first, const std::string& second = {}) {
-    for (const auto& [mark, value] : {std::pair{"{1}", first}, std::pair{"{2}", second}}) {
-        if (const std::size_t at = pattern.find(mark); at != std::string::npos) {
-            pattern.replace(at, 3, value);
-        }
-    }
-    return pattern;
-}
-
 const std::string& PhaseText(RunProgress::Phase phase, const RunProgressTexts& texts) {
     static const std::string none;
     switch (phase) {
@@ -92,8 +83,8 @@ std::string FormatRunProgress(const RunProgress& progress, const RunProgressText
     std::string line;
     // The scanner takes what every pass gathered at once, after the last pass.
     if (progress.passes > 0 && progress.phase != RunProgress::Phase::SendingToScanner) {
-        Append(line,
-               Fill(texts.pass, std::to_string(progress.pass), std::to_string(progress.passes)));
+        Append(line, FillPlaceholders(texts.pass, {std::to_string(progress.pass),
+                                                   std::to_string(progress.passes)}));
         const auto name = texts.languages.find(progress.lanId);
         Append(line, name != texts.languages.end() && !name->second.empty()
                          ? name->second
@@ -102,13 +93,14 @@ std::string FormatRunProgress(const RunProgress& progress, const RunProgressText
     Append(line, progress.package);
     Append(line, PhaseText(progress.phase, texts));
     if (progress.total > 0) {
-        Append(line, Fill(texts.bytes, FormatByteCount(progress.received),
-                          FormatByteCount(progress.total)));
+        Append(line, FillPlaceholders(texts.bytes, {FormatByteCount(progress.received),
+                                                    FormatByteCount(progress.total)}));
     }
     if (progress.bytesPerSecond > 0) {
-        Append(line, Fill(texts.speed,
-                          FormatByteCount(static_cast<std::uint64_t>(progress.bytesPerSecond))));
-        Append(line, Fill(texts.timeLeft, FormatDuration(progress.secondsLeft)));
+        Append(line, FillPlaceholders(
+                         texts.speed,
+                         {FormatByteCount(static_cast<std::uint64_t>(progress.bytesPerSecond))}));
+        Append(line, FillPlaceholders(texts.timeLeft, {FormatDuration(progress.secondsLeft)}));
     }
     return line;
 }

@@ -25,6 +25,7 @@
 #include "QtText.h"
 #include "QtTranslations.h"
 #include "app/CliTexts.h"
+#include "app/LanguageChoice.h"
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
 #include "device/DeviceTexts.h"
@@ -151,10 +152,12 @@ void CDloginDlg::BuildLanguageBox() {
         languageBox_->addItem(ToQString(entry));
     }
     languageBox_->setCurrentIndex(-1);
-    const std::string stored = ReadStoredLanguage(appDir, "");
+    const std::string stored = ResolveLanguage(appDir);
     if (stored.empty()) {
         return;
     }
+    // The session follows what this opening decided, so every window after it speaks the same.
+    session_.SetLanguage(stored);
     ApplyTexts(stored);
     if (const auto index = FindLanguageEntry(entries, stored)) {
         languageBox_->setCurrentIndex(static_cast<int>(*index));
@@ -191,8 +194,7 @@ LanguageTexts CDloginDlg::SystemCheckTexts() const {
     if (!texts_.Get("Doctor", "MenuItem").empty()) {
         return texts_;
     }
-    const std::string& appDir = context_.session.appDir;
-    return LanguageTexts(LanguageFile(appDir, MessageLanguage(appDir)));
+    return session_.texts();
 }
 
 void CDloginDlg::showSystemCheck() {

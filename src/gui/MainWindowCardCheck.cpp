@@ -19,11 +19,6 @@ constexpr int kProgressSteps = 1000;
 // A message box lists this many files of a kind per package; the command line lists them all.
 constexpr std::size_t kFilesNamed = 5;
 
-std::string WithDetail(std::string text, const std::string& detail) {
-    const std::size_t place = text.find("{1}");
-    return place == std::string::npos ? text + " " + detail : text.replace(place, 3, detail);
-}
-
 std::string FileList(const std::vector<CardFileProblem>& files) {
     std::string list;
     for (std::size_t i = 0; i < files.size() && i < kFilesNamed; ++i) {
@@ -109,7 +104,7 @@ void MainWindowCardCheck::TickDamagedRows(const CardContentReport& report) {
 void MainWindowCardCheck::ShowReport(const CardContentReport& report) {
     const std::string title = Text("MessageBoxHint");
     if (!report.ok) {
-        messages_.ShowMessage(WithDetail(Text("CardCheckFailed"), report.error), title);
+        messages_.ShowMessage(texts_.Format(kSection, "CardCheckFailed", {report.error}), title);
     } else if (report.packages.empty()) {
         messages_.ShowMessage(Text("CardNoHistory"), title);
     } else if (report.Whole()) {
@@ -122,10 +117,12 @@ void MainWindowCardCheck::ShowReport(const CardContentReport& report) {
             }
             text += "\n" + package.name + " " + package.version + ":";
             if (!package.damaged.empty()) {
-                text += " " + WithDetail(Text("CardFilesDamaged"), FileList(package.damaged));
+                text += ' ';
+                text += texts_.Format(kSection, "CardFilesDamaged", {FileList(package.damaged)});
             }
             if (!package.missing.empty()) {
-                text += " " + WithDetail(Text("CardFilesMissing"), FileList(package.missing));
+                text += ' ';
+                text += texts_.Format(kSection, "CardFilesMissing", {FileList(package.missing)});
             }
         }
         messages_.ShowMessage(text, title);

@@ -6,6 +6,7 @@
 #include "JsonText.h"
 #include "app/AtomicFile.h"
 #include "app/IniDocument.h"
+#include "app/ProgramFiles.h"
 #include "app/TextCodec.h"
 
 namespace updatedeck {
@@ -53,7 +54,7 @@ EndpointDiscovery::EndpointDiscovery(HttpTransport& transport, std::string appDi
     : transport_(transport), appDir_(std::move(appDir)), hosts_(std::move(hosts)) {}
 
 std::string EndpointDiscovery::UrlTablePath() const {
-    return appDir_ + "/UrlXiaFa.ini";
+    return UrlTableFile(appDir_);
 }
 
 void EndpointDiscovery::DiscoverEndpoints(UrlTable& table) {

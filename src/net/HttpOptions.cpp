@@ -1,6 +1,7 @@
 #include "HttpOptions.h"
 
 #include "app/AppContext.h"
+#include "app/ProgramFiles.h"
 
 namespace updatedeck {
 
@@ -11,12 +12,7 @@ HttpOptions HttpOptionsFor(const AppContext& context) {
     options.lowSpeedSeconds = network.lowSpeedSeconds;
     options.textRequestSeconds = network.textRequestSeconds;
     options.maxTextReplyBytes = network.maxTextReplyBytes;
-    const std::string& caFile = context.settings.network.caFile;
-    if (!caFile.empty() && caFile.front() != '/') {
-        options.caFile = context.session.appDir + "/" + caFile;
-    } else {
-        options.caFile = caFile;
-    }
+    options.caFile = CaFilePath(context.session.appDir, network.caFile);
     return options;
 }
 

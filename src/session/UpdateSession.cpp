@@ -48,7 +48,7 @@ StartupEnd UpdateSession::Start(StartupPlatform& platform) {
         return StartupEnd::NetworkingFailed;
     }
     LoadSettings();
-    platform.RunSetupScript(appDir() + "/setuac.sh");
+    platform.RunSetupScript(SetupScriptFile(appDir()));
     context_.session.netFailureTexts = ReadNetFailureTexts(LanguageFile(appDir(), language_));
 
     if (!platform.RunLoginWindow(*this)) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/LanguageList.h"
 #include "app/LocaleLanguage.h"
 #include "app/Texts.h"
@@ -32,7 +35,47 @@ TEST(Texts, StoredLanguageIsWrittenAndReadBack) {
     EXPECT_EQ(ReadStoredLanguage(dir.path(), "English"), "English");
     EXPECT_TRUE(WriteStoredLanguage(dir.path(), "Spanish"));
     EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Spanish");
-    EXPECT_EQ(dir.read("SysConfig.ini"), "[Language]\r\nAppLanguageName=Spanish\r\n");
+    EXPECT_EQ(dir.read("SysConfig.ini"),
+              "[Language]\r\nAppLanguageName=Spanish\r\nPickedByHand=1\r\n");
+    EXPECT_TRUE(LanguagePickedByHand(dir.path()));
+    EXPECT_TRUE(WriteStoredLanguage(dir.path(), "German", LanguageOrigin::Locale));
+    EXPECT_FALSE(LanguagePickedByHand(dir.path()));
+    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "German");
+}
+
+TEST(Texts, PlaceholdersAreFilledAndAnArgumentWithoutItsPlaceIsStillNamed) {
+    const struct {
+        const char* text;
+        std::vector<std::string> args;
+        const char* shown;
+    } cases[] = {
+        {"Unknown option {1}.", {"--x"}, "Unknown option --x."},
+        {"{2} before {1}", {"a", "b"}, "b before a"},
+        {"{1} and again {1}", {"x"}, "x and again x"},
+        {"An older text.", {"detail"}, "An older text.: detail"},
+        {"The files {1} differ.", {"A", "B"}, "The files A differ.: B"},
+        {"No files.", {"A", "B"}, "No files.: A, B"},
+        {"", {"detail"}, "detail"},
+        {"", {}, ""},
+        {"Nothing to name.", {""}, "Nothing to name."},
+        {"Left {1}: {3}", {"x"}, "Left x: {3}"},
+        {"Literal {x} and {}", {"a"}, "Literal {x} and {}: a"},
+        {"Named {1}.", {"{2}"}, "Named {2}."},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        switch (c.args.size()) {
+            case 0:
+                shown = FillPlaceholders(c.text, {});
+                break;
+            case 1:
+                shown = FillPlaceholders(c.text, {c.args[0]});
+                break;
+            default:
+                shown = FillPlaceholders(c.text, {c.args[0], c.args[1]});
+        }
+        EXPECT_EQ(shown, c.shown) << c.text;
+    }
 }
 
 TEST(LocaleLanguage, MapsLocaleNamesToTheStoredLanguage) {
@@ -59,22 +102,6 @@ TEST(LocaleLanguage, MapsLocaleNamesToTheStoredLanguage) {
     EXPECT_EQ(LanguageForLocaleId(0xE40A), "Spanish");
     EXPECT_EQ(LanguageForLocaleId(LocaleIdFromName("it_CH")), "Italian");
     EXPECT_EQ(LanguageForLocaleId(LocaleIdFromName("pt_BR.UTF-8")), "Portuguese");
-}
-
-TEST(LocaleLanguage, AnEarlierChoiceWithItsFileIsKept) {
-    TempDir dir;
-    EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "zh_CN.UTF-8"), "Chinese") << "first start";
-    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Chinese");
-
-    dir.write("Langs/Italian.ini", "[Setting]\nLanguage=Italiano\n");
-    WriteStoredLanguage(dir.path(), "Italian");
-    EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "de_AT.UTF-8"), "Italian");
-    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "Italian");
-
-    // A choice whose language file has gone goes back to the locale's language.
-    WriteStoredLanguage(dir.path(), "Klingon");
-    EXPECT_EQ(DefaultLanguageFromLocale(dir.path(), "de_AT.UTF-8"), "German");
-    EXPECT_EQ(ReadStoredLanguage(dir.path(), ""), "German");
 }
 
 TEST(LanguageList, ListsDisplayNamesInFolderOrderAndSkipsTheRest) {

@@ -13,7 +13,7 @@ stop_simulator() {
 trap 'stop_simulator; rm -rf "$work"' EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
-printf '[Language]\nAppLanguageName=English\n' > "$work/app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 
 start_simulator() {
   rm -f "$work/ready"
@@ -132,11 +132,11 @@ catalogue --serial 968390000101 --password demo1234
 sed -n 4p "$work/out.txt" | grep -q "^row${T}1${T}BENZ${T}V11.20${T}V11.10${T}" || { cat "$work/out.txt"; exit 1; }
 rm "$work/app/Version.ini"
 echo "== A German window asks in German and still lists BENZ up to V11.20"
-printf '[Language]\nAppLanguageName=German\n' > "$work/app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=German\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 catalogue --serial 968390000101 --password demo1234
 grep -qx "row${T}1${T}BENZ${T}V11.20${T}${T}2026-09-15${T}V11.20|V11.10|" "$work/out.txt" ||
   { cat "$work/out.txt"; exit 1; }
-printf '[Language]\nAppLanguageName=English\n' > "$work/app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 
 echo "== Usage errors and a refused sign-in"
 catalogue --serial 968390000117 --password demo1234 --variant OBDII

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 for language in English Chinese; do
   mkdir -p "$work/$language"
   cp -r "$data/Langs" "$data/Language.ini" "$work/$language/"
-  printf '[Language]\nAppLanguageName=%s\n' "$language" >"$work/$language/SysConfig.ini"
+  printf '[Language]\nAppLanguageName=%s\nPickedByHand=1\n' "$language" >"$work/$language/SysConfig.ini"
 done
 failures=0
 

@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
-printf '[Language]\nAppLanguageName=English\n' > "$work/app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 # Every package is held back a while before it is sent: the moment to pull the card.
 "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
   --fault download:delay=800 --data-dir "$work/data" --app-dir "$work/app" \

@@ -9,7 +9,7 @@ sim_pid=""
 trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
-printf '[Language]\nAppLanguageName=English\n' > "$work/app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
   --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
 sim_pid=$!

@@ -19,7 +19,7 @@ fail() { echo "FAIL: $1"; echo "output:"; cat "$work/out.txt"; echo "errors:"; c
 app="$work/app"
 mkdir -p "$app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$app/"
-printf '[Language]\nAppLanguageName=English\n' > "$app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$app/SysConfig.ini"
 sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^MountInfo=.*|MountInfo=$work/none|" \
   "$app/Settings.ini"
 grep -qx "DevRoot=$work/dev" "$app/Settings.ini"
@@ -95,7 +95,7 @@ stop_scanner
 # AUDI's package holds nothing in its folder: never installed, given up after its tries. With a
 # French interface the run goes on, sends the rest, and ends naming it instead of a success.
 set_leaf 1702 OTHER/V07.10 AUDI_V07_10.zip
-printf '[Language]\nAppLanguageName=French\n' >"$app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=French\nPickedByHand=1\n' >"$app/SysConfig.ini"
 rm -rf "$work/store"
 start_scanner 968390000105
 status=0

@@ -54,10 +54,24 @@ TEST_F(Windows, LoginOpensInTheLocaleLanguageAndFollowsAPickedOne) {
     EXPECT_EQ(login.checkButton()->text().toStdString(),
               LoadText(LanguageFile(dir.path(), "French"), "LoginDlg", "Check"));
 
-    // The next opening keeps the language picked by hand.
+    // The next opening keeps the language picked by hand, under another locale too.
+    setenv("LC_ALL", "en_US.UTF-8", 1);
     CDloginDlg again(session);
     again.Open();
     EXPECT_EQ(again.languageBox()->currentText(), "French");
+}
+
+TEST_F(Windows, LoginFollowsAChangeOfLocaleWhenNothingWasPicked) {
+    for (const auto& [locale, language] :
+         {std::pair{"en_US.UTF-8", "English"}, std::pair{"de_DE.UTF-8", "German"}}) {
+        setenv("LC_ALL", locale, 1);
+        CDloginDlg login(session);
+        login.Open();
+        EXPECT_EQ(login.languageBox()->currentText().toStdString(), language) << locale;
+        EXPECT_EQ(login.checkButton()->text().toStdString(),
+                  LoadText(LanguageFile(dir.path(), language), "LoginDlg", "Check"))
+            << locale;
+    }
 }
 
 TEST_F(Windows, ChineseLocaleStartsInChineseWithQtsOwnTextsToo) {
@@ -99,14 +113,15 @@ TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
               QMessageBox::Information);
 }
 
-TEST_F(Windows, StoredNameWithoutAFileLeavesTextsEmptyAndNothingSelected) {
+// A window never opens without texts: a locale whose language has no file falls back to English.
+TEST_F(Windows, LocaleLanguageWithoutAFileOpensInEnglish) {
     std::filesystem::remove(dir.file("Langs/Russian.ini"));
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     CDloginDlg login(session);
     login.Open();
-    EXPECT_EQ(login.languageBox()->currentIndex(), -1);
-    EXPECT_EQ(login.windowTitle().toStdString(), CDloginDlg::kVersionSuffix);
-    EXPECT_TRUE(login.checkButton()->text().isEmpty());
+    EXPECT_EQ(login.languageBox()->currentText(), "English");
+    EXPECT_EQ(login.checkButton()->text().toStdString(),
+              LoadText(LanguageFile(dir.path(), "English"), "LoginDlg", "Check"));
 }
 
 TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {

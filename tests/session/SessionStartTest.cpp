@@ -88,6 +88,7 @@ TEST(SessionStart, NetworkingFailureShowsTheBuiltInText) {
 
 TEST(SessionStart, ReadsFailureTextsOfTheSessionsLanguageAndTheSettings) {
     TempDir dir;
+    dir.write("SysConfig.ini", "[Language]\nAppLanguageName=German\nPickedByHand=1\n");
     dir.write("Langs/German.ini",
               "[RegisterDlg]\nConnectServeFailed=keine Verbindung\nServeTimeOut=Zeit\n");
     dir.write("Settings.ini", "[Text]\nCodePage=CP936\n[Network]\nGeoHost=geo.test:81\n");

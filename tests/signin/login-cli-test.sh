@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; echo "--- out"; cat "$work/out" || true; echo "--- err
 app="$work/app"
 mkdir -p "$app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$app/"
-printf '[Language]\nAppLanguageName=English\n' >"$app/SysConfig.ini"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' >"$app/SysConfig.ini"
 # No scanner and no card yet: empty roots of our own.
 sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^MountInfo=.*|MountInfo=$work/none|" \
   "$app/Settings.ini"
