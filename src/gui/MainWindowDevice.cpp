@@ -1,6 +1,6 @@
 #include "MainWindowDevice.h"
 
-#include "CUpdateDeckDlg.h"
+#include "MainWindowParts.h"
 #include "app/AppContext.h"
 #include "app/Texts.h"
 #include "device/DevicePortName.h"
@@ -13,8 +13,8 @@ constexpr int kDeviceLinePixels = 15;
 }  // namespace
 
 MainWindowDevice::MainWindowDevice(const AppContext& context, const MainWindowParts& parts,
-                                   CUpdateDeckDlg& window, const LanguageTexts& texts)
-    : ui_{*parts.messages, window, window, DeviceTexts::From(texts)},
+                                   DeviceWindowView& window, const LanguageTexts& texts)
+    : ui_{*parts.messages, window.progress(), window.enabler(), DeviceTexts::From(texts)},
       scanner_(context.session.appDir, context.settings.device, &ui_,
                {parts.port, parts.clock, parts.deviceTimings, parts.findDevicePort}) {}
 

@@ -12,8 +12,18 @@ namespace updatedeck {
 
 struct AppContext;
 struct MainWindowParts;
-class CUpdateDeckDlg;
+class ControlsEnabler;
 class LanguageTexts;
+class ProgressSink;
+
+// The main window as the device steps reach it: its progress bar and its controls, from any
+// thread.
+class DeviceWindowView {
+  public:
+    virtual ~DeviceWindowView() = default;
+    virtual ProgressSink& progress() = 0;
+    virtual ControlsEnabler& enabler() = 0;
+};
 
 // The main window's own link to the scanner with what the device steps show through the
 // window. The checks block for up to the identity time-out, so the window runs them on a
@@ -21,7 +31,7 @@ class LanguageTexts;
 class MainWindowDevice {
   public:
     MainWindowDevice(const AppContext& context, const MainWindowParts& parts,
-                     CUpdateDeckDlg& window, const LanguageTexts& texts);
+                     DeviceWindowView& window, const LanguageTexts& texts);
 
     // Looks for the scanner's port and makes it the process-wide port name.
     void FindPort();
