@@ -21,7 +21,7 @@ cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPDATEDECK_
 # The test programs of these subsystems' folders, whatever they are called: a program that moves
 # between the folders is picked up without a change here.
 mapfile -t programs < <(ninja -C "$build_dir" -t targets all |
-  sed -n -E 's#^(tests/(signin|catalogue|download|device)/[A-Za-z0-9_]+): CXX_EXECUTABLE_LINKER.*#\1#p' |
+  sed -n -E 's#^(tests/(signin|catalogue|download|device|session)/[A-Za-z0-9_]+): CXX_EXECUTABLE_LINKER.*#\1#p' |
   sort -u)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "tsan.sh: no test programs found" >&2

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "CComboListCtrl.h"
-#include "CUpdateDeckDlg.h"
 #include "QtText.h"
 #include "app/AppContext.h"
 #include "app/MessageSink.h"
@@ -33,7 +32,7 @@ std::string FileList(const std::vector<CardFileProblem>& files) {
 }  // namespace
 
 MainWindowCardCheck::MainWindowCardCheck(const AppContext& context, MessageSink& messages,
-                                         CUpdateDeckDlg& window, const LanguageTexts& texts)
+                                         CardCheckWindowView& window, const LanguageTexts& texts)
     : context_(context), messages_(messages), window_(window), texts_(texts) {}
 
 std::string MainWindowCardCheck::Text(const char* key) const {
@@ -55,7 +54,8 @@ void MainWindowCardCheck::Run() {
 
 // The window takes no input while the worker reads; the dialog's bar follows the bytes read.
 CardContentReport MainWindowCardCheck::CheckWithProgress(const std::string& cardDrive) {
-    QProgressDialog dialog(ToQString(Text("CheckingCard")), QString(), 0, kProgressSteps, &window_);
+    QProgressDialog dialog(ToQString(Text("CheckingCard")), QString(), 0, kProgressSteps,
+                           &window_.widget());
     dialog.setObjectName("CardCheckProgress");
     dialog.setWindowTitle(ToQString(Text("MessageBoxHint")));
     dialog.setCancelButton(nullptr);

@@ -1,23 +1,37 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "storage/CardContentCheck.h"
 
+class QWidget;
+
 namespace updatedeck {
 
 struct AppContext;
-class CUpdateDeckDlg;
+class CComboListCtrl;
 class LanguageTexts;
 class MessageSink;
+
+// The main window as the card check reaches it, on the window's thread.
+class CardCheckWindowView {
+  public:
+    virtual ~CardCheckWindowView() = default;
+    // The progress dialog's parent.
+    virtual QWidget& widget() = 0;
+    virtual void RunBusy(const std::function<void()>& work) = 0;
+    // The rows whose packages the check finds damaged are ticked there.
+    virtual CComboListCtrl* list() = 0;
+};
 
 // The list's "Check card…": the chosen card read back against its install history on a worker,
 // behind a progress dialog, then a report. The rows of the packages it found damaged are
 // ticked, so the user sees what the next Download installs again.
 class MainWindowCardCheck {
   public:
-    MainWindowCardCheck(const AppContext& context, MessageSink& messages, CUpdateDeckDlg& window,
-                        const LanguageTexts& texts);
+    MainWindowCardCheck(const AppContext& context, MessageSink& messages,
+                        CardCheckWindowView& window, const LanguageTexts& texts);
 
     // Card mode with a card chosen: there is a card to check.
     bool Available() const;
@@ -31,7 +45,7 @@ class MainWindowCardCheck {
 
     const AppContext& context_;
     MessageSink& messages_;
-    CUpdateDeckDlg& window_;
+    CardCheckWindowView& window_;
     const LanguageTexts& texts_;
 };
 

@@ -1,6 +1,6 @@
 #include "MainWindowDevice.h"
 
-#include "CUpdateDeckDlg.h"
+#include "MainWindowParts.h"
 #include "app/Texts.h"
 #include "session/UpdateSession.h"
 
@@ -12,9 +12,9 @@ constexpr int kDeviceLinePixels = 15;
 }  // namespace
 
 MainWindowDevice::MainWindowDevice(UpdateSession& session, const MainWindowParts& parts,
-                                   CUpdateDeckDlg& window, const LanguageTexts& texts)
+                                   DeviceWindowView& window, const LanguageTexts& texts)
     : session_(session),
-      ui_{*parts.messages, window, window, DeviceTexts::From(texts)},
+      ui_{*parts.messages, window.progress(), window.enabler(), DeviceTexts::From(texts)},
       scanner_(session.ConnectScanner(
           &ui_, {parts.port, parts.clock, parts.deviceTimings, parts.findDevicePort})) {}
 

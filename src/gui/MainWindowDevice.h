@@ -12,8 +12,18 @@ namespace updatedeck {
 
 class UpdateSession;
 struct MainWindowParts;
-class CUpdateDeckDlg;
+class ControlsEnabler;
 class LanguageTexts;
+class ProgressSink;
+
+// The main window as the device steps reach it: its progress bar and its controls, from any
+// thread.
+class DeviceWindowView {
+  public:
+    virtual ~DeviceWindowView() = default;
+    virtual ProgressSink& progress() = 0;
+    virtual ControlsEnabler& enabler() = 0;
+};
 
 // The main window's own link to the scanner with what the device steps show through the
 // window. The checks block for up to the identity time-out, so the window runs them on a
@@ -22,8 +32,8 @@ class MainWindowDevice {
   public:
     // The link is the session's scanner connection, made for this window; it goes with the
     // window, closing its port.
-    MainWindowDevice(UpdateSession& session, const MainWindowParts& parts, CUpdateDeckDlg& window,
-                     const LanguageTexts& texts);
+    MainWindowDevice(UpdateSession& session, const MainWindowParts& parts,
+                     DeviceWindowView& window, const LanguageTexts& texts);
     ~MainWindowDevice();
     MainWindowDevice(const MainWindowDevice&) = delete;
     MainWindowDevice& operator=(const MainWindowDevice&) = delete;

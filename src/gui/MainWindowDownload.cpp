@@ -1,15 +1,13 @@
 #include "MainWindowDownload.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 
-#include "CUpdateDeckDlg.h"
 #include "CUsbSelectDiskDlg.h"
 #include "MainWindowDevice.h"
 #include "MainWindowParts.h"
 #include "QtDownloadRunView.h"
-#include "QtText.h"
 #include "app/AppContext.h"
+#include "app/ControlsEnabler.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueOpening.h"
 #include "download/CardRunPreparation.h"
@@ -20,7 +18,7 @@
 namespace updatedeck {
 
 MainWindowDownload::MainWindowDownload(AppContext& context, const MainWindowParts& parts,
-                                       CUpdateDeckDlg& window, MainWindowDevice& device,
+                                       DownloadWindowView& window, MainWindowDevice& device,
                                        CatalogueOpening& catalogue)
     : context_(context), parts_(parts), window_(window), device_(device), catalogue_(catalogue) {}
 
@@ -41,7 +39,7 @@ void MainWindowDownload::Start() {
 
 // A run without a language would install nothing and still report success.
 bool MainWindowDownload::LanguageChosen() const {
-    if (RunHasLanguage(window_.CurrentVariant(), !context_.session.deviceConnected)) {
+    if (RunHasLanguage(window_.variant().CurrentVariant(), !context_.session.deviceConnected)) {
         return true;
     }
     const LanguageTexts& texts = catalogue_.texts();
@@ -58,7 +56,7 @@ bool MainWindowDownload::ChooseCard() {
         drives = ownDrives.get();
     }
     CUsbSelectDiskDlg chooser(context_.session, catalogue_.language(), *drives, parts_.messages,
-                              &window_);
+                              &window_.widget());
     chooser.Open();
     return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
 }
@@ -72,8 +70,8 @@ void MainWindowDownload::StartCardDownload() {
 
 void MainWindowDownload::StartDeviceDownload() {
     ClearEarlierRunFiles(context_.session.appDir);
-    const std::string serialText = ToStdString(window_.serialBox()->currentText());
-    const std::string deviceSerialNo = window_.deviceState().deviceSerialNo;
+    const std::string serialText = window_.SerialText();
+    const std::string deviceSerialNo = window_.DeviceSerialNo();
     DeviceRunCheck check = DeviceRunCheck::NoLink;
     window_.RunBusy([&] { check = PrepareDeviceRun(device_.link(), deviceSerialNo, serialText); });
     if (check == DeviceRunCheck::Ready) {
@@ -82,7 +80,7 @@ void MainWindowDownload::StartDeviceDownload() {
 }
 
 RunChoice MainWindowDownload::Choice(RunMode mode) const {
-    return {mode, ToStdString(window_.serialBox()->currentText()), window_.CurrentVariant()};
+    return {mode, window_.SerialText(), window_.variant().CurrentVariant()};
 }
 
 void MainWindowDownload::StartRun(RunMode mode) {
@@ -90,24 +88,24 @@ void MainWindowDownload::StartRun(RunMode mode) {
         thread_.join();  // the earlier run has ended; only its thread is left
     }
     runView_ = std::make_unique<QtDownloadRunView>(
-        window_.list(), window_.progressBar(), window_.progressText(), window_, *parts_.messages,
-        ReadRunProgressTexts(catalogue_));
+        window_.list(), window_.progressBar(), window_.progressText(), window_.enabler(),
+        *parts_.messages, ReadRunProgressTexts(catalogue_));
     RunFrontEnd frontEnd{.list = *runView_, .ui = *runView_, .messages = *runView_};
     if (mode == RunMode::Device) {
         // The upgrade's messages go through the run's view, in order with the run's own.
         frontEnd.scanner.emplace(RunScanner{
-            device_.link(), DeviceUi{*runView_, *runView_, window_, device_.ui().texts}});
+            device_.link(), DeviceUi{*runView_, *runView_, window_.enabler(), device_.ui().texts}});
     }
     frontEnd.transport = parts_.transport;
     run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, Choice(mode),
                                                  std::move(frontEnd));
-    window_.SetControlsEnabled(false);
+    window_.enabler().SetControlsEnabled(false);
     done_ = false;
     thread_ = std::jthread([this, mode] {
         run_->Run();
         done_ = true;
         QMetaObject::invokeMethod(
-            &window_, [this, mode] { window_.runEnded(mode == RunMode::Device); },
+            &window_.widget(), [this, mode] { window_.RunEnded(mode == RunMode::Device); },
             Qt::QueuedConnection);
     });
 }

@@ -1,20 +1,49 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "download/DownloadRun.h"
 #include "download/DownloadRunAssembly.h"
 
+class QLabel;
+class QProgressBar;
+class QWidget;
+
 namespace updatedeck {
 
 struct AppContext;
 struct MainWindowParts;
-class CUpdateDeckDlg;
+class CComboListCtrl;
 class CatalogueOpening;
+class ControlsEnabler;
 class MainWindowDevice;
 class QtDownloadRunView;
+class VariantSource;
+
+// The main window as the Download button's flow reaches it, always on the window's thread.
+class DownloadWindowView {
+  public:
+    virtual ~DownloadWindowView() = default;
+    // The card chooser's parent; a run's end is told on its thread.
+    virtual QWidget& widget() = 0;
+    // The serial box's selected item, and the scanner the window's own checks found.
+    virtual std::string SerialText() = 0;
+    virtual std::string DeviceSerialNo() = 0;
+    virtual VariantSource& variant() = 0;
+    virtual ControlsEnabler& enabler() = 0;
+    virtual void RunBusy(const std::function<void()>& work) = 0;
+    // Where a run shows its cells and progress.
+    virtual CComboListCtrl* list() = 0;
+    virtual QProgressBar* progressBar() = 0;
+    virtual QLabel* progressText() = 0;
+    // A run's thread has ended, after its last message was dismissed: the progress goes back to
+    // rest, and after a scanner run the device line and mode follow what is attached now.
+    virtual void RunEnded(bool scannerRun) = 0;
+};
 
 // What the main window's Download button starts: the card chooser or the scanner's checks, then
 // the run on a thread this object owns. The run reaches the window only through its view
@@ -22,8 +51,9 @@ class QtDownloadRunView;
 // lasts; that thread waits for the run only when the window goes away.
 class MainWindowDownload {
   public:
-    MainWindowDownload(AppContext& context, const MainWindowParts& parts, CUpdateDeckDlg& window,
-                       MainWindowDevice& device, CatalogueOpening& catalogue);
+    MainWindowDownload(AppContext& context, const MainWindowParts& parts,
+                       DownloadWindowView& window, MainWindowDevice& device,
+                       CatalogueOpening& catalogue);
     ~MainWindowDownload();
     MainWindowDownload(const MainWindowDownload&) = delete;
     MainWindowDownload& operator=(const MainWindowDownload&) = delete;
@@ -45,7 +75,7 @@ class MainWindowDownload {
 
     AppContext& context_;
     const MainWindowParts& parts_;
-    CUpdateDeckDlg& window_;
+    DownloadWindowView& window_;
     MainWindowDevice& device_;
     CatalogueOpening& catalogue_;
     std::unique_ptr<QtDownloadRunView> runView_;

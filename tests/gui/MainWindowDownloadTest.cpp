@@ -108,10 +108,11 @@ class MainWindowDownload : public GuiFixture {
     }
     // Once a run has ended and its last message is gone, nothing says a run is going on.
     static void ExpectProgressAtRest(const CUpdateDeckDlg& window) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.progressText()->text().isEmpty(); }, 2000))
-            << window.progressText()->text().toStdString();
-        EXPECT_TRUE(window.progressText()->accessibleDescription().isEmpty());
-        EXPECT_EQ(window.progressBar()->value(), window.progressBar()->minimum());
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window.controls().progressText->text().isEmpty(); }, 2000))
+            << window.controls().progressText->text().toStdString();
+        EXPECT_TRUE(window.controls().progressText->accessibleDescription().isEmpty());
+        EXPECT_EQ(window.controls().progressBar->value(), window.controls().progressBar->minimum());
     }
     // Opens the list's context menu as a right click does and closes it again.
     static void OpenListMenu(CUpdateDeckDlg& window) {
@@ -120,7 +121,7 @@ class MainWindowDownload : public GuiFixture {
                 menu->close();
             }
         });
-        QWidget* viewport = window.list()->viewport();
+        QWidget* viewport = window.controls().list->viewport();
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 viewport->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(viewport, &event);
@@ -156,22 +157,22 @@ class MainWindowDownload : public GuiFixture {
 
 TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsive) {
     const auto window = OpenWindow();
-    ASSERT_GE(window->list()->rowCount(), 2);
+    ASSERT_GE(window->controls().list->rowCount(), 2);
     // The progress line's name says what it is; a screen reader hears its words as its
     // description.
     bool described = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        const QLabel* line = window->progressText();
+        const QLabel* line = window->controls().progressText;
         described =
             described || (!line->text().isEmpty() && line->accessibleDescription() == line->text());
     });
     probe.start(10);
     CloseNextModal(QDialog::Accepted);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     ASSERT_TRUE(window->downloading()) << "the click returned before the run ended";
-    EXPECT_FALSE(window->downloadButton()->isEnabled());
-    EXPECT_FALSE(window->quitButton()->isEnabled());
+    EXPECT_FALSE(window->controls().downloadButton->isEnabled());
+    EXPECT_FALSE(window->controls().quitButton->isEnabled());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_TRUE(described);
@@ -180,8 +181,8 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_FALSE(fs::exists(card.file("TQ_CORE")));
     EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000105");
     EXPECT_FALSE(fs::exists(dir.file("LogDownload.ini")));
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
-    EXPECT_TRUE(window->quitButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
+    EXPECT_TRUE(window->controls().quitButton->isEnabled());
     EXPECT_EQ(exitStatus, -1);
     ExpectProgressAtRest(*window);
 }
@@ -190,14 +191,14 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
 // message that says so, no try more, and the window's controls back.
 TEST_F(MainWindowDownload, APulledCardEndsTheRunWithItsMessage) {
     const auto window = OpenWindow();
-    ASSERT_GE(window->list()->rowCount(), 2);
+    ASSERT_GE(window->controls().list->rowCount(), 2);
     std::string service;
     std::string error;
     sim::Fault slow;
     ASSERT_TRUE(sim::ParseFaultSwitch("download:delay=500", service, slow, error)) << error;
     simulator->State().faults.Set(service, slow);
     CloseNextModal(QDialog::Accepted);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     ASSERT_TRUE(window->downloading());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return fs::exists(card.file("HB2/FIRMWARE/SCANNER.BIN")); }, 60000));
@@ -210,17 +211,17 @@ TEST_F(MainWindowDownload, APulledCardEndsTheRunWithItsMessage) {
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardRemoved")});
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
-    EXPECT_TRUE(window->quitButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
+    EXPECT_TRUE(window->controls().quitButton->isEnabled());
     EXPECT_EQ(exitStatus, -1);
 }
 
 TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
     const auto window = OpenWindow();
     CloseNextModal(QDialog::Rejected);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_FALSE(window->downloading());
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
     EXPECT_EQ(fs::directory_iterator(card.file("HB2")), fs::directory_iterator());
@@ -232,9 +233,9 @@ TEST_F(MainWindowDownload, ACardWithItsSoftwareFolderLinkedElsewhereStartsNothin
     fs::create_directory_symlink(elsewhere.path(), card.file("HB2"));
     const auto window = OpenWindow();
     CloseNextModal(QDialog::Accepted);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_FALSE(window->downloading());
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
     const std::string message =
         LoadText(LanguageFile(dir.path(), "English"), "UpdateDeck", "CardUntrusted");
     ASSERT_NE(message.find("{1}"), std::string::npos);
@@ -249,22 +250,22 @@ TEST_F(MainWindowDownload, NoLanguageTickedStartsNothingButSaysSo) {
     session.SetLanguage("Chinese");
     context.session.serialNo = context.session.serialText = "968390000117";
     const auto window = OpenWindow();
-    ASSERT_TRUE(window->languageCheckBox(4)->isVisible());
-    ASSERT_TRUE(window->languageSelection().empty());
+    ASSERT_TRUE(window->controls().languageCheckBox(4)->isVisible());
+    ASSERT_TRUE(window->state().languageSelection().empty());
     CloseNextModal(QDialog::Accepted);  // would take the card, were the chooser opened
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_FALSE(window->downloading());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("NoLanguageChosen", "Chinese")});
     EXPECT_NE(Text("NoLanguageChosen", "Chinese"), Text("NoLanguageChosen"));
     EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
 
     messages.clear();
-    QCheckBox* french = window->languageCheckBox(4);
+    QCheckBox* french = window->controls().languageCheckBox(4);
     QTest::mouseClick(french, Qt::LeftButton, {}, QPoint(6, french->height() / 2));
-    ASSERT_EQ(window->languageSelection(), std::vector<std::string>{"4"});
+    ASSERT_EQ(window->state().languageSelection(), std::vector<std::string>{"4"});
     CloseNextModal(QDialog::Accepted);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_TRUE(window->downloading()) << "a ticked language lets the run start";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000117");
@@ -275,9 +276,9 @@ TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
     context.session.deviceConnected = true;
     const auto window = OpenWindow(scanner.PortPath());
-    ASSERT_EQ(window->deviceState().deviceSerialNo, "968390000105");
-    ASSERT_GE(window->list()->rowCount(), 2);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    ASSERT_EQ(window->state().device().deviceSerialNo, "968390000105");
+    ASSERT_GE(window->controls().list->rowCount(), 2);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     ASSERT_TRUE(window->downloading());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
@@ -291,9 +292,9 @@ TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     })) << "diagnostic files go to the scanner tagged with their row";
     EXPECT_FALSE(fs::exists(card.file("HB2/VEHICLES"))) << "nothing goes to a card";
     EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
     ExpectProgressAtRest(*window);
-    EXPECT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceInfo"));
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceInfo"));
 }
 
 TEST_F(MainWindowDownload, ScannerPulledDuringTheTransferIsReportedOnceAndShown) {
@@ -303,8 +304,8 @@ TEST_F(MainWindowDownload, ScannerPulledDuringTheTransferIsReportedOnceAndShown)
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
     context.session.deviceConnected = true;
     const auto window = OpenWindow(scanner.PortPath());
-    ASSERT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceInfo"));
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    ASSERT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceInfo"));
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     ASSERT_TRUE(scanner.Stop().HungUp());
 
@@ -312,15 +313,17 @@ TEST_F(MainWindowDownload, ScannerPulledDuringTheTransferIsReportedOnceAndShown)
               std::vector<std::string>{Text("InitUsbInfo") + "\r\n" + Text("InitUsbHint")});
     ExpectProgressAtRest(*window);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->deviceLine()->text().toStdString() == Text("DeviceExitInfo"); },
+        [&] {
+            return window->controls().deviceLine->text().toStdString() == Text("DeviceExitInfo");
+        },
         5000));
     EXPECT_FALSE(context.session.deviceConnected);
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
 
     // Without the scanner, Download goes to the cards.
     messages.clear();
     CloseNextModal(QDialog::Rejected);
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_FALSE(window->downloading());
     EXPECT_TRUE(messages.empty()) << messages.texts().front();
 }
@@ -330,18 +333,18 @@ TEST_F(MainWindowDownload, WindowFollowsScannersPluggedAndPulled) {
     ASSERT_TRUE(first->Started()) << first->Error();
     context.session.deviceConnected = true;
     const auto window = OpenWindow(first->PortPath());
-    const int rows = window->list()->rowCount();
+    const int rows = window->controls().list->rowCount();
     ASSERT_GE(rows, 2);
     const auto lineIs = [&](const char* key) {
         return QTest::qWaitFor(
-            [&] { return window->deviceLine()->text().toStdString() == Text(key); }, 5000);
+            [&] { return window->controls().deviceLine->text().toStdString() == Text(key); }, 5000);
     };
 
     first.reset();
     window->deviceChanged();
     EXPECT_TRUE(lineIs("DeviceExitInfo"));
     EXPECT_FALSE(context.session.deviceConnected) << "card mode works again";
-    EXPECT_TRUE(window->deviceState().deviceSerialNo.empty());
+    EXPECT_TRUE(window->state().device().deviceSerialNo.empty());
 
     // Another scanner: the window keeps the serial number whose list it shows.
     ScannerRunner other(Scanner("968390000113"));
@@ -349,12 +352,12 @@ TEST_F(MainWindowDownload, WindowFollowsScannersPluggedAndPulled) {
     window->deviceChanged();
     EXPECT_TRUE(lineIs("DeviceInfo"));
     EXPECT_TRUE(context.session.deviceConnected);
-    EXPECT_EQ(window->deviceState().deviceSerialNo, "968390000113");
-    EXPECT_EQ(window->serialBox()->currentText(), "968390000105");
-    EXPECT_EQ(window->list()->rowCount(), rows);
+    EXPECT_EQ(window->state().device().deviceSerialNo, "968390000113");
+    EXPECT_EQ(window->controls().serialBox->currentText(), "968390000105");
+    EXPECT_EQ(window->controls().list->rowCount(), rows);
     EXPECT_TRUE(messages.empty()) << messages.texts().front();
     // Download names the mismatch instead of sending one scanner's software to another.
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_FALSE(window->downloading());
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{Text("DeviceSnError") + "," + Text("DeviceSnErrorHint")});
@@ -381,10 +384,10 @@ TEST_F(MainWindowDownload, DeviceModeRefusalsStartNothing) {
         context.session.deviceConnected = true;
         const auto window = OpenWindow(c.scannerAttached ? scanner.PortPath() : std::string());
         messages.clear();
-        QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
         EXPECT_FALSE(window->downloading());
         EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
-        EXPECT_TRUE(window->downloadButton()->isEnabled());
+        EXPECT_TRUE(window->controls().downloadButton->isEnabled());
         EXPECT_FALSE(fs::exists(dir.file("LogDownload.ini")));
         EXPECT_TRUE(ScannerFiles().empty());
     }
@@ -394,10 +397,10 @@ TEST_F(MainWindowDownload, DeviceModeRefusalsStartNothing) {
 // byte is ticked for the next Download, the whole one is not, and the report names the file.
 TEST_F(MainWindowDownload, CheckCardTicksTheRowOfTheDamagedPackage) {
     const auto window = OpenWindow();
-    CComboListCtrl* list = window->list();
+    CComboListCtrl* list = window->controls().list;
     ASSERT_GE(list->rowCount(), 3);
     OpenListMenu(*window);
-    EXPECT_FALSE(window->checkCardAction()->isEnabled()) << "no card is chosen yet";
+    EXPECT_FALSE(window->controls().checkCardAction->isEnabled()) << "no card is chosen yet";
 
     ASSERT_TRUE(WriteCardIdentity(card.path(), {"968390000105", "pw"}).ok);
     const std::string damagedFile = "HB2/VEHICLES/A/A.BIN";
@@ -406,23 +409,23 @@ TEST_F(MainWindowDownload, CheckCardTicksTheRowOfTheDamagedPackage) {
     card.write(damagedFile, "Original bytes");
     context.session.cardDrive = card.path();
     OpenListMenu(*window);
-    ASSERT_TRUE(window->checkCardAction()->isEnabled());
-    EXPECT_EQ(window->checkCardAction()->text().toStdString(), Text("CheckCard"));
+    ASSERT_TRUE(window->controls().checkCardAction->isEnabled());
+    EXPECT_EQ(window->controls().checkCardAction->text().toStdString(), Text("CheckCard"));
 
-    window->checkCardAction()->trigger();
+    window->controls().checkCardAction->trigger();
     EXPECT_EQ(list->item(1, kNameColumn)->checkState(), Qt::Checked);
     EXPECT_FALSE(list->item(2, kNameColumn)->data(Qt::CheckStateRole).isValid());
     ASSERT_EQ(messages.count(), 1u);
     const std::string report = messages.texts()[0];
     EXPECT_TRUE(report.starts_with(Text("CardDamaged"))) << report;
     EXPECT_NE(report.find(damagedFile), std::string::npos) << report;
-    EXPECT_TRUE(window->quitButton()->isEnabled());
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
+    EXPECT_TRUE(window->controls().quitButton->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
 
     // Mended, the card is whole again and the tick goes.
     card.write(damagedFile, "original bytes");
     messages.clear();
-    window->checkCardAction()->trigger();
+    window->controls().checkCardAction->trigger();
     EXPECT_FALSE(list->item(1, kNameColumn)->data(Qt::CheckStateRole).isValid());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardWhole")});
 }

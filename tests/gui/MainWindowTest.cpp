@@ -73,8 +73,8 @@ class MainWindow : public GuiFixture {
         for (const VariantRadio id :
              {VariantRadio::BenzObd, VariantRadio::NoObd, VariantRadio::Sprinter,
               VariantRadio::Smart, VariantRadio::BenzNoObd}) {
-            if (!window.radio(id)->isHidden()) {
-                captions.push_back(window.radio(id)->text().toStdString());
+            if (!window.controls().radio(id)->isHidden()) {
+                captions.push_back(window.controls().radio(id)->text().toStdString());
             }
         }
         return captions;
@@ -88,8 +88,8 @@ class MainWindow : public GuiFixture {
     }
     static std::vector<std::string> Column(const CUpdateDeckDlg& window, int column) {
         std::vector<std::string> cells;
-        for (int row = 0; row < window.list()->rowCount(); ++row) {
-            cells.push_back(window.list()->CellText(row, column).toStdString());
+        for (int row = 0; row < window.controls().list->rowCount(); ++row) {
+            cells.push_back(window.controls().list->CellText(row, column).toStdString());
         }
         return cells;
     }
@@ -129,47 +129,49 @@ TEST_F(MainWindow, LayoutsBySerialNumber) {
     for (const Case& c : cases) {
         const auto window = OpenWindow(c.serial);
         EXPECT_EQ(ShownRadios(*window), c.radios) << c.serial;
-        EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isChecked()) << c.serial;
-        EXPECT_EQ(!window->combinationBox()->isHidden(), c.combinationShown) << c.serial;
-        EXPECT_EQ(!window->deviceLine()->isHidden(), c.combinationShown) << c.serial;
-        EXPECT_EQ(!window->languageCheckBox(1001)->isHidden(), c.checkBoxesShown) << c.serial;
-        EXPECT_EQ(!window->languageCheckBox(6)->isHidden(), c.checkBoxesShown) << c.serial;
+        EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isChecked()) << c.serial;
+        EXPECT_EQ(!window->controls().combinationBox->isHidden(), c.combinationShown) << c.serial;
+        EXPECT_EQ(!window->controls().deviceLine->isHidden(), c.combinationShown) << c.serial;
+        EXPECT_EQ(!window->controls().languageCheckBox(1001)->isHidden(), c.checkBoxesShown)
+            << c.serial;
+        EXPECT_EQ(!window->controls().languageCheckBox(6)->isHidden(), c.checkBoxesShown)
+            << c.serial;
         EXPECT_TRUE(window->model().obdMode()) << c.serial;
-        EXPECT_FALSE(window->serialBox()->isEnabled()) << c.serial;
-        EXPECT_EQ(window->serialBox()->currentText().toStdString(), c.serial);
-        EXPECT_GE(window->list()->rowCount(), 1) << c.serial;
+        EXPECT_FALSE(window->controls().serialBox->isEnabled()) << c.serial;
+        EXPECT_EQ(window->controls().serialBox->currentText().toStdString(), c.serial);
+        EXPECT_GE(window->controls().list->rowCount(), 1) << c.serial;
     }
 }
 
 TEST_F(MainWindow, BenzFamilyOpensWithObdCombinationsAndChangesVariant) {
     const auto window = OpenWindow("968390000101");
-    const std::vector<std::string> obd = Items(window->combinationBox());
+    const std::vector<std::string> obd = Items(window->controls().combinationBox);
     ASSERT_EQ(obd.size(), 13u);
     EXPECT_TRUE(std::is_sorted(obd.begin(), obd.end()));
     for (const std::string& item : obd) {
         EXPECT_EQ(item.rfind("OBDII+", 0), 0u) << item;
     }
-    EXPECT_EQ(window->combinationBox()->currentIndex(), 0);
+    EXPECT_EQ(window->controls().combinationBox->currentIndex(), 0);
     EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "BENZ"}));
-    EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "V11.20")
+    EXPECT_EQ(window->controls().list->CellText(1, 1).toStdString(), "V11.20")
         << "V11.30 is past the last version this variant may install";
 
-    ClickBox(window->radio(VariantRadio::BenzNoObd));
-    EXPECT_FALSE(window->radio(VariantRadio::BenzObd)->isChecked());
-    EXPECT_TRUE(window->radio(VariantRadio::BenzNoObd)->isChecked());
+    ClickBox(window->controls().radio(VariantRadio::BenzNoObd));
+    EXPECT_FALSE(window->controls().radio(VariantRadio::BenzObd)->isChecked());
+    EXPECT_TRUE(window->controls().radio(VariantRadio::BenzNoObd)->isChecked());
     EXPECT_FALSE(window->model().obdMode());
-    const std::vector<std::string> noObd = Items(window->combinationBox());
+    const std::vector<std::string> noObd = Items(window->controls().combinationBox);
     EXPECT_EQ(noObd.size(), 13u);
     EXPECT_EQ(std::count_if(noObd.begin(), noObd.end(),
                             [](const std::string& item) { return item.starts_with("OBDII"); }),
               0);
     EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner NoOBD", "BENZ"}));
-    EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "V11.30")
+    EXPECT_EQ(window->controls().list->CellText(1, 1).toStdString(), "V11.30")
         << "the catalogue's latest version, not the history's first";
 
-    ClickBox(window->radio(VariantRadio::Sprinter));
+    ClickBox(window->controls().radio(VariantRadio::Sprinter));
     EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "SPRINTER"}));
-    EXPECT_EQ(window->countLabel()->text().toStdString(),
+    EXPECT_EQ(window->controls().countLabel->text().toStdString(),
               Text("SoftwareTotal") + " 2 " + Text("SoftwareNum"));
 }
 
@@ -180,14 +182,14 @@ TEST_F(MainWindow, CountLabelCountsTheRowsShown) {
                            {23, "FORD", "V1.00", {"V1.00"}}};
     const auto window = OpenWindow("968390000105");
     ASSERT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "AUDI", "FORD"}));
-    EXPECT_EQ(window->countLabel()->text().toStdString(),
+    EXPECT_EQ(window->controls().countLabel->text().toStdString(),
               Text("SoftwareTotal") + " 3 " + Text("SoftwareNum"));
 
     // The other variant: the public row of its group alone.
     service.diagEntries.clear();
-    ClickBox(window->radio(VariantRadio::NoObd));
+    ClickBox(window->controls().radio(VariantRadio::NoObd));
     EXPECT_EQ(Column(*window, 0), std::vector<std::string>{"Scanner NoOBD"});
-    EXPECT_EQ(window->countLabel()->text().toStdString(),
+    EXPECT_EQ(window->controls().countLabel->text().toStdString(),
               Text("SoftwareTotal") + " 1 " + Text("SoftwareNum"));
 }
 
@@ -227,14 +229,14 @@ TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
         QMetaObject::invokeMethod(
             window.get(),
             [&] {
-                seen.push_back({window->downloadButton()->isEnabled(),
-                                window->radio(VariantRadio::BenzObd)->isEnabled(),
-                                window->list()->isEnabled(), window->cursor().shape(),
-                                window->countLabel()->text().toStdString()});
+                seen.push_back({window->controls().downloadButton->isEnabled(),
+                                window->controls().radio(VariantRadio::BenzObd)->isEnabled(),
+                                window->controls().list->isEnabled(), window->cursor().shape(),
+                                window->controls().countLabel->text().toStdString()});
             },
             Qt::BlockingQueuedConnection);
     };
-    ClickBox(window->radio(VariantRadio::NoObd));
+    ClickBox(window->controls().radio(VariantRadio::NoObd));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].downloadEnabled);
     EXPECT_FALSE(seen[0].radioEnabled);
@@ -243,17 +245,17 @@ TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
     EXPECT_EQ(seen[0].count, Text("SoftwareTotal") + " 0 " + Text("SoftwareNum"))
         << "the emptied list is counted at once";
 
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
-    EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isEnabled());
-    EXPECT_FALSE(window->serialBox()->isEnabled());
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
+    EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isEnabled());
+    EXPECT_FALSE(window->controls().serialBox->isEnabled());
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(window->focusWidget(), window->radio(VariantRadio::NoObd))
+    EXPECT_EQ(window->focusWidget(), window->controls().radio(VariantRadio::NoObd))
         << "the focus stays with the button clicked";
 }
 
 // Every header shows its whole text and the columns together fit the list, in every language.
 static void ExpectColumnsFit(const CUpdateDeckDlg& window, const std::string& language) {
-    const CComboListCtrl* list = window.list();
+    const CComboListCtrl* list = window.controls().list;
     const QHeaderView* header = list->horizontalHeader();
     int total = 0;
     for (int column = 0; column < list->columnCount(); ++column) {
@@ -281,26 +283,27 @@ TEST_F(MainWindow, EnlargedWindowGivesTheListTheRoom) {
     EXPECT_EQ(window->minimumSize(), smallest);
     EXPECT_GT(window->maximumWidth(), smallest.width());
     const auto placeOf = [&](QWidget* control) { return control->geometry(); };
-    const QRect list = placeOf(window->list());
-    const QRect download = placeOf(window->downloadButton());
-    const QRect bar = placeOf(window->progressBar());
-    const QRect serial = placeOf(window->serialBox());
-    const QRect combination = placeOf(window->combinationBox());
-    const QRect count = placeOf(window->countLabel());
+    const QRect list = placeOf(window->controls().list);
+    const QRect download = placeOf(window->controls().downloadButton);
+    const QRect bar = placeOf(window->controls().progressBar);
+    const QRect serial = placeOf(window->controls().serialBox);
+    const QRect combination = placeOf(window->controls().combinationBox);
+    const QRect count = placeOf(window->controls().countLabel);
 
     const QSize grown(300, 200);
     window->resize(smallest + grown);
-    EXPECT_EQ(placeOf(window->list()), list.adjusted(0, 0, 300, 200));
-    EXPECT_EQ(placeOf(window->downloadButton()), download.translated(300, 200));
-    EXPECT_EQ(placeOf(window->progressBar()), bar.translated(0, 200).adjusted(0, 0, 300, 0));
-    EXPECT_EQ(placeOf(window->serialBox()), serial);
-    EXPECT_EQ(placeOf(window->combinationBox()), combination.translated(300, 0));
-    EXPECT_EQ(placeOf(window->countLabel()), count.translated(0, 200));
+    EXPECT_EQ(placeOf(window->controls().list), list.adjusted(0, 0, 300, 200));
+    EXPECT_EQ(placeOf(window->controls().downloadButton), download.translated(300, 200));
+    EXPECT_EQ(placeOf(window->controls().progressBar),
+              bar.translated(0, 200).adjusted(0, 0, 300, 0));
+    EXPECT_EQ(placeOf(window->controls().serialBox), serial);
+    EXPECT_EQ(placeOf(window->controls().combinationBox), combination.translated(300, 0));
+    EXPECT_EQ(placeOf(window->controls().countLabel), count.translated(0, 200));
     ExpectColumnsFit(*window, "English enlarged");
 
     window->resize(smallest - QSize(100, 100));
     EXPECT_EQ(window->size(), smallest) << "no smaller than the layout";
-    EXPECT_EQ(placeOf(window->list()), list);
+    EXPECT_EQ(placeOf(window->controls().list), list);
 }
 
 // Screen readers and UI automation find every control by a name in the window's language: the
@@ -354,7 +357,7 @@ TEST_F(MainWindow, EveryControlHasANameInTheAccessibilityTree) {
         EXPECT_EQ(tree.Missing(c.controls), std::vector<std::string>{}) << c.language;
         EXPECT_EQ(tree.UnnamedControls(), std::vector<std::string>{}) << c.language;
         // The count speaks what it shows.
-        const std::string count = window->countLabel()->text().toStdString();
+        const std::string count = window->controls().countLabel->text().toStdString();
         EXPECT_FALSE(count.empty()) << c.language;
         EXPECT_EQ(tree.Missing({{Role::StaticText, count}}), std::vector<std::string>{});
     }
@@ -363,7 +366,7 @@ TEST_F(MainWindow, EveryControlHasANameInTheAccessibilityTree) {
 
     session.SetLanguage("English");
     const auto window = OpenWindow("968390000101");
-    CComboListCtrl* list = window->list();
+    CComboListCtrl* list = window->controls().list;
     list->OpenCell(1, 1);
     ASSERT_NE(list->choiceEditor(), nullptr);
     QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(list->choiceEditor());
@@ -376,7 +379,7 @@ TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
     service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00"}},
                            {22, "BMW", "V5.00", {"V5.00"}}};
     const auto window = OpenWindow("968390000105");
-    CComboListCtrl* list = window->list();
+    CComboListCtrl* list = window->controls().list;
     ASSERT_EQ(list->rowCount(), 3);
     const QPoint cell = list->visualRect(list->model()->index(1, 1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
@@ -406,10 +409,11 @@ TEST_F(MainWindow, ServiceTextIsShownAsWritten) {
     const std::string name = "<a href=\"http://x.example/\"><b>AUDI</b></a>";
     service.diagEntries = {{21, name, "<i>V2.10</i>", {"<i>V2.10</i>"}}};
     const auto window = OpenWindow("968390000105");
-    ASSERT_EQ(window->list()->rowCount(), 2);
-    EXPECT_EQ(window->list()->CellText(1, 0).toStdString(), name);
-    EXPECT_EQ(window->list()->CellText(1, 1).toStdString(), "<i>V2.10</i>");
-    for (QLabel* label : {window->deviceLine(), window->countLabel(), window->progressText()}) {
+    ASSERT_EQ(window->controls().list->rowCount(), 2);
+    EXPECT_EQ(window->controls().list->CellText(1, 0).toStdString(), name);
+    EXPECT_EQ(window->controls().list->CellText(1, 1).toStdString(), "<i>V2.10</i>");
+    for (QLabel* label : {window->controls().deviceLine, window->controls().countLabel,
+                          window->controls().progressText}) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     }
 }
@@ -424,19 +428,19 @@ TEST_F(MainWindow, CheckBoxLayoutStartsWithTheInterfaceLanguage) {
         WriteStoredLanguage(dir.path(), c.language);
         session.SetLanguage(c.language);
         const auto window = OpenWindow("968390000117");
-        EXPECT_EQ(window->languageSelection(), c.selection) << c.language;
-        EXPECT_EQ(window->CurrentVariant().languageSelection, c.selection) << c.language;
+        EXPECT_EQ(window->state().languageSelection(), c.selection) << c.language;
+        EXPECT_EQ(window->state().CurrentVariant().languageSelection, c.selection) << c.language;
     }
 
     WriteStoredLanguage(dir.path(), "Chinese");
 
     session.SetLanguage("Chinese");
     const auto window = OpenWindow("978190000001");
-    ClickBox(window->languageCheckBox(1001));
-    ClickBox(window->languageCheckBox(1));
-    EXPECT_EQ(window->languageSelection(), (std::vector<std::string>{"1001", "1"}));
-    ClickBox(window->languageCheckBox(1001));
-    EXPECT_EQ(window->languageSelection(), std::vector<std::string>{"1"});
+    ClickBox(window->controls().languageCheckBox(1001));
+    ClickBox(window->controls().languageCheckBox(1));
+    EXPECT_EQ(window->state().languageSelection(), (std::vector<std::string>{"1001", "1"}));
+    ClickBox(window->controls().languageCheckBox(1001));
+    EXPECT_EQ(window->state().languageSelection(), std::vector<std::string>{"1"});
 }
 
 // The list is a single stop between its neighbours, and in it Space opens the version choice
@@ -445,19 +449,19 @@ TEST_F(MainWindow, TheListIsOneTabStopDrivenByKeys) {
     service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00", "V1.90"}},
                            {22, "BMW", "V5.00", {"V5.00"}}};
     const auto window = OpenWindow("968390000105");
-    CComboListCtrl* list = window->list();
+    CComboListCtrl* list = window->controls().list;
     ASSERT_EQ(list->rowCount(), 3);
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         return QApplication::focusWidget();
     };
-    window->downloadButton()->setFocus();
+    window->controls().downloadButton->setFocus();
     EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), list);
     QWidget* before = press(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(before == list || list->isAncestorOf(before));
     EXPECT_EQ(press(Qt::Key_Tab), list);
-    EXPECT_EQ(press(Qt::Key_Tab), window->downloadButton());
+    EXPECT_EQ(press(Qt::Key_Tab), window->controls().downloadButton);
 
     list->setFocus();
     list->setCurrentCell(1, 0);
@@ -478,15 +482,15 @@ TEST_F(MainWindow, TheListIsOneTabStopDrivenByKeys) {
 
 TEST_F(MainWindow, EnterAndSpaceAreDiscardedAndEscapeQuits) {
     const auto window = OpenWindow("968390000105");
-    window->downloadButton()->setFocus();
-    QTest::keyClick(window->downloadButton(), Qt::Key_Return);
-    QTest::keyClick(window->downloadButton(), Qt::Key_Space);
+    window->controls().downloadButton->setFocus();
+    QTest::keyClick(window->controls().downloadButton, Qt::Key_Return);
+    QTest::keyClick(window->controls().downloadButton, Qt::Key_Space);
     EXPECT_EQ(downloads, 0);
-    QTest::keyClick(window->radio(VariantRadio::NoObd), Qt::Key_Space);
-    EXPECT_TRUE(window->radio(VariantRadio::BenzObd)->isChecked());
+    QTest::keyClick(window->controls().radio(VariantRadio::NoObd), Qt::Key_Space);
+    EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isChecked());
     EXPECT_EQ(exitStatus, -1);
 
-    QTest::mouseClick(window->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
     EXPECT_EQ(downloads, 1) << "the mouse still works";
 
     QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -495,37 +499,42 @@ TEST_F(MainWindow, EnterAndSpaceAreDiscardedAndEscapeQuits) {
 
 TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
     const auto window = OpenWindow("968390000101");
-    window->SetControlsEnabled(false);
+    window->views().SetControlsEnabled(false);
     for (QWidget* control : std::initializer_list<QWidget*>{
-             window->downloadButton(), window->quitButton(), window->radio(VariantRadio::Smart),
-             window->languageCheckBox(4), window->combinationBox(), window->list()}) {
+             window->controls().downloadButton, window->controls().quitButton,
+             window->controls().radio(VariantRadio::Smart), window->controls().languageCheckBox(4),
+             window->controls().combinationBox, window->controls().list}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
-    EXPECT_TRUE(window->progressBar()->isEnabled());
+    EXPECT_TRUE(window->controls().progressBar->isEnabled());
     window->close();
     EXPECT_EQ(exitStatus, -1) << "no close while a run goes on";
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_EQ(exitStatus, -1);
 
-    window->SetControlsEnabled(true);
-    EXPECT_TRUE(window->downloadButton()->isEnabled());
-    EXPECT_TRUE(window->list()->isEnabled());
-    EXPECT_FALSE(window->serialBox()->isEnabled());
+    window->views().SetControlsEnabled(true);
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
+    EXPECT_TRUE(window->controls().list->isEnabled());
+    EXPECT_FALSE(window->controls().serialBox->isEnabled());
     window->close();
     EXPECT_EQ(exitStatus, 1);
 }
 
 TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
     const auto window = OpenWindow("968390000105");
-    EXPECT_TRUE(window->deviceLine()->text().isEmpty()) << "card mode shows no device state";
-    window->SetControlsEnabled(false);
+    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
+        << "card mode shows no device state";
+    window->views().SetControlsEnabled(false);
     window->deviceChanged();
     window->deviceChanged();
     QTest::qWait(400);
-    EXPECT_TRUE(window->deviceLine()->text().isEmpty()) << "a run keeps the link to itself";
-    window->SetControlsEnabled(true);
+    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
+        << "a run keeps the link to itself";
+    window->views().SetControlsEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->deviceLine()->text().toStdString() == Text("DeviceExitInfo"); },
+        [&] {
+            return window->controls().deviceLine->text().toStdString() == Text("DeviceExitInfo");
+        },
         2000));
     EXPECT_TRUE(messages.empty()) << "no port known: no message";
 }
@@ -534,19 +543,19 @@ TEST_F(MainWindow, DeviceModeWithoutAKnownPortListsTheAccountsScanners) {
     context.session.deviceConnected = true;
     service.registeredSerials = {"968390000113", "968390000105", "968390000101"};
     const auto window = OpenWindow("968390000105");
-    EXPECT_EQ(Items(window->serialBox()),
+    EXPECT_EQ(Items(window->controls().serialBox),
               (std::vector<std::string>{"968390000101", "968390000105", "968390000113"}));
-    EXPECT_EQ(window->serialBox()->currentText(), "968390000105");
-    EXPECT_EQ(window->deviceLine()->text().toStdString(), Text("DeviceExitInfo"));
+    EXPECT_EQ(window->controls().serialBox->currentText(), "968390000105");
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceExitInfo"));
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(window->list()->rowCount(), 4);
+    EXPECT_EQ(window->controls().list->rowCount(), 4);
 }
 
 TEST_F(MainWindow, MissingWorkingFolderStopsTheOpening) {
     dir.write("DownLoadSoft", "a file in the way");
     const auto window = OpenWindow("968390000105");
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CreateFileFailed")});
-    EXPECT_EQ(window->list()->rowCount(), 0);
+    EXPECT_EQ(window->controls().list->rowCount(), 0);
 }
 
 }  // namespace

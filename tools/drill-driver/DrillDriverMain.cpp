@@ -75,7 +75,7 @@ void AnswerModalWindows() {
 
 // Every way a user has to quit: the button, Escape and the close box.
 void PressQuit(CUpdateDeckDlg& window) {
-    window.quitButton()->click();
+    window.controls().quitButton->click();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &escape);
     window.close();
@@ -107,7 +107,7 @@ void WhenDownloadEnds(CUpdateDeckDlg& window, int afterMs) {
 }
 
 void StartDownload(CUpdateDeckDlg& window, const DrillOptions& options) {
-    window.downloadButton()->click();
+    window.controls().downloadButton->click();
     if (!window.downloading()) {
         Say("the download did not start");
         std::_Exit(kRunNotStarted);

@@ -164,7 +164,7 @@ void ShootMainWindow(UpdateSession& session, const Options& options, const Layou
     CUpdateDeckDlg window(session, parts);
     window.Open();
     ShowSettled(&window);
-    CComboListCtrl* list = window.list();
+    CComboListCtrl* list = window.controls().list;
     QWidget* popup = nullptr;
     if (list->rowCount() > 1) {
         list->selectRow(1);
@@ -207,15 +207,16 @@ void ShootDownloading(UpdateSession& session, const Options& options) {
     parts.watchDevices = false;
     CUpdateDeckDlg window(session, parts);
     window.Open();
-    ChooseEnglishThenGerman(window.combinationBox());
+    ChooseEnglishThenGerman(window.controls().combinationBox);
     ShowSettled(&window);
     StderrMessages messages;
-    QtDownloadRunView view(window.list(), window.progressBar(), window.progressText(), window,
-                           messages,
+    QtDownloadRunView view(window.controls().list, window.controls().progressBar,
+                           window.controls().progressText, window.views(), messages,
                            RunProgressTexts::Read(LanguageFile(options.appDir, options.language)));
     view.SetControlsEnabled(false);
-    const std::string package =
-        window.list()->rowCount() > 1 ? window.list()->CellText(1, 0).toStdString() : "BENZ";
+    const std::string package = window.controls().list->rowCount() > 1
+                                    ? window.controls().list->CellText(1, 0).toStdString()
+                                    : "BENZ";
     view.ShowProgress({RunProgress::Phase::Downloading, 2, 2, 1, package, 13u << 20, 38u << 20,
                        1.6 * (1 << 20), 15.6});
     SaveWindowShot(&window, OutFile(options, "main-downloading"));
@@ -227,7 +228,7 @@ void ShootDownloading(UpdateSession& session, const Options& options) {
     SaveWindowShot(&window, OutFile(options, "main-sending"));
     // The run's end: the controls back and nothing left that says a run goes on.
     view.SetControlsEnabled(true);
-    window.runEnded(false);
+    window.views().RunEnded(false);
     Settle(100);
     SaveWindowShot(&window, OutFile(options, "main-after-run"));
     Settle(100);
@@ -244,13 +245,13 @@ bool ShootChoiceByKeyboard(UpdateSession& session, const Options& options, const
     parts.watchDevices = false;
     CUpdateDeckDlg window(session, parts);
     window.Open();
-    if (window.list()->rowCount() < 2) {
+    if (window.controls().list->rowCount() < 2) {
         return false;
     }
     ShowSettled(&window);
-    CComboListCtrl* list = window.list();
-    window.downloadButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.downloadButton(), Qt::Key_Backtab, Qt::ShiftModifier);
+    CComboListCtrl* list = window.controls().list;
+    window.controls().downloadButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.controls().downloadButton, Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Right);
