@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Starting the services simulator (sourced, not run): every server on a port the system chooses,
 # so that a run beside the tests, another simulator or anything else holding the simulator's
 # usual ports still reaches its own. Every name it defines starts with sim_ (functions) or SIM_

@@ -58,7 +58,9 @@ std::string FillPlaceholders(std::string text, std::initializer_list<std::string
     bool firstPlaced = false;
     int number = 1;
     for (std::string_view arg : args) {
-        const std::string mark = "{" + std::to_string(number) + "}";
+        std::string mark = "{";
+        mark += std::to_string(number);
+        mark += '}';
         for (std::size_t place = text.find(mark); place != std::string::npos;
              place = text.find(mark, place + arg.size())) {
             text.replace(place, mark.size(), arg);

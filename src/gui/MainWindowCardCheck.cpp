@@ -122,10 +122,12 @@ void MainWindowCardCheck::ShowReport(const CardContentReport& report) {
             }
             text += "\n" + package.name + " " + package.version + ":";
             if (!package.damaged.empty()) {
-                text += " " + WithDetail(Text("CardFilesDamaged"), FileList(package.damaged));
+                text += ' ';
+                text += WithDetail(Text("CardFilesDamaged"), FileList(package.damaged));
             }
             if (!package.missing.empty()) {
-                text += " " + WithDetail(Text("CardFilesMissing"), FileList(package.missing));
+                text += ' ';
+                text += WithDetail(Text("CardFilesMissing"), FileList(package.missing));
             }
         }
         messages_.ShowMessage(text, title);
