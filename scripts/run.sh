@@ -165,6 +165,8 @@ if sim_running; then
     tail -n 20 "$scratch/download.err"
   fi
   echo
+else
+  step_failed "download (no services simulator)"
 fi
 demo_scanner "$build_dir"
 echo
@@ -193,6 +195,8 @@ if sim_running; then
     step_failed "download --device"
   fi
   echo
+else
+  step_failed "download --device (no services simulator)"
 fi
 echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"
 if [ ${#failed_steps[@]} -gt 0 ]; then

@@ -18,13 +18,13 @@ sim_start() {
   "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
     --ready-file "$ready" "$@" >"$log" 2>&1 &
   SIM_PID=$!
-  local tries
-  for tries in $(seq 600); do
+  local _
+  for _ in $(seq 600); do
     [ -s "$ready" ] && return 0
     kill -0 "$SIM_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "The services simulator did not start (after $tries checks):" >&2
+  echo "The services simulator did not start:" >&2
   cat "$log" >&2
   sim_stop
   return 1
