@@ -41,23 +41,17 @@ struct Line {
 }  // namespace
 
 DelayProxy::DelayProxy(int targetPort, std::chrono::milliseconds roundTrip)
-    : targetPort_(targetPort), oneWay_(roundTrip / 2) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-    listen(listener_, 64);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Accept(); });
+    : targetPort_(targetPort), oneWay_(roundTrip / 2), listener_(0, 64) {
+    if (listener_.listening()) {
+        acceptor_ = std::thread([this] { Accept(); });
+    }
 }
 
 DelayProxy::~DelayProxy() {
     stopping_ = true;
-    acceptor_.join();
-    close(listener_);
+    if (acceptor_.joinable()) {
+        acceptor_.join();
+    }
     std::lock_guard lock(mutex_);
     for (std::thread& thread : threads_) {
         thread.join();
@@ -66,11 +60,7 @@ DelayProxy::~DelayProxy() {
 
 void DelayProxy::Accept() {
     while (!stopping_) {
-        pollfd entry{listener_, POLLIN, 0};
-        if (poll(&entry, 1, 50) <= 0) {
-            continue;
-        }
-        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = listener_.Accept(std::chrono::milliseconds(50));
         if (client < 0) {
             continue;
         }

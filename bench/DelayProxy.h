@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
+
 namespace updatedeck::bench {
 
 // One read of the relay: `up` is client to service, timed when the client sent it; the other
@@ -33,7 +35,10 @@ class DelayProxy {
     DelayProxy(const DelayProxy&) = delete;
     DelayProxy& operator=(const DelayProxy&) = delete;
 
-    int port() const { return port_; }
+    // False, with the reason in error(), when the relay could not listen.
+    bool listening() const { return listener_.listening(); }
+    const std::string& error() const { return listener_.error(); }
+    int port() const { return listener_.port(); }
     int connections() const { return connections_; }
     // The pieces relayed so far, in the order they were noted.
     std::vector<RelayedPiece> pieces() const;
@@ -49,8 +54,7 @@ class DelayProxy {
 
     int targetPort_;
     std::chrono::milliseconds oneWay_;
-    int listener_ = -1;
-    int port_ = 0;
+    testing::LoopbackListener listener_;
     std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;

@@ -50,6 +50,11 @@ Figures SignInAndLoad(sim::ServicesSimulator& simulator, const std::string& appD
                       std::chrono::milliseconds roundTrip, int inFlight, const std::string& token) {
     const int requestsBefore = simulator.State().httpsRequests;
     bench::DelayProxy proxy(simulator.Ports().china, roundTrip);
+    if (!proxy.listening()) {
+        std::fprintf(stderr, "catalogue_latency_bench: the relay cannot listen: %s\n",
+                     proxy.error().c_str());
+        std::exit(1);
+    }
     const std::string base = "https://127.0.0.1:" + std::to_string(proxy.port());
     const SoapSettings settings = MakeSoapSettings(LoadAppSettings(appDir), appDir);
     Figures figures;

@@ -16,8 +16,8 @@ cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DUPDATEDEC
 cmake --build "$build_dir" -j "$(nproc)" --target download_bench updatedeck-services-sim
 
 work="$(mktemp -d)"
-sim_pid=""
-cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"; }
+source "$here/scripts/lib/services-sim.sh"
+cleanup() { sim_stop; rm -rf "$work"; }
 trap cleanup EXIT
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 
@@ -48,11 +48,9 @@ done
 rm -rf "$work/tree"
 package_bytes=$(stat -c %s "$data/packages/BENCH_V1_00_EN.zip")
 
-"$build_dir/tools/updatedeck-services-sim" --data-dir "$data" --geo-port 0 --china-port 0 \
-  --global-port 0 --services-port 0 --download-port 0 --ready-file "$work/ports" >/dev/null &
-sim_pid=$!
-for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
-port=$(sed -n 's/^download=//p' "$work/ports")
+sim_start "$build_dir/tools/updatedeck-services-sim" "$work/ports" "$work/sim.log" \
+  --data-dir "$data" || exit 1
+port=$(sim_port download)
 url="http://127.0.0.1:$port/download/diagsoft"
 token=$(jq -r '.accounts[] | select(.user_id == "10001") | .token' "$data/accounts.json")
 sign=$(printf '%s' "10001${serial}1101$token" | md5sum | cut -d' ' -f1)

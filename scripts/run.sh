@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds UpdateDeck and starts it on the bundled simulators: the desktop
-# program when a display is available, otherwise what the headless front-end can do.
+# program when a display is available, otherwise what the headless front-end can do. Ends with
+# the desktop program's status, or without a display non-zero when a step it shows failed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
@@ -11,13 +12,14 @@ tools="$build_dir/tools"
 
 # Everything started or made here is undone when the script ends, however it ends.
 scratch="$(mktemp -d)"
-sim_pid=""
+source "$here/scripts/lib/services-sim.sh"
 scanner_pid=""
 cleanup() {
-  for pid in $scanner_pid $sim_pid; do
+  for pid in $scanner_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  sim_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -26,23 +28,23 @@ trap 'exit 143' TERM
 export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}"
 export NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 
-# The services simulator stands in for the maker's services on loopback. It prepares the program
-# folder (CA file and hosts in Settings.ini; $dist unless one is given). Returns non-zero when it
-# did not come up.
+# The services simulator stands in for the maker's services on loopback, on ports the system
+# chooses: whatever else listens on this machine (another simulator, the tests) is never taken
+# for it. It prepares the program folder (CA file and hosts with those ports in Settings.ini;
+# $dist unless one is given). Returns non-zero, after saying why, when it did not come up.
 start_services_simulator() {
   local app="${1:-$dist}"
-  echo "\$ updatedeck-services-sim --app-dir $app &"
-  "$tools/updatedeck-services-sim" --app-dir "$app" --data-dir "$build_dir/services-sim" \
-    --ready-file "$scratch/sim.ready" >"$scratch/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$scratch/sim.ready" ] && return 0
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "The services simulator did not start:"
-  cat "$scratch/sim.log"
-  return 1
+  echo "\$ updatedeck-services-sim --app-dir $app &    (on free ports)"
+  sim_start "$tools/updatedeck-services-sim" "$scratch/sim.ready" "$scratch/sim.log" \
+    --app-dir "$app" --data-dir "$build_dir/services-sim" 2>&1
+}
+
+# The steps shown without a display that failed; any of them makes the script end non-zero, once
+# every step has been shown.
+failed_steps=()
+step_failed() {
+  echo "$1 failed"
+  failed_steps+=("$1")
 }
 
 # Starts the virtual scanner in a temporary folder, reads it and sends it a small package with
@@ -60,11 +62,13 @@ demo_scanner() {
   echo "package index" > "$work/package/INDEX.TXT"
   head -c 20000 /dev/urandom > "$work/package/FIRMWARE.BIN"
   echo "\$ updatedeck-cli device info        (virtual scanner on a pseudo-terminal)"
-  timeout 60 "$build/dist/updatedeck-cli" --app-dir "$work/app" device info || true
+  timeout 60 "$build/dist/updatedeck-cli" --app-dir "$work/app" device info ||
+    step_failed "device info"
   echo
   echo "\$ updatedeck-cli device upgrade --folder PACKAGE"
   timeout 120 "$build/dist/updatedeck-cli" --app-dir "$work/app" device upgrade \
-    --folder "$work/package" 2>&1 | grep -v '^progress' || true
+    --folder "$work/package" >"$work/upgrade.out" 2>&1 || step_failed "device upgrade"
+  grep -v '^progress' "$work/upgrade.out" || true
   kill "$scanner_pid" 2>/dev/null || true
   wait "$scanner_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -83,7 +87,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   machine="$scratch/machine"
   mkdir -p "$app"
   cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$app/"
-  start_services_simulator "$app" || true
+  start_services_simulator "$app" || exit 1
   card="$("$tools/updatedeck-virtual-card" "$machine" --app-dir "$app")"
   sed -i "s|^DevRoot=.*|DevRoot=$machine/dev|" "$app/Settings.ini"
   "$tools/virtual-scanner" --sys-root "$machine/sys" --dev-root "$machine/dev" \
@@ -95,7 +99,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cat <<EOF
 
 Started beside the desktop program (all stopped when it ends):
-  services simulator   on loopback (pid $sim_pid), account "demo", password demo1234
+  services simulator   on loopback (pid $SIM_PID), account "demo", password demo1234
   virtual card         $card
   virtual scanner      serial number 968390000105 on $machine/dev/ttyACM0 (pid $scanner_pid);
                        what it receives lands in $scratch/scanner-store/files
@@ -121,18 +125,20 @@ echo
 if start_services_simulator; then
   echo
   echo "\$ updatedeck-cli discover"
-  timeout 120 "$dist/updatedeck-cli" discover || echo "discover failed"
+  timeout 120 "$dist/updatedeck-cli" discover || step_failed discover
   echo
   echo "\$ updatedeck-cli owner --serial 968390000101"
-  timeout 120 "$dist/updatedeck-cli" owner --serial 968390000101 || echo "owner failed"
+  timeout 120 "$dist/updatedeck-cli" owner --serial 968390000101 || step_failed owner
   echo
   echo "\$ updatedeck-cli login --serial 968390000101 --password ********"
-  timeout 120 "$dist/updatedeck-cli" login --serial 968390000101 --password demo1234 </dev/null \
-    || echo "login failed"
+  timeout 120 "$dist/updatedeck-cli" login --serial 968390000101 --password demo1234 </dev/null ||
+    step_failed login
   echo
   echo "\$ updatedeck-cli catalogue --serial 968390000101 --password ******** --variant Sprinter+OBDII"
   timeout 120 "$dist/updatedeck-cli" catalogue --serial 968390000101 --password demo1234 \
-    --variant Sprinter+OBDII </dev/null || echo "catalogue failed"
+    --variant Sprinter+OBDII </dev/null || step_failed catalogue
+else
+  step_failed "the services simulator"
 fi
 echo
 
@@ -145,25 +151,27 @@ cp "$dist"/*.pem "$card_app/" 2>/dev/null || true
 card="$("$tools/updatedeck-virtual-card" "$scratch/machine" --serial 968390000110 \
   --password demo1234 --app-dir "$card_app")"
 echo "\$ updatedeck-cli drives    (with a virtual card)"
-"$dist/updatedeck-cli" --app-dir "$card_app" drives
+"$dist/updatedeck-cli" --app-dir "$card_app" drives || step_failed drives
 echo
 # The main job: sign in, load the catalogue and install it onto the card.
-if [ -n "$sim_pid" ]; then
+if sim_running; then
   echo "\$ updatedeck-cli download --serial 968390000105 --password ******** --card CARD"
   if timeout 300 "$dist/updatedeck-cli" --app-dir "$card_app" download --serial 968390000105 \
     --password demo1234 --card "$card" </dev/null 2>"$scratch/download.err"; then
     echo "On the card now:"
     (cd "$card" && find HB2 -type f | sort | head -n 40)
   else
-    echo "download failed:"
+    step_failed download
     tail -n 20 "$scratch/download.err"
   fi
   echo
+else
+  step_failed "download (no services simulator)"
 fi
 demo_scanner "$build_dir"
 echo
 # The main job in device mode: the same download sent to the virtual scanner.
-if [ -n "$sim_pid" ]; then
+if sim_running; then
   machine="$scratch/machine"
   sed -i "s|^DevRoot=.*|DevRoot=$machine/dev|" "$card_app/Settings.ini"
   "$tools/virtual-scanner" --sys-root "$machine/sys" --dev-root "$machine/dev" \
@@ -178,13 +186,21 @@ if [ -n "$sim_pid" ]; then
       echo "Received by the virtual scanner:"
       (cd "$scratch/scanner-store/files" && ls -l | tail -n +2 | head -n 40)
     else
-      echo "download --device failed:"
+      step_failed "download --device"
       tail -n 20 "$scratch/device.err"
     fi
   else
     echo "The virtual scanner did not start:"
     cat "$scratch/scanner.log"
+    step_failed "download --device"
   fi
   echo
+else
+  step_failed "download --device (no services simulator)"
 fi
 echo "To see the windows without a display: xvfb-run -a $dist/updatedeck"
+if [ ${#failed_steps[@]} -gt 0 ]; then
+  echo
+  printf 'Failed: %s\n' "${failed_steps[@]}" >&2
+  exit 1
+fi

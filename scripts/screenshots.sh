@@ -17,12 +17,9 @@ if [ ! -x "$build_dir/tools/updatedeck-screenshots" ]; then
 fi
 
 scratch="$(mktemp -d)"
-sim_pid=""
+source "$here/scripts/lib/services-sim.sh"
 cleanup() {
-  if [ -n "$sim_pid" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  sim_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -31,18 +28,8 @@ export NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 
 app="$scratch/app"
 cp -r "$build_dir/dist" "$app"
-"$build_dir/tools/updatedeck-services-sim" --app-dir "$app" --data-dir "$scratch/sim" \
-  --ready-file "$scratch/sim.ready" >"$scratch/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/sim.ready" ] && break
-  sleep 0.1
-done
-if [ ! -s "$scratch/sim.ready" ]; then
-  echo "The services simulator did not start:" >&2
-  cat "$scratch/sim.log" >&2
-  exit 1
-fi
+sim_start "$build_dir/tools/updatedeck-services-sim" "$scratch/sim.ready" "$scratch/sim.log" \
+  --app-dir "$app" --data-dir "$scratch/sim" || exit 1
 
 # A build with the leak checker reports the system libraries' leaks at exit; they are not ours.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"

@@ -89,32 +89,20 @@ drill_app_folder() {
 drill_start_sim() {
   local app="$1" data="$2"
   shift 2
-  drill_stop_sim
-  rm -f "$data.ready"
-  "$DRILL_TOOLS/updatedeck-services-sim" --app-dir "$app" --data-dir "$data" \
-    --ready-file "$data.ready" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 \
-    --download-port 0 "$@" >"$data.log" 2>&1 &
-  DRILL_SIM_PID=$!
-  for _ in $(seq 600); do
-    [ -s "$data.ready" ] && return 0
-    kill -0 "$DRILL_SIM_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "The services simulator did not start:" >&2
-  cat "$data.log" >&2
-  return 1
+  DRILL_SIM_PID=""
+  sim_start "$DRILL_TOOLS/updatedeck-services-sim" "$data.ready" "$data.log" --app-dir "$app" \
+    --data-dir "$data" "$@" || return 1
+  DRILL_SIM_PID="$SIM_PID"
 }
 
 drill_stop_sim() {
-  if [ -n "${DRILL_SIM_PID:-}" ]; then
-    drill_stop "$DRILL_SIM_PID"
-    DRILL_SIM_PID=""
-  fi
+  sim_stop
+  DRILL_SIM_PID=""
 }
 
 # drill_sim_running: true while the simulator started last has not ended.
 drill_sim_running() {
-  [ -n "${DRILL_SIM_PID:-}" ] && kill -0 "$DRILL_SIM_PID" 2>/dev/null
+  sim_running
 }
 
 # drill_card ROOT APP_DIR: a virtual card of the demo account's scanner, announced to APP_DIR;
@@ -250,6 +238,9 @@ drill_fresh_card() {
   find "$DRILL_CARD" -mindepth 1 -delete
   if [ -n "${1:-}" ]; then cp -R --preserve=timestamps "$1/." "$DRILL_CARD/"; fi
 }
+
+# The one way the scripts start the services simulator (sim_start, sim_stop, sim_running).
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/services-sim.sh"
 
 # The file system a drill's card is made of, where the drill makes one (DRILL_CARD_FS): tmpfs by
 # default, or exfat, an image on a loop device mounted with exfat-fuse as an SDXC card is

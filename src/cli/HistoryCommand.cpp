@@ -43,7 +43,10 @@ void PrintLine(const InstallRecord& record) {
                                   record.to,   ResultText(record)};
     std::string line;
     for (const std::string& field : fields) {
-        line += (line.empty() ? "" : "\t") + CliField(field);
+        if (!line.empty()) {
+            line += '\t';
+        }
+        line += CliField(field);
     }
     std::printf("%s\n", line.c_str());
 }

@@ -23,9 +23,11 @@ std::string CardText(const CardContentReport& report, const std::string& cardDri
 void PrintLine(const PackageOnCard& package, const char* state, const CardFileProblem* file) {
     std::string line = CliField(package.name) + "\t" + CliField(package.version) + "\t" + state;
     if (file) {
-        line += "\t" + CliField(file->path);
+        line += '\t';
+        line += CliField(file->path);
         if (!file->reason.empty()) {
-            line += "\t" + CliField(file->reason);
+            line += '\t';
+            line += CliField(file->reason);
         }
     }
     std::printf("%s\n", line.c_str());

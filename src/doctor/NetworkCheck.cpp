@@ -121,12 +121,12 @@ void NetworkCheck::CheckConfigBase(const std::string& name, const std::string& h
     if (inUse) {
         tableBody_ = reply.body;
     }
-    report_.Add({id,
-                 subject,
-                 DoctorStatus::Ok,
-                 texts_.Get("ReachedTls", {Milliseconds(reply.elapsedMs)}) +
-                     (inUse ? " " + texts_.Get("BaseInUse") : std::string()),
-                 {}});
+    std::string finding = texts_.Get("ReachedTls", {Milliseconds(reply.elapsedMs)});
+    if (inUse) {
+        finding += ' ';
+        finding += texts_.Get("BaseInUse");
+    }
+    report_.Add({id, subject, DoctorStatus::Ok, finding, {}});
 }
 
 void NetworkCheck::NoteDate(const ProbeReply& reply) {

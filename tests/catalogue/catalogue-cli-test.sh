@@ -5,28 +5,15 @@
 set -euo pipefail
 simulator="$1" cli="$2" dist="$3"
 work="$(mktemp -d)"
-sim_pid=""
-stop_simulator() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
-  sim_pid=""
-}
-trap 'stop_simulator; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
+trap 'sim_stop; rm -rf "$work"' EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
 printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 
 start_simulator() {
-  rm -f "$work/ready"
-  "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --country France \
-    --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" "$@" \
-    >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$work/ready" ] && return 0
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "simulator did not start"; cat "$work/sim.log"; exit 1
+  sim_start "$simulator" "$work/ready" "$work/sim.log" --country France --data-dir "$work/data" \
+    --app-dir "$work/app" "$@" || exit 1
 }
 
 # Runs the command; its output goes to $work/out.txt and its status to $status.
@@ -149,7 +136,7 @@ catalogue --serial 968390000105 --password wrong
 [ "$status" = 1 ] || { echo "wrong password: status $status"; exit 1; }
 
 echo "== Public package answered with code 405: an empty row 0"
-stop_simulator
+sim_stop
 start_simulator --soap-code queryLatestPublicSofts=405
 catalogue --serial 968390000105 --password demo1234
 sed -n 3p "$work/out.txt" | grep -qx "row${T}0${T}${T}${T}${T}${T}" || { cat "$work/out.txt"; exit 1; }

@@ -10,6 +10,7 @@ set -euo pipefail
 simulator="$1" cli="$2" virtual_card="$3" dist="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/drills/lib-exfat.sh"
+source "$here/../../scripts/lib/services-sim.sh"
 missing="$(drill_exfat_missing)"
 if [ -n "$missing" ]; then
   echo "skipped: an exFAT card cannot be made here: $missing"
@@ -17,9 +18,9 @@ if [ -n "$missing" ]; then
 fi
 
 work="$(mktemp -d)"
-sim_pid="" card=""
+card=""
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  sim_stop
   wait 2>/dev/null
   [ -n "$card" ] && drill_exfat_unmount "$work/card.img" "$card"
   rm -rf "$work"
@@ -29,12 +30,8 @@ mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
 printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 # Every package is held back a while before it is sent: the moment to pull the card.
-"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
-  --fault download:delay=800 --data-dir "$work/data" --app-dir "$work/app" \
-  --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.05; done
-[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
+sim_start "$simulator" "$work/ready" "$work/sim.log" --fault download:delay=800 \
+  --data-dir "$work/data" --app-dir "$work/app" || exit 1
 card="$("$virtual_card" "$work/machine" --app-dir "$work/app")"
 drill_exfat_mount "$work/card.img" 65536 "$card"
 

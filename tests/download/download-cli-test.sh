@@ -5,16 +5,13 @@
 set -euo pipefail
 simulator="$1" cli="$2" virtual_card="$3" dist="$4"
 work="$(mktemp -d)"
-sim_pid=""
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
+trap 'sim_stop; wait 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
 printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
-"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
-  --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.05; done
-[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
+sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" \
+  --app-dir "$work/app" || exit 1
 card="$("$virtual_card" "$work/machine" --app-dir "$work/app")"
 
 fail() { echo "$1"; echo "output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"; exit 1; }

@@ -8,9 +8,11 @@
 set -euo pipefail
 simulator="$1" cli="$2" scanner="$3" dist="$4"
 work="$(mktemp -d)"
-sim_pid="" scanner_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
+scanner_pid=""
 cleanup() {
-  for pid in $scanner_pid $sim_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  for pid in $scanner_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  sim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,18 +28,13 @@ grep -qx "DevRoot=$work/dev" "$app/Settings.ini"
 text() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$app/Langs/${3:-English}.ini" | head -1; }
 
 start_simulator() {
-  rm -f "$work/ready"
-  "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
-    --data-dir "$work/data" --app-dir "$app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 200); do [ -s "$work/ready" ] && return 0; sleep 0.05; done
-  echo "simulator did not start"; cat "$work/sim.log"; exit 1
+  sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" --app-dir "$app" ||
+    exit 1
 }
-stop_simulator() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; sim_pid=""; }
 # The simulator reads its catalogue when it starts; a version's package folders are changed
 # there (Leaf=NAME/VERSION below TQ_CORE/VEHICLES) and the package made anew.
 set_leaf() {
-  stop_simulator
+  sim_stop
   sed -i "/^Leaf=/d; /^\[Version.$1\]\$/a Leaf=$2" "$work/data/catalogue.ini"
   rm -f "$work/data/packages/$3"
   start_simulator

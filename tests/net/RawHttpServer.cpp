@@ -1,7 +1,6 @@
 #include "RawHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,20 +12,6 @@ namespace updatedeck::testing {
 namespace {
 
 constexpr auto kWaitLimit = std::chrono::seconds(20);
-
-int ListenLoopback(int& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 8);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
 
 std::size_t ContentLength(const std::string& head) {
     const std::string name = "\r\ncontent-length:";
@@ -40,28 +25,28 @@ std::size_t ContentLength(const std::string& head) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(std::string reply) : reply_(std::move(reply)) {
-    listener_ = ListenLoopback(port_);
+RawHttpServer::RawHttpServer(std::string reply) : reply_(std::move(reply)), listener_(0, 8) {
+    if (!listener_.listening()) {
+        ADD_FAILURE() << "the test server cannot listen: " << listener_.error();
+        return;
+    }
     thread_ = std::thread([this] { Serve(); });
 }
 
 RawHttpServer::~RawHttpServer() {
     stopping_ = true;
-    thread_.join();
-    close(listener_);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 std::string RawHttpServer::url(const std::string& object) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + object;
+    return "http://127.0.0.1:" + std::to_string(port()) + object;
 }
 
 void RawHttpServer::Serve() {
     while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (poll(&waiting, 1, 20) <= 0) {
-            continue;
-        }
-        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = listener_.Accept(std::chrono::milliseconds(20));
         if (client >= 0) {
             ++connections_;
             Handle(client);
@@ -107,10 +92,9 @@ std::vector<std::string> RawHttpServer::requests(std::size_t count) {
 }
 
 int ClosedPort() {
-    int port = 0;
-    const int fd = ListenLoopback(port);
-    close(fd);
-    return port;
+    const LoopbackListener listener(0, 1);
+    EXPECT_TRUE(listener.listening()) << "no free loopback port: " << listener.error();
+    return listener.port();
 }
 
 SplitRequest Split(const std::string& request) {

@@ -7,9 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
+
 namespace updatedeck::testing {
 
-// A loopback listener that records the exact bytes of each request (head and Content-Length
+// A loopback server that records the exact bytes of each request (head and Content-Length
 // body) and answers with a canned reply, or closes without one when the reply is empty.
 class RawHttpServer {
   public:
@@ -18,7 +20,7 @@ class RawHttpServer {
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     std::string url(const std::string& object = "/") const;
     // Waits (with a generous limit) for `count` requests and returns all recorded so far.
     std::vector<std::string> requests(std::size_t count = 1);
@@ -29,8 +31,7 @@ class RawHttpServer {
     void Handle(int client);
 
     std::string reply_;
-    int listener_ = -1;
-    int port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> connections_{0};
     std::mutex mutex_;
@@ -39,7 +40,7 @@ class RawHttpServer {
     std::thread thread_;
 };
 
-// A loopback port that nothing listens on.
+// A loopback port that nothing listens on (a test fails when none is free).
 int ClosedPort();
 
 // Splits a recorded request into its head (up to the blank line) and its body.

@@ -7,10 +7,11 @@
 set -euo pipefail
 simulator="$1" cli="$2" card_tool="$3" scanner="$4" dist="$5"
 work="$(mktemp -d)"
-sim_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
 scanner_pid=""
 cleanup() {
-  for pid in $scanner_pid $sim_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  for pid in $scanner_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  sim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,16 +26,8 @@ sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^M
   "$app/Settings.ini"
 grep -qx "DevRoot=$work/dev" "$app/Settings.ini"
 
-"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 \
-  --data-dir "$work/data" --app-dir "$app" --ready-file "$work/ready" \
-  --taken Qinu978190000653 --taken 'Qinu978190000653?' --log-requests >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 400); do
-  [ -s "$work/ready" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.log"; exit 1; }
-  sleep 0.05
-done
-[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
+sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" --app-dir "$app" \
+  --taken Qinu978190000653 --taken 'Qinu978190000653?' --log-requests || exit 1
 
 text() { sed -n "/^\[$1\]/,/^\[/s/^$2=//p" "$app/Langs/English.ini" | head -1; }
 # login ARGS... : runs the command with no terminal, gives its exit status in $status.

@@ -1,6 +1,7 @@
 #include "RecordingProxy.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -71,30 +72,26 @@ void Relay(int a, int b, const std::atomic<bool>& stopping) {
 }  // namespace
 
 RecordingProxy::RecordingProxy() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 16);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    if (!listener_.listening()) {
+        ADD_FAILURE() << "the proxy cannot listen: " << listener_.error();
+        return;
+    }
     acceptor_ = std::thread([this] { Accept(); });
 }
 
 RecordingProxy::~RecordingProxy() {
     stopping_ = true;
-    acceptor_.join();
+    if (acceptor_.joinable()) {
+        acceptor_.join();
+    }
     for (std::thread& connection : connections_) {
         connection.join();
     }
-    close(listener_);
 }
 
 std::string RecordingProxy::Url(const std::string& userinfo) const {
     return "http://" + (userinfo.empty() ? "" : userinfo + "@") +
-           "127.0.0.1:" + std::to_string(port_);
+           "127.0.0.1:" + std::to_string(port());
 }
 
 std::vector<std::string> RecordingProxy::Heads() const {
@@ -109,11 +106,7 @@ void RecordingProxy::Record(const std::string& head) {
 
 void RecordingProxy::Accept() {
     while (!stopping_) {
-        pollfd wanted{listener_, POLLIN, 0};
-        if (poll(&wanted, 1, kPollMs) <= 0) {
-            continue;
-        }
-        const int client = accept(listener_, nullptr, nullptr);
+        const int client = listener_.Accept(std::chrono::milliseconds(kPollMs));
         if (client >= 0) {
             connections_.emplace_back([this, client] { Serve(client); });
         }

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
+
 namespace updatedeck::testing {
 
 // A loopback HTTP proxy that records the head of every request it is sent (the CONNECT line of
@@ -18,7 +20,7 @@ class RecordingProxy {
     RecordingProxy(const RecordingProxy&) = delete;
     RecordingProxy& operator=(const RecordingProxy&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     // "http://[userinfo@]127.0.0.1:port"
     std::string Url(const std::string& userinfo = {}) const;
     std::vector<std::string> Heads() const;
@@ -28,8 +30,7 @@ class RecordingProxy {
     void Serve(int client);
     void Record(const std::string& head);
 
-    int listener_ = -1;
-    int port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> heads_;

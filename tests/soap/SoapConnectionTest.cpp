@@ -14,6 +14,7 @@
 #include "SimFixture.h"
 #include "catalogue/OrderedCalls.h"
 #include "soap/GsoapServiceClient.h"
+#include "support/LoopbackListener.h"
 
 namespace updatedeck {
 namespace {
@@ -23,6 +24,8 @@ using testing::TestServer;
 using testing::TestSoapSettings;
 
 const SoapAccount kAlice{"10001", "tok-alice"};
+// How long the servers below wait for a connection before they look whether to stop.
+constexpr std::chrono::milliseconds kAcceptWait{50};
 
 // Tells connections apart by the client's port, which stays the same for a connection's life.
 class ConnectionCounter {
@@ -115,24 +118,21 @@ int ConnectTo(int port) {
 class CountingRelay {
   public:
     explicit CountingRelay(int target) : target_(target) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        listen(listener_, 16);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        if (listener_.listening()) {
+            thread_ = std::thread([this] { Serve(); });
+        }
     }
     ~CountingRelay() {
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
+        stopping_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
+    const testing::LoopbackListener& listener() const { return listener_; }
     SoapTarget Target() const {
-        return {"https://127.0.0.1:" + std::to_string(port_) + "/services/productService", true};
+        return {
+            "https://127.0.0.1:" + std::to_string(listener_.port()) + "/services/productService",
+            true};
     }
     int connections() const { return connections_; }
 
@@ -140,10 +140,10 @@ class CountingRelay {
     void Serve() {
         std::vector<std::thread> pumps;
         std::vector<int> sockets;
-        while (true) {
-            const int client = accept(listener_, nullptr, nullptr);
+        while (!stopping_) {
+            const int client = listener_.Accept(kAcceptWait);
             if (client < 0) {
-                break;
+                continue;
             }
             ++connections_;
             const int server = ConnectTo(target_);
@@ -167,8 +167,8 @@ class CountingRelay {
     }
 
     int target_;
-    int listener_ = -1;
-    int port_ = 0;
+    testing::LoopbackListener listener_;
+    std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;
 };
@@ -186,6 +186,7 @@ TEST(SoapConnections, ConnectionsOpenedAheadAreTheOnesTheWorkersUse) {
     const std::string direct = sim.Target().endpoint;  // https://127.0.0.1:PORT/...
     const std::size_t portAt = direct.rfind(':') + 1;
     CountingRelay relay(std::stoi(direct.substr(portAt, direct.find('/', portAt) - portAt)));
+    ASSERT_TRUE(relay.listener().listening()) << relay.listener().error();
     SoapSettings settings = TestSoapSettings();
     settings.certificateFile = pki.clientPem;
     settings.caFile = pki.caFile;
@@ -225,35 +226,30 @@ TEST(SoapConnections, AServerThatClosesAfterEachAnswerIsStillServed) {
 // as the client sends.
 class DroppingServer {
   public:
-    explicit DroppingServer(std::string answer) : answer_(std::move(answer)) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        listen(listener_, 8);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+    explicit DroppingServer(std::string answer) : answer_(std::move(answer)), listener_(0, 8) {
+        if (listener_.listening()) {
+            thread_ = std::thread([this] { Serve(); });
+        }
     }
     ~DroppingServer() {
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
+        stopping_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
+    const testing::LoopbackListener& listener() const { return listener_; }
     std::string Url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/services/test";
+        return "http://127.0.0.1:" + std::to_string(listener_.port()) + "/services/test";
     }
     int connections() const { return connections_; }
 
   private:
     void Serve() {
         std::vector<std::thread> handlers;
-        while (true) {
-            const int client = accept(listener_, nullptr, nullptr);
+        while (!stopping_) {
+            const int client = listener_.Accept(kAcceptWait);
             if (client < 0) {
-                break;
+                continue;
             }
             ++connections_;
             handlers.emplace_back([this, client] {
@@ -295,8 +291,8 @@ class DroppingServer {
     }
 
     std::string answer_;
-    int listener_ = -1;
-    int port_ = 0;
+    testing::LoopbackListener listener_;
+    std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;
 };
@@ -305,6 +301,7 @@ TEST(SoapConnections, AKeptConnectionTheServerDroppedIsOpenedAgainWithoutCosting
     DroppingServer server(testing::ReplyEnvelope(
         "<ns1:getUserInfoBySerialNoResponse><return><code>0</code><userName>alice</userName>"
         "</return></ns1:getUserInfoBySerialNoResponse>"));
+    ASSERT_TRUE(server.listener().listening()) << server.listener().error();
     GsoapServiceClient client(TestSoapSettings());
     for (int call = 1; call <= 3; ++call) {
         SCOPED_TRACE(call);

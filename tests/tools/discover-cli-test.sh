@@ -5,9 +5,9 @@
 set -euo pipefail
 simulator="$1" cli="$2" dist="$3"
 work="$(mktemp -d)"
-sim_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
 cleanup() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  sim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -16,17 +16,10 @@ cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
 echo "[url]
 login=http://stale" > "$work/app/UrlXiaFa.ini"
 
-"$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 --country France \
-  --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/ready" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.log"; exit 1; }
-  sleep 0.05
-done
-[ -s "$work/ready" ] || { echo "simulator did not start"; cat "$work/sim.log"; exit 1; }
-global_port="$(sed -n 's/^global=//p' "$work/ready")"
-download_port="$(sed -n 's/^download=//p' "$work/ready")"
+sim_start "$simulator" "$work/ready" "$work/sim.log" --country France --data-dir "$work/data" \
+  --app-dir "$work/app" || exit 1
+global_port="$(sim_port global)"
+download_port="$(sim_port download)"
 
 "$cli" --app-dir "$work/app" discover >"$work/out.txt"
 cat "$work/out.txt"
@@ -45,7 +38,7 @@ grep -q "config_no=1.0.1" "$work/app/UrlXiaFa.ini"
 ! grep -q "stale" "$work/app/UrlXiaFa.ini"
 
 # With the services gone, the next start deletes the table and finds nothing.
-kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
+sim_stop
 if "$cli" --app-dir "$work/app" discover >"$work/out2.txt"; then
   echo "discover succeeded without services"; exit 1
 fi

@@ -8,12 +8,8 @@
 set -euo pipefail
 simulator="$1" cli="$2" dist="$3"
 work="$(mktemp -d)"
-sim_pid=""
-stop_simulator() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
-  sim_pid=""
-}
-trap 'stop_simulator; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
+trap 'sim_stop; rm -rf "$work"' EXIT
 
 # start_simulator [OPTIONS...]: a simulator on free ports, set up in the program folder.
 start_simulator() {
@@ -23,15 +19,8 @@ start_simulator() {
   : >"$work/mountinfo"
   sed -i -e "s|^SysRoot=.*|SysRoot=$work/sys|" -e "s|^DevRoot=.*|DevRoot=$work/dev|" \
     -e "s|^MountInfo=.*|MountInfo=$work/mountinfo|" "$work/app/Settings.ini"
-  "$simulator" --geo-port 0 --china-port 0 --global-port 0 --services-port 0 --download-port 0 \
-    --data-dir "$work/data" --app-dir "$work/app" --ready-file "$work/ready" "$@" >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$work/ready" ] && return 0
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "simulator did not start"; cat "$work/sim.log"; exit 1
+  sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" \
+    --app-dir "$work/app" "$@" || exit 1
 }
 
 start_simulator
@@ -48,7 +37,7 @@ jq -e '.status == 0 and (.checks | length) > 10 and
   { echo "malformed document"; cat "$work/out.json"; exit 1; }
 # The lines and the document say the same.
 [ "$(wc -l <"$work/out.txt")" = "$(jq '.checks | length' "$work/out.json")" ]
-stop_simulator
+sim_stop
 
 start_simulator --tls-fault expired
 status=0
@@ -57,7 +46,7 @@ status=0
 jq -e '[.checks[] | select(.id == "network.config.global")][0] |
        .status == "FAIL" and (.finding | contains("certificate has expired"))' \
   "$work/expired.json" >/dev/null || { echo "expired certificate not named"; cat "$work/expired.json"; exit 1; }
-stop_simulator
+sim_stop
 
 # A service that cannot be reached points to the check; a refused answer would not.
 status=0
