@@ -24,8 +24,8 @@
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
-#include "ComboBoxAccessible.h"
 #include "CSystemCheckDlg.h"
+#include "ComboBoxAccessible.h"
 #include "DeviceChangeWatch.h"
 #include "InitCover.h"
 #include "MainWindowCardCheck.h"
@@ -39,7 +39,7 @@
 #include "app/LanguageList.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/CatalogueQueries.h"
-#include "catalogue/CatalogueTexts.h"
+#include "catalogue/CatalogueStart.h"
 #include "catalogue/SerialBox.h"
 
 namespace updatedeck {
@@ -156,8 +156,6 @@ CUpdateDeckDlg::CUpdateDeckDlg(AppContext& context, MainWindowParts parts, QWidg
 
 CUpdateDeckDlg::~CUpdateDeckDlg() {
     qApp->removeEventFilter(this);
-    // The list empties itself as the controls go; this window is no longer there to count.
-    list_->model()->disconnect(this);
     if (download_) {
         download_->Stop();
     }
@@ -198,13 +196,7 @@ void CUpdateDeckDlg::BuildControls() {
     for (QLabel* label : {serialLabel_, deviceLine_, progressText_, countLabel_}) {
         label->setTextFormat(Qt::PlainText);
     }
-    listOutput_ = std::make_unique<QtCatalogueList>(list_);
-    for (const auto rowsChanged :
-         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(list_->model(), rowsChanged, this, &CUpdateDeckDlg::UpdateCountLabel);
-    }
-    connect(list_->model(), &QAbstractItemModel::modelReset, this,
-            &CUpdateDeckDlg::UpdateCountLabel);
+    listOutput_ = std::make_unique<QtCatalogueList>(list_, countLabel_);
     downloadButton_ = new QPushButton(this);
     downloadButton_->setObjectName("1001");
     quitButton_ = new QPushButton(this);
@@ -307,12 +299,9 @@ void CUpdateDeckDlg::Open() {
         context_.session, context_.settings,
         CatalogueOpeningParts{*parts_.messages, parts_.soap, parts_.historiesInFlight});
     ApplyTexts();
-    if (!catalogue_->MakeWorkingFolders()) {
+    if (!InitialLoad()) {
         return;
     }
-    list_->SetLabelEditing(true);
-    ApplyVariantLayout();
-    InitialLoad();
     if (parts_.prefetch) {
         StartPrefetch();
     }
@@ -365,20 +354,6 @@ void CUpdateDeckDlg::ApplyTexts() {
     }
 }
 
-// The label counts the rows the list shows, also while a load fills it and after a variant
-// change empties it. The loads' own numbers count the catalogue's positions, skipped entries
-// included, so they would claim rows that are not there.
-void CUpdateDeckDlg::UpdateCountLabel() {
-    if (!catalogue_) {
-        return;
-    }
-    const LanguageTexts& texts = catalogue_->texts();
-    CatalogueTexts count;
-    count.softwareTotal = texts.Get(kSection, "SoftwareTotal");
-    count.softwareNum = texts.Get(kSection, "SoftwareNum");
-    countLabel_->setText(ToQString(CountLabelText(count, list_->rowCount())));
-}
-
 // A version list ends with a comma, so its last piece is empty: offered, it would let a user
 // blank the version a run installs.
 void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
@@ -391,8 +366,8 @@ void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
     }
 }
 
-void CUpdateDeckDlg::ApplyVariantLayout() {
-    const VariantLayout layout = catalogue_->Layout();
+void CUpdateDeckDlg::ApplyVariantLayout(const CatalogueStartResult& start) {
+    const VariantLayout& layout = start.layout;
     for (auto& [id, button] : radios_) {
         button->hide();
     }
@@ -400,11 +375,10 @@ void CUpdateDeckDlg::ApplyVariantLayout() {
         radios_[shown.radio]->setText(ToQString(shown.caption));
         radios_[shown.radio]->show();
     }
-    // 1071 is checked at the opening in every layout, also when it is hidden.
-    radios_[VariantRadio::BenzObd]->setChecked(true);
-    checkedRadio_ = VariantRadio::BenzObd;
-    catalogue_->model().SetObdMode(true);
-    FillCombinationBox();
+    // The radio is checked also when it is hidden.
+    radios_[start.variant.checkedRadio]->setChecked(true);
+    checkedRadio_ = start.variant.checkedRadio;
+    ShowCombination(start.combination);
     variantLabel_->setVisible(layout.combinationShown);
     combinationBox_->setVisible(layout.combinationShown);
     deviceLine_->setVisible(layout.deviceLineShown);
@@ -412,8 +386,7 @@ void CUpdateDeckDlg::ApplyVariantLayout() {
         box->setVisible(layout.languageCheckBoxesShown);
     }
     // Ticking a box adds its language to the selection, as a click would.
-    for (const std::string& lanId :
-         catalogue_->OpeningVariant(VariantRadio::BenzObd).languageSelection) {
+    for (const std::string& lanId : start.variant.languageSelection) {
         if (QCheckBox* box = languageCheckBox(std::stoi(lanId))) {
             box->setChecked(true);
         }
@@ -422,8 +395,11 @@ void CUpdateDeckDlg::ApplyVariantLayout() {
 }
 
 void CUpdateDeckDlg::FillCombinationBox() {
+    ShowCombination(catalogue_->Combination(catalogue_->model().obdMode()));
+}
+
+void CUpdateDeckDlg::ShowCombination(const CombinationBox& box) {
     combinationBox_->clear();
-    const CombinationBox box = catalogue_->Combination(catalogue_->model().obdMode());
     for (const std::string& item : box.items) {
         combinationBox_->addItem(ToQString(item));
     }
@@ -487,40 +463,49 @@ SignedInTarget CUpdateDeckDlg::InstalledTarget() const {
     return target;
 }
 
-void CUpdateDeckDlg::InitialLoad() {
-    const SessionState& session = context_.session;
+// The opening's steps and their order are the catalogue's; the window shows each result as it
+// comes, and adds its scanner: the port looked for before the serial box is chosen, the link
+// checked once the list is loaded.
+bool CUpdateDeckDlg::InitialLoad() {
+    CatalogueStartShow show{.output = {*listOutput_, *listOutput_}};
+    show.variantDecided = [this](const CatalogueStartResult& start) {
+        list_->SetLabelEditing(true);
+        ApplyVariantLayout(start);
+        MakeFlows();
+        deviceLine_->setFont(MainWindowDevice::DeviceLineFont());
+    };
+    show.slowSteps = [this](const std::function<void()>& steps) {
+        busy_ = true;
+        RunCovered(this, context_.session.appDir, steps);
+        busy_ = false;
+    };
+    show.beforeSerialBox = [this] { device_->FindPort(); };
+    show.serialBoxChosen = [this](const SerialBoxChoice& choice) {
+        RunOnThreadOf(this, [&] { FillSerialBox(choice); });
+    };
+    if (context_.session.deviceConnected) {
+        show.afterLoad = [this] {
+            const MainDeviceCheckResult result = device_->Opening(deviceState_);
+            RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
+        };
+    }
+    const CatalogueStartResult start =
+        StartCatalogue(*catalogue_, VariantRadio::BenzObd, InstalledTarget(), show);
+    if (!start.opened()) {
+        return false;
+    }
+    if (deviceCheckPending_) {
+        deviceTimer_->start();
+    }
+    return true;
+}
+
+void CUpdateDeckDlg::MakeFlows() {
     device_ = std::make_unique<MainWindowDevice>(context_, parts_, *this, catalogue_->texts());
     download_ =
         std::make_unique<MainWindowDownload>(context_, parts_, *this, *device_, *catalogue_);
     cardCheck_ = std::make_unique<MainWindowCardCheck>(context_, *parts_.messages, *this,
                                                        catalogue_->texts());
-    deviceLine_->setFont(MainWindowDevice::DeviceLineFont());
-    list_->setRowCount(0);
-    const VariantState variant = CurrentVariant();
-    const bool deviceMode = session.deviceConnected;
-    SerialBoxChoice choice;
-    if (!deviceMode) {
-        choice = catalogue_->OpeningSerial();  // no service call in card mode
-        FillSerialBox(choice);
-    }
-    const SignedInTarget target = InstalledTarget();
-    busy_ = true;
-    RunCovered(this, session.appDir, [this, deviceMode, variant, target, &choice] {
-        device_->FindPort();
-        if (deviceMode) {
-            choice = catalogue_->OpeningSerial();
-            RunOnThreadOf(this, [&] { FillSerialBox(choice); });
-        }
-        ListLoadOnWorker(choice.loadSerial, variant, target);
-        if (deviceMode) {
-            const MainDeviceCheckResult result = device_->Opening(deviceState_);
-            RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
-        }
-    });
-    busy_ = false;
-    if (deviceCheckPending_) {
-        deviceTimer_->start();
-    }
 }
 
 void CUpdateDeckDlg::FillSerialBox(const SerialBoxChoice& choice) {

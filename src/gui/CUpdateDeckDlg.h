@@ -42,6 +42,8 @@ class CatalogueQueries;
 class MessageSink;
 class QtCatalogueList;
 struct SerialBoxChoice;
+struct CatalogueStartResult;
+struct CombinationBox;
 class MainWindowCardCheck;
 class MainWindowDevice;
 class MainWindowDownload;
@@ -118,16 +120,17 @@ class CUpdateDeckDlg : public QDialog,
     void languageToggled(int lanId, bool checked);
     void checkDevice();
     void FillChoices(int row, QStringList& choices);
-    void UpdateCountLabel();
 
   private:
     void BuildControls();
     void BuildVariantControls();
     void PlaceControls();
     void ApplyTexts();
-    void ApplyVariantLayout();
+    void ApplyVariantLayout(const CatalogueStartResult& start);
     void FillCombinationBox();
-    void InitialLoad();
+    void ShowCombination(const CombinationBox& box);
+    bool InitialLoad();
+    void MakeFlows();
     void ListLoadOnWorker(const std::string& serial, const VariantState& variant,
                           const SignedInTarget& target);
     SignedInTarget InstalledTarget() const;

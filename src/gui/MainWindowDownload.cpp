@@ -12,9 +12,7 @@
 #include "app/AppContext.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueOpening.h"
-#include "download/CardRunPreparation.h"
-#include "download/DeviceRunPreparation.h"
-#include "download/DownloadLanguages.h"
+#include "download/RunPreparation.h"
 #include "storage/RemovableDrives.h"
 
 namespace updatedeck {
@@ -28,26 +26,37 @@ MainWindowDownload::~MainWindowDownload() {
     Stop();
 }
 
+// Every guard of a press is the preparation's; the window lends it the card chooser and the
+// scanner's link, and shows its refusal.
 void MainWindowDownload::Start() {
-    if (!done_ || !LanguageChosen()) {
+    if (!done_) {
         return;
     }
-    if (context_.session.deviceConnected) {
-        StartDeviceDownload();
+    const RunMode mode = context_.session.deviceConnected ? RunMode::Device : RunMode::Card;
+    RunPreparationSteps steps;
+    if (mode == RunMode::Card) {
+        steps.offerCard = [this] {
+            return CardOffer{ChooseCard() ? context_.session.cardDrive : ""};
+        };
     } else {
-        StartCardDownload();
+        steps.scannerSerial = [this] { return window_.deviceState().deviceSerialNo; };
+        steps.link = &device_.link();
+        steps.blocking = [this](const std::function<void()>& work) { window_.RunBusy(work); };
     }
-}
-
-// A run without a language would install nothing and still report success.
-bool MainWindowDownload::LanguageChosen() const {
-    if (RunHasLanguage(window_.CurrentVariant(), !context_.session.deviceConnected)) {
-        return true;
-    }
+    const RunRequest request{.mode = mode,
+                             .variant = window_.CurrentVariant(),
+                             .serialText = ToStdString(window_.serialBox()->currentText())};
     const LanguageTexts& texts = catalogue_.texts();
-    parts_.messages->ShowMessage(texts.Get("UpdateDeckDlg", "NoLanguageChosen"),
-                                 texts.Get("UpdateDeckDlg", "MessageBoxHint"));
-    return false;
+    const RunReadiness readiness =
+        RunPreparation(context_.session, texts, std::move(steps)).Prepare(request);
+    if (!readiness.ready()) {
+        if (!readiness.refused->reason.empty()) {
+            parts_.messages->ShowMessage(readiness.refused->reason,
+                                         texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+        }
+        return;
+    }
+    StartRun(mode);
 }
 
 bool MainWindowDownload::ChooseCard() {
@@ -60,24 +69,6 @@ bool MainWindowDownload::ChooseCard() {
     CUsbSelectDiskDlg chooser(context_.session, *drives, parts_.messages, &window_);
     chooser.Open();
     return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
-}
-
-void MainWindowDownload::StartCardDownload() {
-    if (!ChooseCard() || !PrepareCardRun(context_.session, catalogue_.texts(), *parts_.messages)) {
-        return;
-    }
-    StartRun(RunMode::Card);
-}
-
-void MainWindowDownload::StartDeviceDownload() {
-    ClearEarlierRunFiles(context_.session.appDir);
-    const std::string serialText = ToStdString(window_.serialBox()->currentText());
-    const std::string deviceSerialNo = window_.deviceState().deviceSerialNo;
-    DeviceRunCheck check = DeviceRunCheck::NoLink;
-    window_.RunBusy([&] { check = PrepareDeviceRun(device_.link(), deviceSerialNo, serialText); });
-    if (check == DeviceRunCheck::Ready) {
-        StartRun(RunMode::Device);
-    }
 }
 
 RunChoice MainWindowDownload::Choice(RunMode mode) const {

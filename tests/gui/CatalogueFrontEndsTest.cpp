@@ -1,7 +1,9 @@
 // The main window and `updatedeck-cli catalogue` open the same catalogue against one services
 // simulator, each in a program folder of its own: the language cache files they leave and the
 // messages they show must be the same.
+#include <sys/wait.h>
 #include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,12 +108,13 @@ class CatalogueFrontEnds : public GuiFixture {
     }
 
     // The command, signed in with the demo account's password; its standard error.
-    std::vector<std::string> RunCli(const TempDir& folder) {
+    std::vector<std::string> RunCli(const TempDir& folder, int status) {
         const std::string command = std::string("'") + UPDATEDECK_CLI_BINARY + "' --app-dir '" +
                                     folder.path() + "' catalogue --serial " + kSerial +
                                     " --password " + sim::SimAccounts::kDemoPassword + " >'" +
                                     folder.file("out.txt") + "' 2>'" + folder.file("err.txt") + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << folder.read("err.txt");
+        const int waited = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(waited) && WEXITSTATUS(waited) == status) << folder.read("err.txt");
         return Lines(folder.read("err.txt"));
     }
 
@@ -124,8 +127,9 @@ TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
         const char* what;
         int publicCode;  // the public load's answer; 0: the normal one
         std::size_t messages;
+        int cliStatus;  // a load that a query left short is no success
     };
-    const Case cases[] = {{"a normal opening", 0, 0}, {"the public load refused", 500, 1}};
+    const Case cases[] = {{"a normal opening", 0, 0, 0}, {"the public load refused", 500, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.publicCode != 0) {
@@ -136,7 +140,7 @@ TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
         PrepareFolder(windowFolder);
         PrepareFolder(cliFolder);
         const std::vector<std::string> windowMessages = OpenWindow(windowFolder);
-        const std::vector<std::string> cliMessages = RunCli(cliFolder);
+        const std::vector<std::string> cliMessages = RunCli(cliFolder, c.cliStatus);
 
         const auto windowFiles = CacheFiles(windowFolder.path());
         EXPECT_FALSE(windowFiles.empty()) << "the load writes the histories it read";
