@@ -11,6 +11,8 @@
 #include "catalogue/VariantLayout.h"
 #include "download/DownloadKind.h"
 #include "download/DownloadLanguages.h"
+#include "download/RunPreparation.h"
+#include "support/TempDir.h"
 
 namespace updatedeck {
 namespace {
@@ -87,6 +89,46 @@ TEST(DownloadRules, ARunNeedsALanguage) {
         variant.combinationText = c.combination;
         variant.languageSelection = c.selection;
         EXPECT_EQ(RunHasLanguage(variant, c.cardRun), c.hasLanguage);
+    }
+}
+
+// --languages names the boxes by their captions or by any name the combination box knows for
+// their language, in the order given; each box counts once.
+TEST(DownloadRules, LanguageOptionNamesTheBoxes) {
+    struct Case {
+        const char* names;
+        std::vector<std::string> selection;
+        int status;  // 0: taken; else the refusal's
+    };
+    const Case cases[] = {
+        {"Deutsch,English", {"1", "1001"}, 0},
+        {"German,Deutsch", {"1"}, 0},
+        {"Portuguese", {"6"}, 0},  // the box's caption
+        {"Português,Русский", {"6", "3"}, 0},
+        {"Klingon", {}, 2},
+        {"German,Klingon", {}, 2},
+        {"", {}, 1},  // ticks nothing: no language is chosen
+    };
+    testing::TempDir app;
+    const LanguageTexts texts(LanguageFile(UPDATEDECK_DATA_DIR, "English"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        SessionState session;
+        session.appDir = app.path();
+        RunRequest request;
+        request.variant.layout = VariantLayoutKind::CheckBoxes;
+        request.variant.languageSelection = {"1001"};
+        request.languages = c.names;
+        // No card is offered: a run that passes the language steps ends there.
+        const RunReadiness readiness = RunPreparation(session, texts, {}).Prepare(request);
+        ASSERT_FALSE(readiness.ready());
+        EXPECT_EQ(readiness.refused->status, c.status == 0 ? 1 : c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(readiness.refused->reason, "") << "refused only for the missing card";
+            EXPECT_EQ(readiness.variant.languageSelection, c.selection);
+        } else {
+            EXPECT_NE(readiness.refused->reason, "");
+        }
     }
 }
 
