@@ -56,7 +56,7 @@ void MainWindowDownload::Start() {
         }
         return;
     }
-    StartRun(mode);
+    StartRun({mode, request.serialText, readiness.variant});
 }
 
 bool MainWindowDownload::ChooseCard() {
@@ -71,11 +71,8 @@ bool MainWindowDownload::ChooseCard() {
     return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
 }
 
-RunChoice MainWindowDownload::Choice(RunMode mode) const {
-    return {mode, ToStdString(window_.serialBox()->currentText()), window_.CurrentVariant()};
-}
-
-void MainWindowDownload::StartRun(RunMode mode) {
+void MainWindowDownload::StartRun(const RunChoice& choice) {
+    const RunMode mode = choice.mode;
     if (thread_.joinable()) {
         thread_.join();  // the earlier run has ended; only its thread is left
     }
@@ -89,8 +86,7 @@ void MainWindowDownload::StartRun(RunMode mode) {
             device_.link(), DeviceUi{*runView_, *runView_, window_, device_.ui().texts}});
     }
     frontEnd.transport = parts_.transport;
-    run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, Choice(mode),
-                                                 std::move(frontEnd));
+    run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, choice, std::move(frontEnd));
     window_.SetControlsEnabled(false);
     done_ = false;
     thread_ = std::jthread([this, mode] {

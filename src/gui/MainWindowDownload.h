@@ -37,8 +37,7 @@ class MainWindowDownload {
 
   private:
     bool ChooseCard();
-    RunChoice Choice(RunMode mode) const;
-    void StartRun(RunMode mode);
+    void StartRun(const RunChoice& choice);
 
     AppContext& context_;
     const MainWindowParts& parts_;

@@ -2,6 +2,7 @@
 // simulator, each in a program folder of its own: the language cache files they leave and the
 // messages they show must be the same.
 #include <sys/wait.h>
+#include <QLabel>
 #include <QTest>
 
 #include <cstdlib>
@@ -77,8 +78,9 @@ class CatalogueFrontEnds : public GuiFixture {
         WriteStoredLanguage(folder.path(), "English");
     }
 
-    // The window signed in as the demo account, opened as after a login; its messages.
-    std::vector<std::string> OpenWindow(const TempDir& folder) {
+    // The window signed in as the demo account, opened as after a login; its messages and its
+    // count label.
+    std::vector<std::string> OpenWindow(const TempDir& folder, std::string& count) {
         folder.write("UrlXiaFa.ini", testing::UrlTableFile(*simulator));
         ProcessUrlTable().Load(folder.file("UrlXiaFa.ini"));
         AppContext context;
@@ -98,6 +100,7 @@ class CatalogueFrontEnds : public GuiFixture {
         parts.watchDevices = false;
         CUpdateDeckDlg window(context, parts);
         window.Open();
+        count = window.countLabel()->text().toStdString();
         // Written as the terminal writes them, so the two lists compare line by line.
         std::vector<std::string> lines;
         for (const RecordingMessageSink::Message& message : messages.messages()) {
@@ -122,7 +125,7 @@ class CatalogueFrontEnds : public GuiFixture {
     std::unique_ptr<sim::ServicesSimulator> simulator;
 };
 
-TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
+TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessagesAndCount) {
     struct Case {
         const char* what;
         int publicCode;  // the public load's answer; 0: the normal one
@@ -139,8 +142,12 @@ TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
         TempDir cliFolder;
         PrepareFolder(windowFolder);
         PrepareFolder(cliFolder);
-        const std::vector<std::string> windowMessages = OpenWindow(windowFolder);
+        std::string windowCount;
+        const std::vector<std::string> windowMessages = OpenWindow(windowFolder, windowCount);
         const std::vector<std::string> cliMessages = RunCli(cliFolder, c.cliStatus);
+        const std::vector<std::string> out = Lines(cliFolder.read("out.txt"));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), "count\t" + windowCount) << "both show the engine's count";
 
         const auto windowFiles = CacheFiles(windowFolder.path());
         EXPECT_FALSE(windowFiles.empty()) << "the load writes the histories it read";
