@@ -57,27 +57,29 @@ void SetRow(CatalogueListView& list, int row, const std::array<std::string, 4>& 
 
 }  // namespace
 
-void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanId,
-                                           CatalogueOutput output,
-                                           const InstalledColumn& installed) {
+CatalogueOutcome CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanId,
+                                                       CatalogueOutput output,
+                                                       const InstalledColumn& installed) {
+    constexpr const char* kOperation = "queryLatestPublicSofts";
     const LatestPublicSoftsRequest request{
         serial, uiLanId == kChineseLanId ? kChineseLanId : kEnglishLanId, kEnglishLanId};
     const auto reply = services_.soap.QueryLatestPublicSofts(LatestPublicSoftsTarget(session_.urls),
                                                              session_.account, request);
     if (!reply.outcome.succeeded) {
         ReportFailedCall(reply.outcome, session_, services_.messages);
-        return;
+        return {{FailedQuery(kOperation, reply.outcome)}};
     }
     if (reply.value.code == kServerErrorCode) {
         services_.messages.ShowMessage(session_.texts.serverError, session_.texts.messageBoxHint);
-        return;
+        return {{RefusedQuery(kOperation, kServerErrorCode)}};
     }
     if (reply.value.code == kNoPublicSoftCode) {
         InsertListRow(model_, output.list, 0, 0);
-        return;
+        ShowRowCount(output, session_.texts);
+        return {};
     }
     if (reply.value.code != 0) {
-        return;
+        return {};
     }
     model_.Locked([](CatalogueState& state) { state.nameToSoftId.clear(); });
     const bool obdMode = model_.obdMode();
@@ -96,17 +98,19 @@ void CatalogueQueries::LoadPublicCatalogue(const std::string& serial, int uiLanI
                 InsertFirst(state.nameToSoftId, name, std::to_string(entry.softId));
                 InsertFirst(state.detailIdToName, std::to_string(entry.versionDetailId), name);
             });
+            ShowRowCount(output, session_.texts);
         }
-        output.count.SetText(CountLabelText(session_.texts, 1));
     }
+    return {};
 }
 
 std::optional<std::vector<SlateSoft>> CatalogueQueries::QueryLatestEntries(
-    const SoapTarget& target, const std::string& serial, int lanId) {
+    const SoapTarget& target, const std::string& serial, int lanId, CatalogueOutcome& outcome) {
     const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kEnglishLanId};
     auto reply = services_.soap.QueryLatestDiagSofts(target, session_.account, request);
     if (!reply.outcome.succeeded) {
         ReportFailedCall(reply.outcome, session_, services_.messages);
+        outcome.Add(FailedQuery("queryLatestDiagSofts", reply.outcome));
         return std::nullopt;
     }
     if (reply.value.code != 0) {
@@ -119,16 +123,19 @@ std::optional<std::vector<SlateSoft>> CatalogueQueries::QueryLatestEntries(
     return entries;
 }
 
-void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
-                                         const VariantState& variant, CatalogueOutput output,
-                                         const InstalledColumn& installed) {
+CatalogueOutcome CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
+                                                     const VariantState& variant,
+                                                     CatalogueOutput output,
+                                                     const InstalledColumn& installed) {
     model_.Locked([](CatalogueState& state) {
         state.sprinterShown.clear();
         state.smartShown.clear();
     });
-    const auto latest = QueryLatestEntries(LatestDiagSoftsTarget(session_.urls), serial, uiLanId);
+    CatalogueOutcome outcome;
+    const auto latest =
+        QueryLatestEntries(LatestDiagSoftsTarget(session_.urls), serial, uiLanId, outcome);
     if (!latest) {
-        return;
+        return outcome;
     }
     const std::vector<SlateSoft>& entries = *latest;
     const int count = static_cast<int>(entries.size());
@@ -141,8 +148,12 @@ void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
         [&](int i, const SoftListReply& historyReply) {
             const SlateSoft& entry = entries[i];
             const int position = i + 1;
-            const std::string list = history.Apply(entry.softId, entry.lanId, variant.checkedRadio,
-                                                   historyReply, &writes);
+            HistoryList applied = history.Apply(entry.softId, entry.lanId, variant.checkedRadio,
+                                                historyReply, &writes);
+            if (applied.failure) {
+                outcome.Add(std::move(*applied.failure));
+            }
+            const std::string& list = applied.list;
             PlacementInput in;
             in.sessionSerial = session_.serialNo;
             in.checkedRadio = variant.checkedRadio;
@@ -184,10 +195,11 @@ void CatalogueQueries::LoadDiagCatalogue(const std::string& serial, int uiLanId,
                     state.smartShown = in.name;
                 }
             });
-            output.count.SetText(CountLabelText(session_.texts, placement->countNumber));
+            ShowRowCount(output, session_.texts);
             return true;
         });
     model_.Locked([&writes](CatalogueState&) { writes.Flush(); });
+    return outcome;
 }
 
 }  // namespace updatedeck

@@ -60,13 +60,13 @@ CatalogueOpening::CatalogueOpening(const SessionState& session, const AppSetting
                                                   CatalogueServices{*soap, messages_});
 }
 
-bool CatalogueOpening::MakeWorkingFolders() {
-    if (EnsureWorkingFolders(appDir_).ok) {
-        return true;
+std::optional<Failure> CatalogueOpening::MakeWorkingFolders() {
+    std::optional<Failure> failure = updatedeck::MakeWorkingFolders(appDir_);
+    if (failure) {
+        messages_.ShowMessage(texts_.Format(kSection, "CreateFileFailed", {failure->Text()}),
+                              texts_.Get(kSection, "MessageBoxHint"));
     }
-    messages_.ShowMessage(texts_.Get(kSection, "CreateFileFailed"),
-                          texts_.Get(kSection, "MessageBoxHint"));
-    return false;
+    return failure;
 }
 
 VariantLayout CatalogueOpening::Layout() const {
@@ -93,15 +93,18 @@ VariantState CatalogueOpening::OpeningVariant(VariantRadio radio) const {
     return variant;
 }
 
-SerialBoxChoice CatalogueOpening::OpeningSerial() {
-    const std::vector<std::string> products =
-        deviceConnected_ ? queries_->LoadProductList() : std::vector<std::string>{};
-    return ChooseOpeningSerial(deviceConnected_, products, serialNo_, serialText_);
+SerialBoxChoice CatalogueOpening::OpeningSerial(CatalogueOutcome& outcome) {
+    ProductList products;
+    if (deviceConnected_) {
+        products = queries_->LoadProductList();
+        outcome.Merge(products.outcome);
+    }
+    return ChooseOpeningSerial(deviceConnected_, products.serials, serialNo_, serialText_);
 }
 
-void CatalogueOpening::LoadList(const std::string& serial, const VariantState& variant,
-                                CatalogueOutput output, const SignedInTarget& target) {
-    queries_->RunListLoad(serial, uiLanId_, variant, output, target);
+CatalogueOutcome CatalogueOpening::LoadList(const std::string& serial, const VariantState& variant,
+                                            CatalogueOutput output, const SignedInTarget& target) {
+    return queries_->RunListLoad(serial, uiLanId_, variant, output, target);
 }
 
 }  // namespace updatedeck

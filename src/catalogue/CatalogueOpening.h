@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CatalogueModel.h"
@@ -10,6 +11,7 @@
 #include "VariantLayout.h"
 #include "VariantState.h"
 #include "app/AppSettings.h"
+#include "app/Failure.h"
 #include "app/LanguageList.h"
 #include "app/MessageSink.h"
 #include "app/SessionState.h"
@@ -39,9 +41,10 @@ class CatalogueOpening {
     CatalogueOpening(const CatalogueOpening&) = delete;
     CatalogueOpening& operator=(const CatalogueOpening&) = delete;
 
-    // The download and staging folders the loads and runs write into. False when one cannot be
-    // made: "CreateFileFailed" has been shown and the opening goes no further.
-    bool MakeWorkingFolders();
+    // The download and staging folders the loads and runs write into. The folder and the
+    // system's reason when one cannot be made: "CreateFileFailed" has been shown with them and
+    // the opening goes no further.
+    std::optional<Failure> MakeWorkingFolders();
 
     // The variant controls of the session's serial number.
     VariantLayout Layout() const;
@@ -52,11 +55,11 @@ class CatalogueOpening {
     VariantState OpeningVariant(VariantRadio radio) const;
 
     // The serial box at the opening. Device mode asks the service for the account's scanners,
-    // so run it off the window's thread; failures are shown.
-    SerialBoxChoice OpeningSerial();
+    // so run it off the window's thread; failures are shown and added to `outcome`.
+    SerialBoxChoice OpeningSerial(CatalogueOutcome& outcome);
     // A list load of `serial` in the opening language, with the installed versions of `target`.
-    void LoadList(const std::string& serial, const VariantState& variant, CatalogueOutput output,
-                  const SignedInTarget& target);
+    CatalogueOutcome LoadList(const std::string& serial, const VariantState& variant,
+                              CatalogueOutput output, const SignedInTarget& target);
 
     const std::string& appDir() const { return appDir_; }
     const std::string& language() const { return language_; }

@@ -36,27 +36,32 @@ CatalogueQueries::CatalogueQueries(CatalogueModel& model, CatalogueSession sessi
                                    CatalogueServices services)
     : model_(model), session_(std::move(session)), services_(services) {}
 
-std::vector<std::string> CatalogueQueries::LoadProductList() {
+void ShowRowCount(CatalogueOutput output, const CatalogueTexts& texts) {
+    output.count.SetText(CountLabelText(texts, output.list.RowCount()));
+}
+
+ProductList CatalogueQueries::LoadProductList() {
+    constexpr const char* kOperation = "getRegisteredProductsForSlate";
     const RegisteredProductsRequest request{session_.account.userId,
                                             ProductTypeForSerial(session_.serialNo)};
     const auto reply = services_.soap.GetRegisteredProductsForSlate(
         RegisteredProductsTarget(session_.urls), session_.account, request);
     if (!reply.outcome.succeeded) {
         ReportFailedCall(reply.outcome, session_, services_.messages);
-        return {};
+        return {{}, {{FailedQuery(kOperation, reply.outcome)}}};
     }
     const CatalogueTexts& texts = session_.texts;
     switch (reply.value.code) {
         case 0: {
-            std::vector<std::string> serials;
+            ProductList products;
             for (const ProductDto& product : reply.value.productDTOs) {
-                serials.push_back(product.serialNo.value_or(""));
+                products.serials.push_back(product.serialNo.value_or(""));
             }
-            return serials;
+            return products;
         }
         case kServerErrorCode:
             services_.messages.ShowMessage(texts.serverError, texts.messageBoxHint);
-            return {};
+            return {{}, {{RefusedQuery(kOperation, kServerErrorCode)}}};
         case kNoProductCode:
             services_.messages.ShowMessage(texts.userUnRegisterProduct, texts.messageBoxHint);
             return {};
@@ -64,13 +69,13 @@ std::vector<std::string> CatalogueQueries::LoadProductList() {
             services_.messages.ShowMessage("Error Code: " + std::to_string(reply.value.code) + "," +
                                                reply.value.message.value_or(""),
                                            texts.messageBoxHint);
-            return {};
+            return {{}, {{RefusedQuery(kOperation, reply.value.code)}}};
     }
 }
 
-void CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
-                                   const VariantState& variant, CatalogueOutput output,
-                                   const SignedInTarget& target) {
+CatalogueOutcome CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
+                                               const VariantState& variant, CatalogueOutput output,
+                                               const SignedInTarget& target) {
     // The history queries go out several at once when the newest entries are known; their
     // connections open meanwhile, so that the handshakes overlap the public and the latest
     // queries instead of following them.
@@ -83,18 +88,21 @@ void CatalogueQueries::RunListLoad(const std::string& serial, int uiLanId,
     const InstalledColumn installed = InstalledColumn::Read(session_.appDir, target);
     output.list.ClearRows();
     model_.Locked([](CatalogueState& state) { state.rowPositions.clear(); });
-    LoadPublicCatalogue(serial, uiLanId, output, installed);
+    ShowRowCount(output, session_.texts);
+    CatalogueOutcome outcome = LoadPublicCatalogue(serial, uiLanId, output, installed);
     if (output.list.RowCount() == 0) {
         output.list.InsertRow(0);
         model_.Locked([](CatalogueState& state) { state.rowPositions.assign(1, 0); });
+        ShowRowCount(output, session_.texts);
     }
-    LoadDiagCatalogue(serial, uiLanId, variant, output, installed);
+    outcome.Merge(LoadDiagCatalogue(serial, uiLanId, variant, output, installed));
+    return outcome;
 }
 
 std::string CatalogueQueries::QueryVersionHistory(int softId, int lanId,
                                                   const VariantState& variant) {
     const VersionHistory history(model_, session_, services_);
-    return history.Apply(softId, lanId, variant.checkedRadio, history.Fetch(softId, lanId));
+    return history.Apply(softId, lanId, variant.checkedRadio, history.Fetch(softId, lanId)).list;
 }
 
 std::vector<std::string> CatalogueQueries::VersionChoices(int row) const {

@@ -16,12 +16,13 @@ struct HistoryJob {
 
 }  // namespace
 
-void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int lanId,
-                                                const VariantState& variant) {
+CatalogueOutcome CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int lanId,
+                                                            const VariantState& variant) {
+    CatalogueOutcome outcome;
     const auto latest =
-        QueryLatestEntries(RefreshDiagSoftsTarget(session_.soapSettings), serial, lanId);
+        QueryLatestEntries(RefreshDiagSoftsTarget(session_.soapSettings), serial, lanId, outcome);
     if (!latest) {
-        return;
+        return outcome;
     }
     const std::vector<SlateSoft>& entries = *latest;
     const int count = static_cast<int>(entries.size());
@@ -33,8 +34,12 @@ void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int l
         [&](int i) { return history.Fetch(entries[i].softId, entries[i].lanId); },
         [&](int i, const SoftListReply& historyReply) {
             const SlateSoft& entry = entries[i];
-            const std::string list = history.Apply(entry.softId, entry.lanId, variant.checkedRadio,
-                                                   historyReply, &writes);
+            HistoryList applied = history.Apply(entry.softId, entry.lanId, variant.checkedRadio,
+                                                historyReply, &writes);
+            if (applied.failure) {
+                outcome.Add(std::move(*applied.failure));
+            }
+            const std::string& list = applied.list;
             const std::string softId = std::to_string(entry.softId);
             const std::string detailId = std::to_string(entry.versionDetailId);
             const std::string name = entry.softName.value_or("");
@@ -49,6 +54,7 @@ void CatalogueQueries::RefreshLanguageCatalogue(const std::string& serial, int l
             return true;
         });
     model_.Locked([&writes](CatalogueState&) { writes.Flush(); });
+    return outcome;
 }
 
 void CatalogueQueries::PrefetchHistories(VariantSource& variant, std::stop_token stop) {
@@ -71,7 +77,7 @@ void CatalogueQueries::PrefetchHistories(VariantSource& variant, std::stop_token
         [&](int i, const SoftListReply& reply) {
             const VariantRadio radio = variant.CurrentVariant().checkedRadio;
             const bool found =
-                !history.Apply(jobs[i].softId, jobs[i].lanId, radio, reply, &writes).empty();
+                !history.Apply(jobs[i].softId, jobs[i].lanId, radio, reply, &writes).list.empty();
             // A software's languages are written together, so a prefetch cut short by the end
             // of the program loses at most one software's.
             if ((i + 1) % languages == 0) {

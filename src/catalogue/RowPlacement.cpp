@@ -9,15 +9,15 @@ namespace {
 constexpr int kBenzVariantRow = 1;
 
 RowPlacement AtPosition(const PlacementInput& in) {
-    return RowPlacement{in.position, in.firstVersion, in.position + 1};
+    return RowPlacement{in.position, in.firstVersion};
 }
 
 RowPlacement AtListedCount(const PlacementInput& in) {
-    return RowPlacement{in.listedCount, in.firstVersion, in.listedCount + 1};
+    return RowPlacement{in.listedCount, in.firstVersion};
 }
 
 RowPlacement VariantRow(std::string column1) {
-    return RowPlacement{kBenzVariantRow, std::move(column1), kBenzVariantRow + 1};
+    return RowPlacement{kBenzVariantRow, std::move(column1)};
 }
 
 }  // namespace

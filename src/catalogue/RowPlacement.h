@@ -24,7 +24,6 @@ struct PlacementInput {
 struct RowPlacement {
     int rowIndex = 0;
     std::string column1;
-    int countNumber = 0;
     bool sprinterShown = false;
     bool smartShown = false;
 };

@@ -1,5 +1,6 @@
 #include "VersionHistory.h"
 
+#include "CatalogueOutcome.h"
 #include "CompareVersion.h"
 #include "SerialParts.h"
 #include "app/LanguageList.h"
@@ -46,11 +47,11 @@ SoftListReply VersionHistory::Fetch(int softId, int lanId) const {
     return services_.soap.QueryHistoryDiagSofts(target_, session_.account, request);
 }
 
-std::string VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRadio,
+HistoryList VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRadio,
                                   const SoftListReply& reply, CacheWrites* writes) const {
     if (!reply.outcome.succeeded) {
         ReportFailedCall(reply.outcome, session_, services_.messages);
-        return {};
+        return {{}, FailedQuery("queryHistoryDiagSofts", reply.outcome)};
     }
     const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
     if (reply.value.code != 0 || entries.empty()) {
@@ -78,7 +79,7 @@ std::string VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRad
         // list; the run falls back to the newest version then.
         now.Flush();
     });
-    return list;
+    return {list, std::nullopt};
 }
 
 }  // namespace updatedeck

@@ -7,6 +7,7 @@
 #include "CliSignIn.h"
 #include "app/CliTexts.h"
 #include "catalogue/CatalogueOpening.h"
+#include "catalogue/CatalogueStart.h"
 #include "catalogue/RecordedList.h"
 
 namespace updatedeck {
@@ -118,15 +119,15 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
         Fail(run, "UnknownChoice", "--variant " + *caption);
         return 2;
     }
-    if (!opening.MakeWorkingFolders()) {
+    const CatalogueStartResult start = StartCatalogue(
+        opening, *radio, SignedInTargetOf(run.context.session), {.output = {out.list, out.list}});
+    if (!start.opened()) {
         return 1;
     }
-    out.combination = opening.Combination(IsObdRadio(*radio));
-    opening.model().SetObdMode(IsObdRadio(*radio));
-    out.variant = opening.OpeningVariant(*radio);
-    out.serialBox = opening.OpeningSerial();
-    opening.LoadList(out.serialBox.loadSerial, out.variant, {out.list, out.list},
-                     SignedInTargetOf(run.context.session));
+    out.combination = start.combination;
+    out.variant = start.variant;
+    out.serialBox = start.serialBox;
+    out.load = start.load;
     return 0;
 }
 
@@ -136,14 +137,16 @@ int RunCatalogueCommand(CliRun& run) {
     if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
     }
+    // A list that a failed query left short is shown as it is, but never as a success.
+    const int status = catalogue.load.ok() ? 0 : 1;
     if (options.json) {
         PrintJson(CatalogueDocument(catalogue));
-        return 0;
+        return status;
     }
     PrintLayout(catalogue.layout);
     PrintCombination(catalogue.combination);
     PrintRows(catalogue.list, catalogue.opening->queries());
-    return 0;
+    return status;
 }
 
 }  // namespace updatedeck

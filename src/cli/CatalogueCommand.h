@@ -9,6 +9,7 @@
 #include "CliSignIn.h"
 #include "app/LanguageList.h"
 #include "catalogue/CatalogueOpening.h"
+#include "catalogue/CatalogueOutcome.h"
 #include "catalogue/RecordedList.h"
 #include "catalogue/SerialBox.h"
 #include "catalogue/VariantLayout.h"
@@ -23,6 +24,7 @@ struct CliCatalogue {
     CombinationBox combination;
     SerialBoxChoice serialBox;
     RecordedList list;
+    CatalogueOutcome load;  // the queries of the opening's load that failed
     std::unique_ptr<CatalogueOpening> opening;
 };
 
@@ -32,7 +34,7 @@ int OpenCliCatalogue(CliRun& run, const CliSignInOptions& signIn,
 
 // catalogue --serial TEXT [--password P] [--variant CAPTION]: signs in, runs the main window's
 // opening load for one variant and prints the layout, the combination box, the rows with their
-// version choices and the count label, tab-separated.
+// version choices and the count label, tab-separated. Status 1 when a query of the load failed.
 int RunCatalogueCommand(CliRun& run);
 
 }  // namespace updatedeck

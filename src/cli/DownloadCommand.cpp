@@ -17,6 +17,7 @@
 #include "download/DownloadLanguages.h"
 #include "download/DownloadRun.h"
 #include "download/DownloadRunAssembly.h"
+#include "download/RunPreparation.h"
 #include "download/RunProgressText.h"
 #include "storage/RemovableDrives.h"
 
@@ -58,27 +59,14 @@ class TerminalRunUi : public DownloadRunUi {
     RunProgressTexts texts_;
 };
 
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::stringstream stream(text);
-    for (std::string piece; std::getline(stream, piece, ',');) {
-        if (!piece.empty()) {
-            pieces.push_back(piece);
-        }
-    }
-    return pieces;
-}
-
 // The card chooser offers the removable drives only; another folder is refused with its message.
-bool CardOffered(CliRun& run, const LanguageTexts& texts, const std::string& card) {
+CardOffer OfferedCard(CliRun& run, const LanguageTexts& texts, const std::string& card) {
     const auto& device = run.context.settings.device;
     const DriveListResult drives = FindRemovableDrives(device.mountInfo, device.sysRoot);
     if (std::find(drives.drives.begin(), drives.drives.end(), card) != drives.drives.end()) {
-        return true;
+        return {card, {}};
     }
-    run.messages.ShowMessage(texts.Get("UpdateDeck", "InsertTFCard"),
-                             texts.Get("UpdateDeckDlg", "MessageBoxHint"));
-    return false;
+    return {{}, texts.Get("UpdateDeck", "InsertTFCard")};
 }
 
 // The failures were shown on standard error as they came; the document repeats them.
@@ -120,17 +108,28 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     PrintJson(document);
 }
 
-// The scanner's serial number is read as the main window reads it when it opens; then the same
-// checks and readiness handshake as the Download button's. Every refusal has been shown.
-bool PrepareCliDeviceRun(CliDevice& device, const std::string& serialText) {
-    ClearEarlierRunFiles(device.appDir);
+// The scanner's serial number, read as the main window reads it when it opens; nothing when the
+// port is known but cannot be opened (the port message has been shown).
+std::optional<std::string> ReadScannerSerial(CliDevice& device) {
     const bool portKnown = !device.link.PortName().empty();
     if (portKnown && !device.link.OpenDeviceLink()) {
-        return false;  // the port message has been shown
+        return std::nullopt;
     }
     const auto identity = portKnown ? ReadDeviceIdentity(device.link) : std::nullopt;
-    return PrepareDeviceRun(device.link, identity ? identity->sn : std::string(), serialText) ==
-           DeviceRunCheck::Ready;
+    return identity ? identity->sn : std::string();
+}
+
+// A usage error goes out as the parser's do; a refused run as the window's message would.
+int ShowRefusal(CliRun& run, const LanguageTexts& texts, const RunRefusal& refusal) {
+    if (refusal.reason.empty()) {
+        return refusal.status;
+    }
+    if (refusal.status == 2) {
+        std::fprintf(stderr, "%s\n", refusal.reason.c_str());
+    } else {
+        run.messages.ShowMessage(refusal.reason, texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+    }
+    return refusal.status;
 }
 
 }  // namespace
@@ -145,36 +144,32 @@ int RunDownloadCommand(CliRun& run) {
     if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
     }
-    if (options.combination) {
-        const auto& items = catalogue.combination.items;
-        if (std::find(items.begin(), items.end(), *options.combination) == items.end()) {
-            Fail(run, "UnknownChoice", "--combination " + *options.combination);
-            return 2;
-        }
-        catalogue.variant.combinationText = *options.combination;
-    }
-    if (options.languages) {
-        catalogue.variant.languageSelection.clear();
-        for (const std::string& name : SplitCommas(*options.languages)) {
-            catalogue.variant.languageSelection.push_back(std::to_string(LanguageNameToId(name)));
-        }
-    }
     SessionState& session = run.context.session;
+    const LanguageTexts& texts = catalogue.opening->texts();
     std::unique_ptr<CliDevice> device;
+    RunPreparationSteps steps;
     if (options.device) {
         device = std::make_unique<CliDevice>(run);
-        if (!PrepareCliDeviceRun(*device, SerialBoxText(catalogue.serialBox))) {
-            return 1;
-        }
-        session.deviceConnected = true;
+        steps.scannerSerial = [&device] { return ReadScannerSerial(*device); };
+        steps.link = &device->link;
     } else {
-        if (!CardOffered(run, catalogue.opening->texts(), options.card)) {
-            return 1;
-        }
-        session.cardDrive = options.card;
-        if (!PrepareCardRun(session, catalogue.opening->texts(), run.messages)) {
-            return 1;
-        }
+        steps.offerCard = [&run, &texts, &options] {
+            return OfferedCard(run, texts, options.card);
+        };
+    }
+    const RunRequest request{.mode = device ? RunMode::Device : RunMode::Card,
+                             .variant = catalogue.variant,
+                             .combinationItems = catalogue.combination.items,
+                             .serialText = SerialBoxText(catalogue.serialBox),
+                             .languages = options.languages,
+                             .combination = options.combination};
+    const RunReadiness readiness =
+        RunPreparation(session, texts, std::move(steps)).Prepare(request);
+    if (!readiness.ready()) {
+        return ShowRefusal(run, texts, *readiness.refused);
+    }
+    if (device) {
+        session.deviceConnected = true;
     }
 
     RecordedRunList list(catalogue.list);
@@ -183,8 +178,7 @@ int RunDownloadCommand(CliRun& run) {
     if (device) {
         frontEnd.scanner.emplace(RunScanner{device->link, device->ui});
     }
-    const RunChoice choice{device ? RunMode::Device : RunMode::Card,
-                           SerialBoxText(catalogue.serialBox), catalogue.variant};
+    const RunChoice choice{request.mode, request.serialText, readiness.variant};
     DownloadRunAssembly downloadRun(run.context, *catalogue.opening, choice, std::move(frontEnd));
     const DownloadRunOutcome outcome = downloadRun.Run();
     for (const std::string& failure : outcome.failures) {
@@ -195,7 +189,9 @@ int RunDownloadCommand(CliRun& run) {
         std::fprintf(stderr, "%s\n", outcome.firmwareFailure.c_str());
     }
     PrintOutcome(outcome, options.json);
-    return outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0 : 1;
+    // A list that a failed query left short installed less than the catalogue holds.
+    return catalogue.load.ok() && outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0
+                                                                                             : 1;
 }
 
 }  // namespace updatedeck

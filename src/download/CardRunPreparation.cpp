@@ -19,18 +19,22 @@ void ClearEarlierRunFiles(const std::string& appDir) {
     DeleteMatchingFiles(StagingFolder(appDir), "*.*");
 }
 
-bool PrepareCardRun(const SessionState& session, const LanguageTexts& texts,
-                    MessageSink& messages) {
-    ClearEarlierRunFiles(session.appDir);
+std::optional<std::string> CardRunRefusal(const SessionState& session, const LanguageTexts& texts) {
     CardCheck check = CardRoot(session.cardDrive).CheckWorkFolders();
     if (check.ok) {
         check = WriteCardIdentity(session.cardDrive, {session.serialNo, session.loginPassword});
     }
-    if (!check.ok) {
-        messages.ShowMessage(CardRefusalText(texts, check),
-                             texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+    return check.ok ? std::nullopt : std::optional(CardRefusalText(texts, check));
+}
+
+bool PrepareCardRun(const SessionState& session, const LanguageTexts& texts,
+                    MessageSink& messages) {
+    ClearEarlierRunFiles(session.appDir);
+    const std::optional<std::string> refusal = CardRunRefusal(session, texts);
+    if (refusal) {
+        messages.ShowMessage(*refusal, texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     }
-    return check.ok;
+    return !refusal;
 }
 
 }  // namespace updatedeck

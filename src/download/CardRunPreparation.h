@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/SessionState.h"
@@ -17,6 +18,10 @@ void ClearEarlierRunFiles(const std::string& appDir);
 // The localised message of a card refused by `check` (untrusted, or its identity file not
 // written), naming what was found where.
 std::string CardRefusalText(const LanguageTexts& texts, const CardCheck& check);
+
+// The chosen card's folders checked and its identity file written; the localised reason when the
+// card cannot be used (see PrepareCardRun), nothing when it is ready.
+std::optional<std::string> CardRunRefusal(const SessionState& session, const LanguageTexts& texts);
 
 // What pressing Download does on the chosen card before the run starts, for the window and the
 // command line alike: the earlier runs' files cleared, the card's folders checked and the card's

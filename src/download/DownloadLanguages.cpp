@@ -40,13 +40,21 @@ constexpr std::string_view kObdPiece = "OBDII";
 
 }  // namespace
 
-int LanguageNameToId(std::string_view name) {
+std::optional<int> FindLanguageName(std::string_view name) {
     for (const LanguageNames& line : kLanguageNames) {
         if (std::find(line.names.begin(), line.names.end(), name) != line.names.end()) {
             return line.id;
         }
     }
-    return kEnglishLanId;
+    return std::nullopt;
+}
+
+int LanguageNameToId(std::string_view name) {
+    return FindLanguageName(name).value_or(kEnglishLanId);
+}
+
+bool RunReadsLanguageBoxes(bool cardRun, VariantLayoutKind layout) {
+    return cardRun && layout == VariantLayoutKind::CheckBoxes;
 }
 
 bool NamesDutch(std::string_view name) {
@@ -79,7 +87,7 @@ std::vector<int> SelectionPasses(const std::vector<std::string>& selection) {
 }
 
 bool RunHasLanguage(const VariantState& variant, bool cardRun) {
-    if (cardRun && variant.layout == VariantLayoutKind::CheckBoxes) {
+    if (RunReadsLanguageBoxes(cardRun, variant.layout)) {
         return !variant.languageSelection.empty();
     }
     return !CombinationLanguages(variant.combinationText).empty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,12 @@ namespace updatedeck {
 // The id of a language named in any of the languages the combination box is written in; 1001
 // (English) for a name it does not know.
 int LanguageNameToId(std::string_view name);
+// The same, nothing for a name it does not know.
+std::optional<int> FindLanguageName(std::string_view name);
+
+// Whether a run takes its languages from the ticked language boxes (a card run with check
+// boxes) rather than from the combination box's text (every other run).
+bool RunReadsLanguageBoxes(bool cardRun, VariantLayoutKind layout);
 
 // True when the text names the Dutch language, for which there is no download.
 bool NamesDutch(std::string_view name);

@@ -94,7 +94,7 @@ std::string DownloadRun::Serial() const {
 // language choice the window shows, in device mode and in card mode with radio buttons alike.
 std::vector<int> DownloadRun::LanguagePasses(bool& dutch) const {
     dutch = false;
-    if (setup_.mode == RunMode::Card && setup_.variant.layout == VariantLayoutKind::CheckBoxes) {
+    if (RunReadsLanguageBoxes(setup_.mode == RunMode::Card, setup_.variant.layout)) {
         return SelectionPasses(setup_.variant.languageSelection);
     }
     std::vector<int> ids;
@@ -125,7 +125,9 @@ DownloadRunOutcome DownloadRun::Run() {
     for (pass_ = 0; pass_ < passes_; ++pass_) {
         lanId_ = passes[pass_];
         Report(RunProgress::Phase::Pass);
-        deps_.refreshLanguage(Serial(), lanId_);
+        const CatalogueOutcome refreshed = deps_.refreshLanguage(Serial(), lanId_);
+        outcome_.catalogueFailures.insert(outcome_.catalogueFailures.end(),
+                                          refreshed.failures.begin(), refreshed.failures.end());
         WriteDownloadLog(lanId_);
         const PassEnd end = InstallPass(lanId_);
         if (end == PassEnd::StopRun || end == PassEnd::NoDownloadFolder) {
@@ -135,7 +137,7 @@ DownloadRunOutcome DownloadRun::Run() {
     // A pass that gave up on a package still lets the later ones run; the end tells which
     // packages are missing instead of a success.
     const bool allInstalled = outcome_.notInstalled.empty();
-    outcome_.everyPass = allInstalled;
+    outcome_.everyPass = allInstalled && outcome_.catalogueFailures.empty();
     DeleteDownloadLog(setup_.appDir);
     if (setup_.mode == RunMode::Device) {
         Report(RunProgress::Phase::SendingToScanner);
@@ -204,8 +206,10 @@ void DownloadRun::WriteDownloadLog(int lanId) {
 }
 
 DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
-    if (!EnsureFolder(DownloadFolder(setup_.appDir)).ok) {
-        deps_.messages.ShowMessage(setup_.texts.createFileFailed, setup_.texts.messageBoxHint);
+    if (const std::optional<Failure> failure = MakeFolder(DownloadFolder(setup_.appDir))) {
+        deps_.messages.ShowMessage(
+            FillPlaceholders(setup_.texts.createFileFailed, {failure->Text()}),
+            setup_.texts.messageBoxHint);
         deps_.ui.SetControlsEnabled(true);
         return PassEnd::NoDownloadFolder;
     }

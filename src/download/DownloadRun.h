@@ -10,10 +10,12 @@
 
 #include "NotInstalledPackages.h"
 #include "RunHistory.h"
+#include "app/Failure.h"
 #include "app/LanguageList.h"
 #include "app/MessageSink.h"
 #include "app/SleepInhibitor.h"
 #include "catalogue/CatalogueModel.h"
+#include "catalogue/CatalogueOutcome.h"
 #include "catalogue/VariantState.h"
 #include "net/HttpTransport.h"
 #include "net/PackageFetcher.h"
@@ -91,8 +93,9 @@ struct DownloadRunSetup {
 // The outside things a run talks to.
 struct DownloadRunDeps {
     CatalogueModel& model;
-    // The per-language refresh of the catalogue (its failure does not stop a pass).
-    std::function<void(const std::string& serial, int lanId)> refreshLanguage;
+    // The per-language refresh of the catalogue. Its failure does not stop the pass, but the run
+    // no longer counts as one that did every pass.
+    std::function<CatalogueOutcome(const std::string& serial, int lanId)> refreshLanguage;
     DownloadRunList& list;
     DownloadRunUi& ui;
     MessageSink& messages;
@@ -114,12 +117,14 @@ struct InstalledRow {
 };
 
 struct DownloadRunOutcome {
-    bool everyPass = false;         // every pass ran to its end and installed every row
+    // Every pass ran to its end with its catalogue refreshed and installed every row.
+    bool everyPass = false;
     bool firmwareUpgraded = false;  // device mode: the upgrade ended with success
     std::string firmwareFailure;    // device mode: which step of the upgrade failed and why
     std::vector<InstalledRow> installed;
     std::vector<NotInstalledRow> notInstalled;  // in the order met
     std::vector<std::string> failures;          // why tries failed, for traces and the terminal
+    std::vector<Failure> catalogueFailures;     // the refreshes' queries that failed, in order
     bool cardFull = false;                      // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
     bool cardRemoved = false;     // the run stopped because the card went away

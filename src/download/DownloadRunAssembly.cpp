@@ -65,7 +65,7 @@ DownloadRunOutcome DownloadRunAssembly::Run() {
     CatalogueQueries& queries = catalogue_.queries();
     DownloadRunDeps deps{catalogue_.model(),
                          [&queries, &variant](const std::string& serial, int lanId) {
-                             queries.RefreshLanguageCatalogue(serial, lanId, variant);
+                             return queries.RefreshLanguageCatalogue(serial, lanId, variant);
                          },
                          frontEnd_.list,
                          frontEnd_.ui,

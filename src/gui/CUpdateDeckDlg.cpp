@@ -32,6 +32,7 @@
 #include "app/AtomicFile.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/CatalogueStart.h"
 #include "catalogue/SerialBox.h"
 #include "session/UpdateSession.h"
 
@@ -63,8 +64,6 @@ CUpdateDeckDlg::CUpdateDeckDlg(UpdateSession& session, MainWindowParts parts, QW
 
 CUpdateDeckDlg::~CUpdateDeckDlg() {
     qApp->removeEventFilter(this);
-    // The list empties itself as the controls go; this window is no longer there to count.
-    controls_.list->model()->disconnect(this);
     if (download_) {
         download_->Stop();
     }
@@ -75,13 +74,8 @@ void CUpdateDeckDlg::WireControls() {
     const MainWindowControls& c = controls_;
     connect(c.list, &CComboListCtrl::choicesRequested, this, &CUpdateDeckDlg::FillChoices,
             Qt::DirectConnection);
-    listOutput_ = std::make_unique<QtCatalogueList>(c.list);
-    for (const auto rowsChanged :
-         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(c.list->model(), rowsChanged, this, &CUpdateDeckDlg::UpdateCountLabel);
-    }
-    connect(c.list->model(), &QAbstractItemModel::modelReset, this,
-            &CUpdateDeckDlg::UpdateCountLabel);
+    // The count label shows the engine's count of the rows the list holds.
+    listOutput_ = std::make_unique<QtCatalogueList>(c.list, c.countLabel);
     connect(c.radioGroup, &QButtonGroup::buttonClicked, this, &CUpdateDeckDlg::variantClicked);
     connect(c.combinationBox, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { state_.SetCombinationText(ToStdString(text)); });
@@ -116,12 +110,9 @@ void CUpdateDeckDlg::Open() {
         context_.session, context_.settings, session_.urls(), session_.language(),
         CatalogueOpeningParts{*parts_.messages, parts_.soap, parts_.historiesInFlight});
     ApplyTexts();
-    if (!catalogue_->MakeWorkingFolders()) {
+    if (!InitialLoad()) {
         return;
     }
-    controls_.list->SetLabelEditing(true);
-    ApplyVariantLayout();
-    InitialLoad();
     if (parts_.prefetch) {
         StartPrefetch();
     }
@@ -141,12 +132,6 @@ void CUpdateDeckDlg::ApplyTexts() {
     }
 }
 
-void CUpdateDeckDlg::UpdateCountLabel() {
-    if (catalogue_) {
-        controls_.ShowCount(catalogue_->texts());
-    }
-}
-
 // A version list ends with a comma, so its last piece is empty: offered, it would let a user
 // blank the version a run installs.
 void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
@@ -159,18 +144,15 @@ void CUpdateDeckDlg::FillChoices(int row, QStringList& choices) {
     }
 }
 
-void CUpdateDeckDlg::ApplyVariantLayout() {
-    const VariantLayout layout = catalogue_->Layout();
-    state_.SetLayout(layout.kind);
-    controls_.ApplyLayout(layout);
-    // 1071 is checked at the opening in every layout, also when it is hidden.
-    controls_.radio(VariantRadio::BenzObd)->setChecked(true);
-    state_.CheckRadio(VariantRadio::BenzObd);
-    catalogue_->model().SetObdMode(true);
-    FillCombinationBox();
+void CUpdateDeckDlg::ApplyVariantLayout(const CatalogueStartResult& start) {
+    state_.SetLayout(start.layout.kind);
+    controls_.ApplyLayout(start.layout);
+    // The radio is checked also when it is hidden.
+    controls_.radio(start.variant.checkedRadio)->setChecked(true);
+    state_.CheckRadio(start.variant.checkedRadio);
+    controls_.FillCombinationBox(start.combination);
     // Ticking a box adds its language to the selection, as a click would.
-    for (const std::string& lanId :
-         catalogue_->OpeningVariant(VariantRadio::BenzObd).languageSelection) {
+    for (const std::string& lanId : start.variant.languageSelection) {
         if (QCheckBox* box = controls_.languageCheckBox(std::stoi(lanId))) {
             box->setChecked(true);
         }
@@ -210,39 +192,50 @@ SignedInTarget CUpdateDeckDlg::InstalledTarget() const {
     return target;
 }
 
-void CUpdateDeckDlg::InitialLoad() {
-    const SessionState& session = context_.session;
+// The opening's steps and their order are the catalogue's; the window shows each result as it
+// comes, and adds its scanner: the port looked for before the serial box is chosen, the link
+// checked once the list is loaded.
+bool CUpdateDeckDlg::InitialLoad() {
+    CatalogueStartShow show{.output = {*listOutput_, *listOutput_}};
+    show.variantDecided = [this](const CatalogueStartResult& start) {
+        controls_.list->SetLabelEditing(true);
+        ApplyVariantLayout(start);
+        MakeFlows();
+        controls_.deviceLine->setFont(MainWindowDevice::DeviceLineFont());
+    };
+    bool checkWaited = false;
+    show.slowSteps = [this, &checkWaited](const std::function<void()>& steps) {
+        state_.BeginBusy();
+        RunCovered(this, session_.texts(), steps);
+        checkWaited = state_.EndBusy();
+    };
+    show.beforeSerialBox = [this] { device_->FindPort(); };
+    show.serialBoxChosen = [this](const SerialBoxChoice& choice) {
+        RunOnThreadOf(this, [&] { controls_.FillSerialBox(choice); });
+    };
+    if (context_.session.deviceConnected) {
+        show.afterLoad = [this] {
+            const MainDeviceCheckResult result = device_->Opening(state_.device());
+            RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
+        };
+    }
+    const CatalogueStartResult start =
+        StartCatalogue(*catalogue_, VariantRadio::BenzObd, InstalledTarget(), show);
+    if (!start.opened()) {
+        return false;
+    }
+    if (checkWaited) {
+        controls_.deviceTimer->start();
+    }
+    return true;
+}
+
+void CUpdateDeckDlg::MakeFlows() {
     device_ = std::make_unique<MainWindowDevice>(session_, parts_, views_, catalogue_->texts());
     download_ =
         std::make_unique<MainWindowDownload>(context_, parts_, views_, *device_, *catalogue_);
     cardCheck_ = std::make_unique<MainWindowCardCheck>(context_, *parts_.messages, views_,
                                                        catalogue_->texts());
-    controls_.deviceLine->setFont(MainWindowDevice::DeviceLineFont());
-    controls_.list->setRowCount(0);
-    const VariantState variant = state_.CurrentVariant();
-    const bool deviceMode = session.deviceConnected;
-    SerialBoxChoice choice;
-    if (!deviceMode) {
-        choice = catalogue_->OpeningSerial();  // no service call in card mode
-        controls_.FillSerialBox(choice);
-    }
-    const SignedInTarget target = InstalledTarget();
-    state_.BeginBusy();
-    RunCovered(this, session_.texts(), [this, deviceMode, variant, target, &choice] {
-        device_->FindPort();
-        if (deviceMode) {
-            choice = catalogue_->OpeningSerial();
-            RunOnThreadOf(this, [&] { controls_.FillSerialBox(choice); });
-        }
-        ListLoadOnWorker(choice.loadSerial, variant, target);
-        if (deviceMode) {
-            const MainDeviceCheckResult result = device_->Opening(state_.device());
-            RunOnThreadOf(this, [&] { ApplyDeviceResult(result); });
-        }
-    });
-    if (state_.EndBusy()) {
-        controls_.deviceTimer->start();
-    }
 }
 
 void CUpdateDeckDlg::deviceChanged() {

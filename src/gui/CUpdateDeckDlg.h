@@ -23,6 +23,7 @@ class QtMessageSink;
 
 class CatalogueOpening;
 class QtCatalogueList;
+struct CatalogueStartResult;
 class MainWindowCardCheck;
 class MainWindowDevice;
 class MainWindowDownload;
@@ -71,14 +72,14 @@ class CUpdateDeckDlg : public QDialog {
     void variantClicked(QAbstractButton* button);
     void checkDevice();
     void FillChoices(int row, QStringList& choices);
-    void UpdateCountLabel();
 
   private:
     void WireControls();
     void ApplyTexts();
-    void ApplyVariantLayout();
+    void ApplyVariantLayout(const CatalogueStartResult& start);
     void FillCombinationBox();
-    void InitialLoad();
+    bool InitialLoad();
+    void MakeFlows();
     void ListLoadOnWorker(const std::string& serial, const VariantState& variant,
                           const SignedInTarget& target);
     SignedInTarget InstalledTarget() const;

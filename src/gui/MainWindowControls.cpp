@@ -280,13 +280,6 @@ bool MainWindowControls::ShowsSerial(const std::string& serialNo) const {
 // The label counts the rows the list shows, also while a load fills it and after a variant
 // change empties it. The loads' own numbers count the catalogue's positions, skipped entries
 // included, so they would claim rows that are not there.
-void MainWindowControls::ShowCount(const LanguageTexts& texts) {
-    CatalogueTexts count;
-    count.softwareTotal = texts.Get(kSection, "SoftwareTotal");
-    count.softwareNum = texts.Get(kSection, "SoftwareNum");
-    countLabel->setText(ToQString(CountLabelText(count, list->rowCount())));
-}
-
 void MainWindowControls::ResetProgress() {
     progressBar->setRange(0, 100);
     progressBar->setValue(0);

@@ -41,7 +41,7 @@ struct MainWindowControls {
     void FillSerialBox(const SerialBoxChoice& choice);
     // True when the serial box is empty or shows `serialNo`, with or without a card after it.
     bool ShowsSerial(const std::string& serialNo) const;
-    void ShowCount(const LanguageTexts& texts);
+
     void ResetProgress();
     // A run's enabling: buttons, boxes and the list; the serial box stays disabled.
     void SetEnabled(bool enable);

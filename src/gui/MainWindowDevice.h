@@ -32,8 +32,8 @@ class MainWindowDevice {
   public:
     // The link is the session's scanner connection, made for this window; it goes with the
     // window, closing its port.
-    MainWindowDevice(UpdateSession& session, const MainWindowParts& parts,
-                     DeviceWindowView& window, const LanguageTexts& texts);
+    MainWindowDevice(UpdateSession& session, const MainWindowParts& parts, DeviceWindowView& window,
+                     const LanguageTexts& texts);
     ~MainWindowDevice();
     MainWindowDevice(const MainWindowDevice&) = delete;
     MainWindowDevice& operator=(const MainWindowDevice&) = delete;

@@ -10,9 +10,7 @@
 #include "app/ControlsEnabler.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueOpening.h"
-#include "download/CardRunPreparation.h"
-#include "download/DeviceRunPreparation.h"
-#include "download/DownloadLanguages.h"
+#include "download/RunPreparation.h"
 #include "storage/RemovableDrives.h"
 
 namespace updatedeck {
@@ -26,26 +24,37 @@ MainWindowDownload::~MainWindowDownload() {
     Stop();
 }
 
+// Every guard of a press is the preparation's; the window lends it the card chooser and the
+// scanner's link, and shows its refusal.
 void MainWindowDownload::Start() {
-    if (!done_ || !LanguageChosen()) {
+    if (!done_) {
         return;
     }
-    if (context_.session.deviceConnected) {
-        StartDeviceDownload();
+    const RunMode mode = context_.session.deviceConnected ? RunMode::Device : RunMode::Card;
+    RunPreparationSteps steps;
+    if (mode == RunMode::Card) {
+        steps.offerCard = [this] {
+            return CardOffer{ChooseCard() ? context_.session.cardDrive : ""};
+        };
     } else {
-        StartCardDownload();
+        steps.scannerSerial = [this] { return window_.DeviceSerialNo(); };
+        steps.link = &device_.link();
+        steps.blocking = [this](const std::function<void()>& work) { window_.RunBusy(work); };
     }
-}
-
-// A run without a language would install nothing and still report success.
-bool MainWindowDownload::LanguageChosen() const {
-    if (RunHasLanguage(window_.variant().CurrentVariant(), !context_.session.deviceConnected)) {
-        return true;
-    }
+    const RunRequest request{.mode = mode,
+                             .variant = window_.variant().CurrentVariant(),
+                             .serialText = window_.SerialText()};
     const LanguageTexts& texts = catalogue_.texts();
-    parts_.messages->ShowMessage(texts.Get("UpdateDeckDlg", "NoLanguageChosen"),
-                                 texts.Get("UpdateDeckDlg", "MessageBoxHint"));
-    return false;
+    const RunReadiness readiness =
+        RunPreparation(context_.session, texts, std::move(steps)).Prepare(request);
+    if (!readiness.ready()) {
+        if (!readiness.refused->reason.empty()) {
+            parts_.messages->ShowMessage(readiness.refused->reason,
+                                         texts.Get("UpdateDeckDlg", "MessageBoxHint"));
+        }
+        return;
+    }
+    StartRun({mode, request.serialText, readiness.variant});
 }
 
 bool MainWindowDownload::ChooseCard() {
@@ -61,29 +70,8 @@ bool MainWindowDownload::ChooseCard() {
     return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
 }
 
-void MainWindowDownload::StartCardDownload() {
-    if (!ChooseCard() || !PrepareCardRun(context_.session, catalogue_.texts(), *parts_.messages)) {
-        return;
-    }
-    StartRun(RunMode::Card);
-}
-
-void MainWindowDownload::StartDeviceDownload() {
-    ClearEarlierRunFiles(context_.session.appDir);
-    const std::string serialText = window_.SerialText();
-    const std::string deviceSerialNo = window_.DeviceSerialNo();
-    DeviceRunCheck check = DeviceRunCheck::NoLink;
-    window_.RunBusy([&] { check = PrepareDeviceRun(device_.link(), deviceSerialNo, serialText); });
-    if (check == DeviceRunCheck::Ready) {
-        StartRun(RunMode::Device);
-    }
-}
-
-RunChoice MainWindowDownload::Choice(RunMode mode) const {
-    return {mode, window_.SerialText(), window_.variant().CurrentVariant()};
-}
-
-void MainWindowDownload::StartRun(RunMode mode) {
+void MainWindowDownload::StartRun(const RunChoice& choice) {
+    const RunMode mode = choice.mode;
     if (thread_.joinable()) {
         thread_.join();  // the earlier run has ended; only its thread is left
     }
@@ -97,8 +85,7 @@ void MainWindowDownload::StartRun(RunMode mode) {
             device_.link(), DeviceUi{*runView_, *runView_, window_.enabler(), device_.ui().texts}});
     }
     frontEnd.transport = parts_.transport;
-    run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, Choice(mode),
-                                                 std::move(frontEnd));
+    run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, choice, std::move(frontEnd));
     window_.enabler().SetControlsEnabled(false);
     done_ = false;
     thread_ = std::jthread([this, mode] {

@@ -59,19 +59,15 @@ class MainWindowDownload {
     MainWindowDownload& operator=(const MainWindowDownload&) = delete;
 
     // Download pressed: device mode with a scanner connected, card mode otherwise. Nothing
-    // while a run goes on, and only a message when no language is chosen.
+    // while a run goes on; a refused run only shows why.
     void Start();
     // Waits for a run to end, handling the window's events meanwhile.
     void Stop();
     bool running() const { return !done_; }
 
   private:
-    bool LanguageChosen() const;
-    void StartCardDownload();
-    void StartDeviceDownload();
     bool ChooseCard();
-    RunChoice Choice(RunMode mode) const;
-    void StartRun(RunMode mode);
+    void StartRun(const RunChoice& choice);
 
     AppContext& context_;
     const MainWindowParts& parts_;

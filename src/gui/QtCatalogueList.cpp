@@ -23,6 +23,14 @@ void QtCatalogueList::SetCell(int row, int column, const std::string& text) {
     });
 }
 
+void QtCatalogueList::SetText(const std::string& text) {
+    RunOnThreadOf(list_, [&] {
+        if (count_) {
+            count_->setText(ToQString(text));
+        }
+    });
+}
+
 int QtCatalogueList::RowCount() {
     int rows = 0;
     RunOnThreadOf(list_, [&] { rows = list_->rowCount(); });

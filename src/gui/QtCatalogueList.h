@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 
 #include "CComboListCtrl.h"
@@ -8,20 +9,21 @@
 namespace updatedeck {
 
 // The main window's software list as the catalogue loads fill it. Loads run on a worker; every
-// call is handed to the window's thread and returns once it is done. The window's count label
-// follows the list's rows by itself, so the loads' count texts are not shown.
+// call is handed to the window's thread and returns once it is done. The count label shows the
+// loads' count texts as they come.
 class QtCatalogueList : public CatalogueListView, public CountLabel {
   public:
-    explicit QtCatalogueList(CComboListCtrl* list) : list_(list) {}
+    QtCatalogueList(CComboListCtrl* list, QLabel* count) : list_(list), count_(count) {}
 
     void ClearRows() override;
     int InsertRow(int index) override;
     void SetCell(int row, int column, const std::string& text) override;
     int RowCount() override;
-    void SetText(const std::string&) override {}
+    void SetText(const std::string& text) override;
 
   private:
     QPointer<CComboListCtrl> list_;
+    QPointer<QLabel> count_;
 };
 
 }  // namespace updatedeck

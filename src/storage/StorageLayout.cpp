@@ -112,22 +112,32 @@ std::string ChildPathNoCase(const std::string& folder, std::string_view name) {
     return Join(folder, exact ? std::string(name) : found);
 }
 
-FileResult EnsureFolder(const std::string& folder) {
+std::optional<Failure> MakeFolder(const std::string& folder) {
     if (mkdir(folder.c_str(), 0777) == 0) {
-        return {true, {}};
+        return std::nullopt;
     }
     const int error = errno;
     struct stat info;
     if (error == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return {true, {}};
+        return std::nullopt;
     }
-    return {false, folder + ": " + std::strerror(error == EEXIST ? ENOTDIR : error)};
+    return Failure{folder, std::strerror(error == EEXIST ? ENOTDIR : error)};
+}
+
+FileResult EnsureFolder(const std::string& folder) {
+    const std::optional<Failure> failure = MakeFolder(folder);
+    return failure ? FileResult{false, failure->Text()} : FileResult{true, {}};
+}
+
+std::optional<Failure> MakeWorkingFolders(const std::string& appDir) {
+    std::optional<Failure> download = MakeFolder(DownloadFolder(appDir));
+    std::optional<Failure> staging = MakeFolder(StagingFolder(appDir));
+    return download ? download : staging;
 }
 
 FileResult EnsureWorkingFolders(const std::string& appDir) {
-    FileResult download = EnsureFolder(DownloadFolder(appDir));
-    FileResult staging = EnsureFolder(StagingFolder(appDir));
-    return download.ok ? staging : download;
+    const std::optional<Failure> failure = MakeWorkingFolders(appDir);
+    return failure ? FileResult{false, failure->Text()} : FileResult{true, {}};
 }
 
 }  // namespace updatedeck

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/AtomicFile.h"
+#include "app/Failure.h"
 
 namespace updatedeck {
 
@@ -57,7 +59,11 @@ std::string ChildPathNoCase(const std::string& folder, std::string_view name);
 
 // Creates the download and the staging folder when missing.
 FileResult EnsureWorkingFolders(const std::string& appDir);
+// The same, naming the folder that could not be made and the system's reason; none when both
+// are there.
+std::optional<Failure> MakeWorkingFolders(const std::string& appDir);
 // Creates the folder when missing (not its parents).
 FileResult EnsureFolder(const std::string& folder);
+std::optional<Failure> MakeFolder(const std::string& folder);
 
 }  // namespace updatedeck

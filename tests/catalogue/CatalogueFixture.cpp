@@ -37,12 +37,12 @@ CatalogueQueries CatalogueFixture::Queries(const std::string& serial, int inFlig
     return CatalogueQueries(model, Session(serial, inFlight), {soap, messages});
 }
 
-void CatalogueFixture::Load(const std::string& serial, VariantRadio radio, int inFlight,
-                            const SignedInTarget& target) {
+CatalogueOutcome CatalogueFixture::Load(const std::string& serial, VariantRadio radio, int inFlight,
+                                        const SignedInTarget& target) {
     model.SetObdMode(IsObdRadio(radio));
     VariantState variant;
     variant.checkedRadio = radio;
-    Queries(serial, inFlight).RunListLoad(serial, 1001, variant, {list, list}, target);
+    return Queries(serial, inFlight).RunListLoad(serial, 1001, variant, {list, list}, target);
 }
 
 std::vector<std::string> CatalogueFixture::Rows() const {

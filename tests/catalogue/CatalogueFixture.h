@@ -24,8 +24,8 @@ class CatalogueFixture {
     CatalogueSession Session(const std::string& serial, int inFlight = 1) const;
     CatalogueQueries Queries(const std::string& serial, int inFlight = 1);
     // A list load with radio `radio` checked, showing the installed versions of `target`.
-    void Load(const std::string& serial, VariantRadio radio, int inFlight = 1,
-              const SignedInTarget& target = {});
+    CatalogueOutcome Load(const std::string& serial, VariantRadio radio, int inFlight = 1,
+                          const SignedInTarget& target = {});
     // Rows as "name|version|installed|date".
     std::vector<std::string> Rows() const;
     std::string CacheFile(int lanId) const;

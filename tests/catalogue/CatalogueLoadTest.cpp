@@ -50,6 +50,7 @@ struct LoadCase {
     std::vector<std::string> rows;
     std::string count;
     std::vector<std::string> messages;
+    std::vector<std::string> failed;  // the queries the outcome names, in order
 };
 
 std::vector<LoadCase> LoadCases() {
@@ -66,6 +67,7 @@ std::vector<LoadCase> LoadCases() {
          {"Scanner OBDII|V2.10||2026-10-01", "AUDI|V7.00||2026-05-01", "BMW|V8.00||2026-05-01",
           "FORD|V9.00||2026-05-01"},
          "Total: 4 item(s)",
+         {},
          {}},
         {"an empty history is skipped; the next entry keeps its position (appended)",
          kOtherCode,
@@ -76,7 +78,8 @@ std::vector<LoadCase> LoadCases() {
          {{{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})},
           {{23, 1001}, History(23, "CITROEN", {{"V9.00", 2309}})}},
          {"Scanner OBDII|V2.10||2026-10-01", "BMW|V8.00||2026-05-01", "CITROEN|V9.00||2026-05-01"},
-         "Total: 4 item(s)",
+         "Total: 3 item(s)",
+         {},
          {}},
         {"Sprinter+OBDII: only SPRINTER, version from position 3",
          kBenzFamily,
@@ -86,6 +89,7 @@ std::vector<LoadCase> LoadCases() {
          BenzFamilyHistories(),
          {"Scanner OBDII|V2.10||2026-10-01", "SPRINTER|V5.00||2026-06-03"},
          "Total: 2 item(s)",
+         {},
          {}},
         {"Smart+OBDII: only SMART, version from position 2",
          kBenzFamily,
@@ -95,6 +99,7 @@ std::vector<LoadCase> LoadCases() {
          BenzFamilyHistories(),
          {"Scanner OBDII|V2.10||2026-10-01", "SMART|V3.00||2026-06-02"},
          "Total: 2 item(s)",
+         {},
          {}},
         {"Benz+OBDII: BENZ with the newest version it may offer",
          kBenzFamily,
@@ -104,6 +109,7 @@ std::vector<LoadCase> LoadCases() {
          BenzFamilyHistories(),
          {"Scanner OBDII|V2.10||2026-10-01", "BENZ|V11.20||2026-06-01"},
          "Total: 2 item(s)",
+         {},
          {}},
         {"BENZ+NoOBDII: BENZ with the catalogue's version, no public row of the OBDII group",
          kBenzFamily,
@@ -113,6 +119,7 @@ std::vector<LoadCase> LoadCases() {
          BenzFamilyHistories(),
          {"|||", "BENZ|V11.30||2026-06-01"},
          "Total: 2 item(s)",
+         {},
          {}},
         {"NoOBDII in the Benz family lists every entry at its count",
          kBenzFamily,
@@ -123,6 +130,7 @@ std::vector<LoadCase> LoadCases() {
          {"Scanner NoOBD|V2.20||2026-10-02", "BENZ|V11.20||2026-06-01", "SMART|V3.00||2026-06-02",
           "SPRINTER|V5.00||2026-06-03", "AUDI|V7.00||2026-06-04"},
          "Total: 5 item(s)",
+         {},
          {}},
         {"prefix 97819 in the Benz family: every entry at its count, BENZ unfiltered",
          kBenzFamily97819,
@@ -133,6 +141,7 @@ std::vector<LoadCase> LoadCases() {
          {"Scanner OBDII|V2.10||2026-10-01", "BENZ|V11.30||2026-06-01", "SMART|V3.00||2026-06-02",
           "SPRINTER|V5.00||2026-06-03", "AUDI|V7.00||2026-06-04"},
          "Total: 5 item(s)",
+         {},
          {}},
         {"public code 405: an empty row 0, diagnostic rows from row 1",
          kOtherCode,
@@ -142,6 +151,7 @@ std::vector<LoadCase> LoadCases() {
          {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}},
          {"|||", "AUDI|V7.00||2026-05-01"},
          "Total: 2 item(s)",
+         {},
          {}},
         {"public code 500: server error shown, an empty row 0 stands in",
          kOtherCode,
@@ -151,7 +161,8 @@ std::vector<LoadCase> LoadCases() {
          {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}},
          {"|||", "AUDI|V7.00||2026-05-01"},
          "Total: 2 item(s)",
-         {"Hint|Server error"}},
+         {"Hint|Server error"},
+         {"queryLatestPublicSofts"}},
         {"public group by NoOBD after the first character; question marks removed; no date "
          "gives today",
          kOtherCode,
@@ -162,6 +173,7 @@ std::vector<LoadCase> LoadCases() {
          {},
          {"NoOBD Tool|V1.00||2026-3-7"},
          "Total: 1 item(s)",
+         {},
          {}},
         {"failed public and history calls are reported; the entry is skipped",
          kOtherCode,
@@ -170,8 +182,9 @@ std::vector<LoadCase> LoadCases() {
          {Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208)},
          {{{21, 1001}, FailedCall()}, {{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})}},
          {"|||", "BMW|V8.00||2026-05-01"},
-         "Total: 3 item(s)",
-         {"Hint|Timed out", "Hint|Timed out"}},
+         "Total: 2 item(s)",
+         {"Hint|Timed out", "Hint|Timed out"},
+         {"queryLatestPublicSofts", "queryHistoryDiagSofts"}},
         {"diagnostic code other than 0: no rows, no message",
          kOtherCode,
          VariantRadio::BenzObd,
@@ -180,20 +193,26 @@ std::vector<LoadCase> LoadCases() {
          {},
          {"Scanner OBDII|V2.10||2026-10-01"},
          "Total: 1 item(s)",
+         {},
          {}},
     };
 }
 
-TEST(CatalogueLoadTest, RowsCountAndMessages) {
+TEST(CatalogueLoadTest, RowsCountMessagesAndFailedQueries) {
     for (const LoadCase& c : LoadCases()) {
         CatalogueFixture fixture;
         fixture.soap.publicSofts = c.publicSofts;
         fixture.soap.diagSofts = SoftList(c.diag, c.diag.empty() ? 1 : 0);
         fixture.soap.histories = c.histories;
-        fixture.Load(c.serial, c.radio);
+        const CatalogueOutcome outcome = fixture.Load(c.serial, c.radio);
         EXPECT_EQ(fixture.Rows(), c.rows) << c.what;
         EXPECT_EQ(fixture.list.countText(), c.count) << c.what;
         EXPECT_EQ(fixture.messages.lines("|"), c.messages) << c.what;
+        std::vector<std::string> failed;
+        for (const Failure& failure : outcome.failures) {
+            failed.push_back(failure.where);
+        }
+        EXPECT_EQ(failed, c.failed) << c.what;
     }
 }
 
@@ -349,13 +368,14 @@ TEST(CatalogueLoadTest, ProductListByReplyCode) {
         std::vector<std::string> serials;
         std::vector<std::string> messages;
         const char* productType;
+        bool answered;  // an account without products is an answer; an error code is not
     };
     const Case cases[] = {
-        {kOtherCode, 0, {"968390000105", "968390000101"}, {}, "Multi-system Scanner"},
-        {kBenzFamily97819, 0, {"968390000105", "968390000101"}, {}, "HB1TF"},
-        {kOtherCode, 500, {}, {"Hint|Server error"}, "Multi-system Scanner"},
-        {kOtherCode, 662, {}, {"Hint|No product"}, "Multi-system Scanner"},
-        {kOtherCode, 7, {}, {"Hint|Error Code: 7,odd"}, "Multi-system Scanner"},
+        {kOtherCode, 0, {"968390000105", "968390000101"}, {}, "Multi-system Scanner", true},
+        {kBenzFamily97819, 0, {"968390000105", "968390000101"}, {}, "HB1TF", true},
+        {kOtherCode, 500, {}, {"Hint|Server error"}, "Multi-system Scanner", false},
+        {kOtherCode, 662, {}, {"Hint|No product"}, "Multi-system Scanner", true},
+        {kOtherCode, 7, {}, {"Hint|Error Code: 7,odd"}, "Multi-system Scanner", false},
     };
     for (const Case& c : cases) {
         CatalogueFixture fixture;
@@ -367,7 +387,9 @@ TEST(CatalogueLoadTest, ProductListByReplyCode) {
             product.serialNo = serial;
             fixture.soap.products.value.productDTOs.push_back(product);
         }
-        EXPECT_EQ(fixture.Queries(c.serial).LoadProductList(), c.serials) << c.code;
+        const ProductList products = fixture.Queries(c.serial).LoadProductList();
+        EXPECT_EQ(products.serials, c.serials) << c.code;
+        EXPECT_EQ(products.outcome.ok(), c.answered) << c.code;
         EXPECT_EQ(fixture.messages.lines("|"), c.messages) << c.code;
         EXPECT_EQ(fixture.soap.productType(), c.productType) << c.serial;
     }

@@ -115,24 +115,21 @@ TEST(RowPlacementTest, FirstMatchingRuleDecides) {
         const char* name;
         int row;  // -1: no row
         const char* column1;
-        int count;
     };
     const Case cases[] = {
-        {"other code: at position", "968390000105", VariantRadio::NoObd, "BENZ", 4, "first", 5},
+        {"other code: at position", "968390000105", VariantRadio::NoObd, "BENZ", 4, "first"},
         {"97819 in Benz family: at listed count", "978190000001", VariantRadio::BenzObd, "BENZ", 2,
-         "first", 3},
-        {"BENZ under Benz+OBDII", "968390000101", VariantRadio::BenzObd, "BENZ", 1, "first", 2},
+         "first"},
+        {"BENZ under Benz+OBDII", "968390000101", VariantRadio::BenzObd, "BENZ", 1, "first"},
         {"BENZ under BENZ+NoOBDII shows catalogue version", "968390000101", VariantRadio::BenzNoObd,
-         "BENZ", 1, "V9.99", 2},
-        {"SPRINTER takes position 3", "968390000101", VariantRadio::Sprinter, "SPRINTER", 1, "at3",
-         2},
-        {"SMART takes position 2", "968390000101", VariantRadio::Smart, "SMART", 1, "at2", 2},
-        {"NoOBDII lists all at count", "968390000101", VariantRadio::NoObd, "SMART", 2, "first", 3},
-        {"SMART hidden under Benz+OBDII", "968390000101", VariantRadio::BenzObd, "SMART", -1, "",
-         0},
-        {"BENZ hidden under Sprinter", "968390000101", VariantRadio::Sprinter, "BENZ", -1, "", 0},
+         "BENZ", 1, "V9.99"},
+        {"SPRINTER takes position 3", "968390000101", VariantRadio::Sprinter, "SPRINTER", 1, "at3"},
+        {"SMART takes position 2", "968390000101", VariantRadio::Smart, "SMART", 1, "at2"},
+        {"NoOBDII lists all at count", "968390000101", VariantRadio::NoObd, "SMART", 2, "first"},
+        {"SMART hidden under Benz+OBDII", "968390000101", VariantRadio::BenzObd, "SMART", -1, ""},
+        {"BENZ hidden under Sprinter", "968390000101", VariantRadio::Sprinter, "BENZ", -1, ""},
         {"other make hidden under BENZ+NoOBDII", "968390000101", VariantRadio::BenzNoObd, "AUDI",
-         -1, "", 0},
+         -1, ""},
     };
     for (const Case& c : cases) {
         PlacementInput in;
@@ -150,7 +147,6 @@ TEST(RowPlacementTest, FirstMatchingRuleDecides) {
         if (placement) {
             EXPECT_EQ(placement->rowIndex, c.row) << c.what;
             EXPECT_EQ(placement->column1, c.column1) << c.what;
-            EXPECT_EQ(placement->countNumber, c.count) << c.what;
         }
     }
 }

@@ -16,10 +16,17 @@ start_simulator() {
     --app-dir "$work/app" "$@" || exit 1
 }
 
-# Runs the command; its output goes to $work/out.txt and its status to $status.
+# Runs the command; its output goes to $work/out.txt and its status to $status. Whatever the
+# list, its count line counts the rows printed above it.
 catalogue() {
   status=0
   "$cli" --app-dir "$work/app" catalogue "$@" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+  if grep -q "^count${T}" "$work/out.txt"; then
+    local rows count
+    rows="$(grep -c "^row${T}" "$work/out.txt" || true)"
+    count="$(sed -n "s/^count${T}[^0-9]*\([0-9]*\).*/\1/p" "$work/out.txt")"
+    [ "$count" = "$rows" ] || { echo "count $count under $rows rows:"; cat "$work/out.txt"; exit 1; }
+  fi
 }
 
 expect() {  # expect STATUS EXPECTED_OUTPUT
@@ -90,7 +97,7 @@ row${T}1${T}BENZ${T}V11.30${T}${T}2026-09-15${T}V11.30|V11.20|V11.10|
 row${T}2${T}TOYOTA/LEXUS${T}V11.20${T}${T}2026-08-20${T}V11.20|
 row${T}3${T}FORD${T}V09.05${T}${T}2026-07-11${T}V09.05|
 row${T}4${T}AUDI${T}V07.10${T}${T}2026-07-01${T}V07.10|V07.00|
-count${T}Total: 6 item(s)"
+count${T}Total: 5 item(s)"
 
 echo "== OBDII only, check boxes, prefix 97819"
 catalogue --serial 968390000113 --password demo1234
@@ -139,5 +146,13 @@ echo "== Public package answered with code 405: an empty row 0"
 sim_stop
 start_simulator --soap-code queryLatestPublicSofts=405
 catalogue --serial 968390000105 --password demo1234
+[ "$status" = 0 ] || { echo "code 405 is an answer: status $status"; exit 1; }
 sed -n 3p "$work/out.txt" | grep -qx "row${T}0${T}${T}${T}${T}${T}" || { cat "$work/out.txt"; exit 1; }
+
+echo "== Public package answered with a server error: the rest is listed, but no success"
+sim_stop
+start_simulator --soap-code queryLatestPublicSofts=500
+catalogue --serial 968390000105 --password demo1234
+[ "$status" = 1 ] || { echo "a load without its public package: status $status"; exit 1; }
+grep -q "^row${T}1${T}BENZ${T}" "$work/out.txt" || { cat "$work/out.txt"; exit 1; }
 echo "ok"

@@ -11,6 +11,9 @@
 #include "catalogue/VariantLayout.h"
 #include "download/DownloadKind.h"
 #include "download/DownloadLanguages.h"
+#include "download/RunPreparation.h"
+#include "storage/CardIdentity.h"
+#include "support/TempDir.h"
 
 namespace updatedeck {
 namespace {
@@ -87,6 +90,99 @@ TEST(DownloadRules, ARunNeedsALanguage) {
         variant.combinationText = c.combination;
         variant.languageSelection = c.selection;
         EXPECT_EQ(RunHasLanguage(variant, c.cardRun), c.hasLanguage);
+    }
+}
+
+// --languages names the boxes by their captions or by any name the combination box knows for
+// their language, in the order given; each box counts once.
+TEST(DownloadRules, LanguageOptionNamesTheBoxes) {
+    struct Case {
+        const char* names;
+        std::vector<std::string> selection;
+        int status;  // 0: taken; else the refusal's
+    };
+    const Case cases[] = {
+        {"Deutsch,English", {"1", "1001"}, 0},
+        {"German,Deutsch", {"1"}, 0},
+        {"Portuguese", {"6"}, 0},  // the box's caption
+        {"Português,Русский", {"6", "3"}, 0},
+        {"Klingon", {}, 2},
+        {"German,Klingon", {}, 2},
+        {"", {}, 1},  // ticks nothing: no language is chosen
+    };
+    testing::TempDir app;
+    const LanguageTexts texts(LanguageFile(UPDATEDECK_DATA_DIR, "English"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        SessionState session;
+        session.appDir = app.path();
+        RunRequest request;
+        request.variant.layout = VariantLayoutKind::CheckBoxes;
+        request.variant.languageSelection = {"1001"};
+        request.languages = c.names;
+        // No card is offered: a run that passes the language steps ends there.
+        const RunReadiness readiness = RunPreparation(session, texts, {}).Prepare(request);
+        ASSERT_FALSE(readiness.ready());
+        EXPECT_EQ(readiness.refused->status, c.status == 0 ? 1 : c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(readiness.refused->reason, "") << "refused only for the missing card";
+            EXPECT_EQ(readiness.variant.languageSelection, c.selection);
+        } else {
+            EXPECT_NE(readiness.refused->reason, "");
+        }
+    }
+}
+
+// A card that names another scanner is taken over only when the front-end's step allows it; a
+// card of the signed-in scanner, or one without an identity, is not asked about.
+TEST(DownloadRules, ACardOfAnotherScannerIsTakenOverOnlyWhenAllowed) {
+    struct Case {
+        const char* what;
+        const char* cardSerial;  // empty: no identity file
+        bool hook;
+        bool allow;
+        bool asked;
+        const char* serialAfter;
+    };
+    const Case cases[] = {
+        {"refused", "978190000001", true, false, true, "978190000001"},
+        {"allowed", "978190000001", true, true, true, "968390000105"},
+        {"no step: taken over", "978190000001", false, false, false, "968390000105"},
+        {"the signed-in scanner's card", "968390000105", true, false, false, "968390000105"},
+        {"a card without identity", "", true, false, false, "968390000105"},
+    };
+    const LanguageTexts texts(LanguageFile(UPDATEDECK_DATA_DIR, "English"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir app;
+        testing::TempDir card;
+        if (*c.cardSerial) {
+            ASSERT_TRUE(WriteCardIdentity(card.path(), {c.cardSerial, "old"}).ok);
+        }
+        SessionState session;
+        session.appDir = app.path();
+        session.serialNo = "968390000105";
+        session.loginPassword = "pw";
+        std::vector<CardOwnerClash> asked;
+        RunPreparationSteps steps;
+        steps.offerCard = [&] { return CardOffer{card.path()}; };
+        if (c.hook) {
+            steps.takeOverCard = [&](const CardOwnerClash& clash) {
+                asked.push_back(clash);
+                return c.allow;
+            };
+        }
+        RunRequest request;
+        request.variant.combinationText = "OBDII+English";
+        const RunReadiness readiness =
+            RunPreparation(session, texts, std::move(steps)).Prepare(request);
+        EXPECT_EQ(readiness.ready(), c.allow || !c.asked);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].cardSerial, c.cardSerial);
+            EXPECT_EQ(asked[0].signedInSerial, "968390000105");
+        }
+        EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, c.serialAfter);
     }
 }
 

@@ -113,7 +113,7 @@ class DownloadRunTest : public ::testing::Test {
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
-    void Refresh(int lanId) {
+    CatalogueOutcome Refresh(int lanId) {
         refreshed.push_back(lanId);
         const std::string file = LanguageCacheFile(app.path(), lanId);
         if (lanId == 1) {
@@ -124,11 +124,15 @@ class DownloadRunTest : public ::testing::Test {
         }
         WriteVersionHistory(file, 12, {{"V11.20", 1201}}, "V11.20,");
         WriteVersionHistory(file, 13, {{"V09.05", 1301}}, "V09.05,");
+        if (refreshFails.count(lanId)) {
+            return {{{"queryLatestDiagSofts", "no answer"}}};
+        }
+        return {};
     }
 
     DownloadRunOutcome RunIt() {
         DownloadRunDeps deps{model,
-                             [this](const std::string&, int lanId) { Refresh(lanId); },
+                             [this](const std::string&, int lanId) { return Refresh(lanId); },
                              list,
                              ui,
                              messages,
@@ -163,6 +167,7 @@ class DownloadRunTest : public ::testing::Test {
     DownloadRunSetup setup;
     InstallHistory history = InstallHistory::InAppDir(app.path());
     std::vector<int> refreshed;
+    std::set<int> refreshFails;  // languages whose refresh finds no answer
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<bool> announced;  // per upgrade: whether it was to show its success
 };
@@ -201,6 +206,18 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
     EXPECT_EQ(ui.holds, 1);
     EXPECT_EQ(ui.releases, 1);
     EXPECT_TRUE(pauses.empty());
+}
+
+// A pass whose catalogue could not be refreshed still installs what it knows, but the run is not
+// one that did every pass.
+TEST_F(DownloadRunTest, AFailedRefreshIsAFailedPass) {
+    refreshFails = {1};
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_EQ(refreshed, (std::vector<int>{1001, 1}));
+    EXPECT_FALSE(outcome.everyPass);
+    ASSERT_EQ(outcome.catalogueFailures.size(), 1u);
+    EXPECT_EQ(outcome.catalogueFailures[0].where, "queryLatestDiagSofts");
+    EXPECT_TRUE(outcome.notInstalled.empty());
 }
 
 // Each row installed onto a card is recorded with the version the card had before: what this

@@ -1,7 +1,10 @@
 // The main window and `updatedeck-cli catalogue` open the same catalogue against one services
 // simulator, each in a program folder of its own: the language cache files they leave and the
 // messages they show must be the same.
+#include <sys/wait.h>
+#include <QLabel>
 #include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,8 +78,9 @@ class CatalogueFrontEnds : public GuiFixture {
         WriteStoredLanguage(folder.path(), "English");
     }
 
-    // The window signed in as the demo account, opened as after a login; its messages.
-    std::vector<std::string> OpenWindow(const TempDir& folder) {
+    // The window signed in as the demo account, opened as after a login; its messages and its
+    // count label.
+    std::vector<std::string> OpenWindow(const TempDir& folder, std::string& count) {
         folder.write("UrlXiaFa.ini", testing::UrlTableFile(*simulator));
         // A start of the program in that folder: the language as it decides it, like the CLI.
         UpdateSession session(folder.path());
@@ -98,6 +102,7 @@ class CatalogueFrontEnds : public GuiFixture {
         parts.watchDevices = false;
         CUpdateDeckDlg window(session, parts);
         window.Open();
+        count = window.controls().countLabel->text().toStdString();
         // Written as the terminal writes them, so the two lists compare line by line.
         std::vector<std::string> lines;
         for (const RecordingMessageSink::Message& message : messages.messages()) {
@@ -108,12 +113,13 @@ class CatalogueFrontEnds : public GuiFixture {
     }
 
     // The command, signed in with the demo account's password; its standard error.
-    std::vector<std::string> RunCli(const TempDir& folder) {
+    std::vector<std::string> RunCli(const TempDir& folder, int status) {
         const std::string command = std::string("'") + UPDATEDECK_CLI_BINARY + "' --app-dir '" +
                                     folder.path() + "' catalogue --serial " + kSerial +
                                     " --password " + sim::SimAccounts::kDemoPassword + " >'" +
                                     folder.file("out.txt") + "' 2>'" + folder.file("err.txt") + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << folder.read("err.txt");
+        const int waited = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(waited) && WEXITSTATUS(waited) == status) << folder.read("err.txt");
         return Lines(folder.read("err.txt"));
     }
 
@@ -121,13 +127,14 @@ class CatalogueFrontEnds : public GuiFixture {
     std::unique_ptr<sim::ServicesSimulator> simulator;
 };
 
-TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
+TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessagesAndCount) {
     struct Case {
         const char* what;
         int publicCode;  // the public load's answer; 0: the normal one
         std::size_t messages;
+        int cliStatus;  // a load that a query left short is no success
     };
-    const Case cases[] = {{"a normal opening", 0, 0}, {"the public load refused", 500, 1}};
+    const Case cases[] = {{"a normal opening", 0, 0, 0}, {"the public load refused", 500, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.publicCode != 0) {
@@ -137,8 +144,12 @@ TEST_F(CatalogueFrontEnds, LeaveTheSameCacheFilesAndShowTheSameMessages) {
         TempDir cliFolder;
         PrepareFolder(windowFolder);
         PrepareFolder(cliFolder);
-        const std::vector<std::string> windowMessages = OpenWindow(windowFolder);
-        const std::vector<std::string> cliMessages = RunCli(cliFolder);
+        std::string windowCount;
+        const std::vector<std::string> windowMessages = OpenWindow(windowFolder, windowCount);
+        const std::vector<std::string> cliMessages = RunCli(cliFolder, c.cliStatus);
+        const std::vector<std::string> out = Lines(cliFolder.read("out.txt"));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), "count\t" + windowCount) << "both show the engine's count";
 
         const auto windowFiles = CacheFiles(windowFolder.path());
         EXPECT_FALSE(windowFiles.empty()) << "the load writes the histories it read";

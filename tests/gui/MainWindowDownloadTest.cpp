@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "GuiFixture.h"
+#include "RunRefusalCases.h"
 #include "ScannerRunner.h"
 #include "app/AppSettings.h"
 #include "app/Texts.h"
@@ -269,6 +270,36 @@ TEST_F(MainWindowDownload, NoLanguageTickedStartsNothingButSaysSo) {
     EXPECT_TRUE(window->downloading()) << "a ticked language lets the run start";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000117");
+}
+
+// The refusals the command line shows too (the same table drives its test), each with its text
+// and nothing written or downloaded.
+TEST_F(MainWindowDownload, RefusedRunsShowThePreparationsText) {
+    for (const testing::RunRefusalCase& c : testing::RunRefusalCases()) {
+        SCOPED_TRACE(c.what);
+        WriteStoredLanguage(dir.path(), c.language);
+        session.SetLanguage(c.language);
+        context.session.serialNo = context.session.serialText = c.serial;
+        TempDir elsewhere;
+        fs::remove_all(card.file("HB2"));
+        if (c.card == testing::OfferedCard::LinkedSoftwareFolder) {
+            fs::create_directory_symlink(elsewhere.path(), card.file("HB2"));
+        } else {
+            fs::create_directories(card.file("HB2"));
+        }
+        drives.card = c.card == testing::OfferedCard::NoDrive ? std::string() : card.path();
+        const auto window = OpenWindow();
+        messages.clear();
+        CloseNextModal(QDialog::Accepted);  // takes the card, when the chooser opens
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->downloading());
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.Expected(dir.path())});
+        EXPECT_TRUE(ReadCardIdentity(card.path()).serialNo.empty());
+        EXPECT_FALSE(fs::exists(card.file("HB2/VEHICLES")));
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+        EXPECT_TRUE(window->controls().downloadButton->isEnabled());
+    }
 }
 
 TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {

@@ -554,7 +554,10 @@ TEST_F(MainWindow, DeviceModeWithoutAKnownPortListsTheAccountsScanners) {
 TEST_F(MainWindow, MissingWorkingFolderStopsTheOpening) {
     dir.write("DownLoadSoft", "a file in the way");
     const auto window = OpenWindow("968390000105");
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CreateFileFailed")});
+    // The message names the folder and the system's reason.
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{FillPlaceholders(
+                  Text("CreateFileFailed"), {dir.file("DownLoadSoft") + ": Not a directory"})});
     EXPECT_EQ(window->controls().list->rowCount(), 0);
 }
 
