@@ -82,11 +82,14 @@ int FakeLogind::Inhibit(sd_bus_message* message, sd_bus_error* error) {
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return sd_bus_error_set_errno(error, errno);
     }
-    // The reply carries a copy of the write end; the fake keeps only the read end.
+    // The read end is on the list before the caller can see the reply; the reply carries a copy
+    // of the write end, and the fake keeps only the read end.
+    {
+        std::lock_guard lock(mutex_);
+        readEnds_.push_back(ends[0]);
+    }
     const int replied = sd_bus_reply_method_return(message, "h", ends[1]);
     close(ends[1]);
-    std::lock_guard lock(mutex_);
-    readEnds_.push_back(ends[0]);
     return replied;
 }
 
