@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plain C++ subsystems that run work on several threads (sign-in, catalogue, download,
-# device) and their test programs with ThreadSanitizer into build-tsan/, and runs the programs.
+# device, and the SOAP and HTTP clients whose runtime and handle pools those threads share) and
+# their test programs with ThreadSanitizer into build-tsan/, and runs the programs.
 # Any report fails the script. Only those programs and what they link are built: the windows and
 # their tests stay out (Qt is not instrumented, and building them would double the CI time).
 # ThreadSanitizer cannot be combined with AddressSanitizer, hence a build folder of its own.
@@ -21,7 +22,7 @@ cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPDATEDECK_
 # The test programs of these subsystems' folders, whatever they are called: a program that moves
 # between the folders is picked up without a change here.
 mapfile -t programs < <(ninja -C "$build_dir" -t targets all |
-  sed -n -E 's#^(tests/(signin|catalogue|download|device|session)/[A-Za-z0-9_]+): CXX_EXECUTABLE_LINKER.*#\1#p' |
+  sed -n -E 's#^(tests/(signin|catalogue|download|device|session|soap|net)/[A-Za-z0-9_]+): CXX_EXECUTABLE_LINKER.*#\1#p' |
   sort -u)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "tsan.sh: no test programs found" >&2

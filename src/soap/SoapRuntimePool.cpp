@@ -10,6 +10,23 @@ namespace {
 
 constexpr int kRuntimeModes = SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE;
 
+// OpenSSL works out what a certificate's extensions say (key identifiers, constraints) on the
+// first check that needs it and keeps the result in the certificate. On a context that several
+// threads' handshakes share, the first handshakes would each find the trusted certificates not
+// worked out yet, and one would write what another reads. Worked out here, before the context
+// is shared, those certificates are only read afterwards.
+void WorkOutCertificates(SSL_CTX* context) {
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(SSL_CTX_get_cert_store(context));
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+        if (X509* certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) {
+            X509_check_purpose(certificate, -1, 0);
+        }
+    }
+    if (X509* own = SSL_CTX_get0_certificate(context)) {
+        X509_check_purpose(own, -1, 0);
+    }
+}
+
 }  // namespace
 
 SoapRuntimePool::~SoapRuntimePool() {
@@ -52,6 +69,7 @@ int SoapRuntimePool::ShareTls(struct soap* runtime, const std::function<int(stru
             // belong to the caller.
             owner->keyfile = owner->password = owner->cafile = nullptr;
             SSL_CTX_set_default_passwd_cb_userdata(owner->ctx, nullptr);
+            WorkOutCertificates(owner->ctx);
             tlsOwner_ = owner;
         }
     }

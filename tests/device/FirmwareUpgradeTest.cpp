@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <utility>
 
 #include "DeviceFixture.h"
+#include "RequestFields.h"
 #include "app/CMD5CHECK.h"
 #include "app/SessionState.h"
 #include "device/FirmwareUpgrade.h"
-#include "device/Payload.h"
 
 namespace updatedeck {
 namespace {
@@ -23,22 +24,20 @@ const std::vector<std::string> kSuccess{"UpgradeSuccess\n"};
 
 // The file header's name, and the chunks' offsets and lengths, of a request list.
 std::string HeaderName(const Bytes& header) {
-    PayloadReader reader(header, 2);
-    std::uint16_t length = 0;
+    scanner::RequestFields reader(header, 2);
     std::string name;
-    reader.U16(length);
-    reader.Bytes(length - 1u, name);
+    reader.Text(name);
     return name;
 }
 
 std::vector<std::pair<std::uint32_t, std::uint16_t>> Chunks(const std::vector<Bytes>& requests) {
     std::vector<std::pair<std::uint32_t, std::uint16_t>> chunks;
     for (const Bytes& request : requests) {
-        PayloadReader reader(request, 2);
+        scanner::RequestFields reader(request, 2);
         std::uint32_t offset = 0;
         std::uint16_t length = 0;
-        reader.U32(offset);
-        reader.U16(length);
+        reader.Number32(offset);
+        reader.Number16(length);
         chunks.emplace_back(offset, length);
     }
     return chunks;
@@ -64,14 +63,16 @@ class FirmwareUpgradeTest : public testing::DeviceFixture {
 
     std::uint8_t StartMode() const {
         const Bytes start = scanner->RequestsOf(0x24, 0x01).back();
-        PayloadReader reader(start, 2);
-        for (int field = 0; field < 3; ++field) {
-            std::uint16_t length = 0;
-            reader.U16(length);
-            reader.Skip(length);
-        }
+        scanner::RequestFields reader(start, 2);
+        std::string name;
+        std::uint16_t files = 0;
+        std::uint32_t total = 0;
         std::uint8_t mode = 0xFF;
-        reader.Skip(6);
+        reader.Text(name);
+        reader.Text(name);
+        reader.Text(name);
+        reader.Number16(files);
+        reader.Number32(total);
         reader.Byte(mode);
         return mode;
     }
@@ -109,6 +110,42 @@ TEST_F(FirmwareUpgradeTest, WholePackageArrivesAndTheDeviceIsRestarted) {
             << name;
     }
     EXPECT_EQ(StartMode(), 1) << "fresh start";
+}
+
+// Bytes written out in hex, as a protocol trace shows them ("24 01 00 04").
+Bytes Hex(const std::string& text) {
+    Bytes bytes;
+    std::istringstream in(text);
+    for (std::string pair; in >> pair;) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16)));
+    }
+    return bytes;
+}
+
+TEST_F(FirmwareUpgradeTest, UpgradeStepsGoOutByteForByte) {
+    dir.write("App/UpradeDataFile/INFO.TXT", "hi");
+    Plug();
+    ASSERT_TRUE(Run(dir.file("App/UpradeDataFile")));
+    Bytes digestCheck = Hex("24 04");
+    const std::string digest = "49f68a5c8493ec2c0bf489821c21fc3b";  // md5sum of "hi"
+    digestCheck.insert(digestCheck.end(), digest.begin(), digest.end());
+    const std::vector<Bytes> expected{
+        // Parent "App", folder "UpradeDataFile", info name ".TXT" (its first four characters
+        // left out), one file, 2 bytes in all, fresh mode, no names skipped.
+        Hex("24 01  00 04 41 70 70 00  00 0F 55 70 72 61 64 65 44 61 74 61 46 69 6C 65 00"
+            "  00 05 2E 54 58 54 00  00 01  00 00 00 02  01  00 00"),
+        Hex("24 02  00 09 49 4E 46 4F 2E 54 58 54 00  00 00 00 02"),
+        Hex("24 03  00 00 00 00  00 02  68 69"),
+        digestCheck,
+        Hex("24 05"),
+    };
+    std::vector<Bytes> steps;
+    for (const Bytes& request : scanner->Requests()) {
+        if (request.size() >= 2 && request[0] == 0x24 && request[1] >= 0x01 && request[1] <= 0x05) {
+            steps.push_back(request);
+        }
+    }
+    EXPECT_EQ(steps, expected);
 }
 
 TEST_F(FirmwareUpgradeTest, StagedFirmwareAndSoftwareGoAsOnePackage) {

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "DeviceFixture.h"
+#include "ScannerFrames.h"
+#include "WireFrames.h"
 #include "device/DeviceTrace.h"
 #include "device/Frame.h"
 
@@ -41,8 +43,9 @@ Bytes RawFrame(std::uint8_t third, std::size_t lengthField, std::size_t payloadS
     return bytes;
 }
 
+// Answers framed by the scanner's end of the link, not by the code under test.
 Bytes AnswerFrame(const Bytes& payload) {
-    return BuildFrame(0x33, payload.data(), payload.size(), true);
+    return scanner::AnswerFrame(0x33, payload);
 }
 
 class FrameTest : public testing::DeviceFixture {
@@ -59,14 +62,28 @@ class FrameTest : public testing::DeviceFixture {
     Bytes received;
 };
 
-TEST_F(FrameTest, RequestGoesOutWithLengthSequenceAndChecksum) {
-    const Bytes expected{0x55, 0xAA, 0xF0, 0xF8, 0x00, 0x03, 0x05, 0x21, 0x03, 0x2C};
-    EXPECT_EQ(BuildFrame(5, expected.data() + 7, 2), expected);
-    comm.SetSequenceByte(5);
-    EXPECT_EQ(comm.SendFrame({0x21, 0x03}), 10);
-    ASSERT_EQ(port.writes.size(), 1u);
-    EXPECT_EQ(port.writes[0], expected);
-    EXPECT_EQ(comm.SequenceByte(), 5) << "SendFrame leaves the sequence byte to its callers";
+TEST_F(FrameTest, RequestsGoOutByteForByte) {
+    for (const testing::WireFrame& frame : testing::RequestsOnTheWire()) {
+        SCOPED_TRACE(frame.what);
+        EXPECT_EQ(BuildFrame(frame.sequence, frame.payload.data(), frame.payload.size()),
+                  frame.wire);
+        comm.SetSequenceByte(frame.sequence);
+        EXPECT_EQ(comm.SendFrame(frame.payload), static_cast<int>(frame.wire.size()));
+        ASSERT_FALSE(port.writes.empty());
+        EXPECT_EQ(port.writes.back(), frame.wire);
+        EXPECT_EQ(comm.SequenceByte(), frame.sequence)
+            << "SendFrame leaves the sequence byte to its callers";
+    }
+}
+
+TEST_F(FrameTest, AnswersAreReadByteForByte) {
+    for (const testing::WireFrame& frame : testing::AnswersOnTheWire()) {
+        SCOPED_TRACE(frame.what);
+        port.Deliver(frame.wire, 1ms);
+        EXPECT_EQ(comm.ReceiveFrame(received, 15000ms), frame.payload.size());
+        EXPECT_EQ(received, frame.payload);
+        EXPECT_EQ(comm.ReplyCode(), (frame.payload[0] << 8) | frame.payload[1]);
+    }
 }
 
 TEST_F(FrameTest, PayloadLimitOfSending) {
@@ -88,6 +105,9 @@ TEST_F(FrameTest, DecoderAcceptsOnlyWellFormedAnswers) {
         {"L = 4109, the largest", RawFrame(0xF8, 4109, 4108), 4108},
         {"L = 4110", RawFrame(0xF8, 4110, 4109), 0},
         {"wrong checksum", RawFrame(0xF8, 3, 2, 0x01), 0},
+        {"fourth byte taken as it comes",
+         {0x55, 0xAA, 0xF8, 0x00, 0x00, 0x04, 0x09, 0x64, 0x05, 0x00, 0x94},
+         3},
         {"noise before the frame",
          [] {
              Bytes b{0x00, 0xAA, 0xF8, 0x13};

@@ -1,11 +1,9 @@
 #include "InMemoryScanner.h"
 
-#include "device/Frame.h"
-
 namespace updatedeck::testing {
 
 InMemoryScanner::InMemoryScanner(FakePort& port, const scanner::ScannerConfig& config)
-    : port_(port), core_(config), decoder_(frame::kFromPc, frame::kMaxSendPayload + 1) {
+    : port_(port), core_(config) {
     port_.onWrite = [this](const Bytes& written) { Take(written); };
 }
 
@@ -25,11 +23,11 @@ std::vector<Bytes> InMemoryScanner::RequestsOf(std::uint8_t kind, std::uint8_t o
 
 void InMemoryScanner::Take(const Bytes& written) {
     for (std::uint8_t byte : written) {
-        if (!decoder_.Feed(byte)) {
+        if (!frames_.Take(byte)) {
             continue;
         }
-        requests_.push_back(decoder_.Payload());
-        const scanner::ScannerReply reply = core_.Handle(decoder_.Payload());
+        requests_.push_back(frames_.Payload());
+        const scanner::ScannerReply reply = core_.Handle(frames_.Payload());
         if (reply.hangUp) {
             port_.Unplug();
             return;
@@ -40,9 +38,7 @@ void InMemoryScanner::Take(const Bytes& written) {
             return;
         }
         if (reply.answer) {
-            port_.Deliver(
-                BuildFrame(decoder_.Sequence(), reply.answer->data(), reply.answer->size(), true),
-                Milliseconds(1));
+            port_.Deliver(scanner::AnswerFrame(frames_.Sequence(), *reply.answer), Milliseconds(1));
         }
     }
 }

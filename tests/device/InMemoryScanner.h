@@ -4,7 +4,7 @@
 
 #include "FakePort.h"
 #include "ScannerCore.h"
-#include "device/FrameDecoder.h"
+#include "ScannerFrames.h"
 
 namespace updatedeck::testing {
 
@@ -26,7 +26,7 @@ class InMemoryScanner {
 
     FakePort& port_;
     scanner::ScannerCore core_;
-    FrameDecoder decoder_;
+    scanner::RequestFrames frames_;
     std::vector<Bytes> requests_;
 };
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "net/CurlHttpTransport.h"
 #include "net/FormBody.h"
@@ -136,6 +137,44 @@ TEST(CurlConnections, AServerThatClosesAfterEachAnswerIsStillServed) {
         EXPECT_EQ(reply.outcome, FormOutcome::Ok) << reply.errorText;
     }
     EXPECT_EQ(server.connections(), 4u);
+}
+
+// Copies of one transport share its handles: requests on several threads at once must each
+// get their own answer, and the handles (each with its kept connection) are no more than the
+// requests that ran at once.
+TEST(CurlConnections, RequestsOnSeveralThreadsAtOnceShareTheKeptHandles) {
+    CountingServer server;
+    server.server().Post("/answer", [](const httplib::Request& request,
+                                       httplib::Response& response) {
+        response.set_content("{\"n\":" + request.get_param_value("n") + "}", "application/json");
+    });
+    server.Start();
+    constexpr int kThreads = 4;
+    constexpr int kRequests = 8;
+    const CurlHttpTransport transport;
+    std::vector<std::vector<std::string>> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            CurlHttpTransport mine(transport);
+            for (int i = 0; i < kRequests; ++i) {
+                const std::string n = std::to_string(t * 100 + i);
+                answers[t].push_back(
+                    mine.SendFormRequest(QuotedFormPost(server.Url("/answer?n=" + n), {})).text);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(answers[t].size(), std::size_t{kRequests});
+        for (int i = 0; i < kRequests; ++i) {
+            EXPECT_EQ(answers[t][i].substr(0, answers[t][i].find('}') + 1),
+                      "{\"n\":" + std::to_string(t * 100 + i) + "}");
+        }
+    }
+    EXPECT_LE(server.connections(), std::size_t{kThreads});
 }
 
 // The client stops reading at the limit, so it never holds more than that; what the server got

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/CMD5CHECK.h"
 #include "net/PackageFetcher.h"
 #include "support/TempDir.h"
 
@@ -69,8 +68,10 @@ TEST(PackageRequest, SignedBareNamesGet) {
     EXPECT_EQ(request.fields[0].name + request.fields[1].name + request.fields[2].name,
               "ccserialNoversionDetailId");
     EXPECT_EQ(request.fields[1].value, "984500000001");
-    const std::string sign = CMD5CHECK::MD5String("77984500000001501tok");
-    EXPECT_EQ(request.extraHeaderLines, (std::vector<std::string>{"sign: " + sign, "cc: 77"}));
+    // MD5 of "77984500000001501tok" (user id, serial, version id, token), worked out with
+    // md5sum rather than by the digest code under test.
+    EXPECT_EQ(request.extraHeaderLines,
+              (std::vector<std::string>{"sign: 54f1906229616478df84fb9cd0ead0d4", "cc: 77"}));
 }
 
 TEST(PackageRequest, FileNameAndVersionFromContentDisposition) {

@@ -3,7 +3,6 @@
 
 #include "SoapTestSupport.h"
 #include "TestServer.h"
-#include "app/CMD5CHECK.h"
 #include "soap/GsoapServiceClient.h"
 
 namespace updatedeck {
@@ -32,10 +31,6 @@ std::string Envelope(const std::string& header, const std::string& operation,
                      const std::string& members) {
     return kEnvelopeStart + header + "<SOAP-ENV:Body><ns1:" + operation + ">" + members +
            "</ns1:" + operation + "></SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
-}
-
-std::string Md5(const std::string& text) {
-    return CMD5CHECK::MD5String(text.c_str());
 }
 
 const SoapAccount kAccount{"10001", "tok-en"};
@@ -69,7 +64,10 @@ struct SignedCase {
     const char* operation;
     std::function<void(GsoapServiceClient&, const SoapTarget&)> call;
     std::string members;
+    // The joined values and token, and its MD5 as md5sum gives it: worked out outside the
+    // program, so a misreading shared by the digest code and these tests cannot pass.
     std::string signedText;
+    const char* sign;
 };
 
 TEST(SoapEnvelope, SignedRequestsCarryTheHeaderAndSignTheirValuesInOrder) {
@@ -78,7 +76,8 @@ TEST(SoapEnvelope, SignedRequestsCarryTheHeaderAndSignTheirValuesInOrder) {
          [](GsoapServiceClient& c, const SoapTarget& t) {
              c.GetRegisteredProductsForSlate(t, kAccount, {"10001", "HB1TF"});
          },
-         "<cc>10001</cc><productType>HB1TF</productType>", "10001HB1TFtok-en"},
+         "<cc>10001</cc><productType>HB1TF</productType>", "10001HB1TFtok-en",
+         "40ea88caa235494435f3c9ed1b8e9705"},
         {"queryLatestDiagSofts",
          [](GsoapServiceClient& c, const SoapTarget& t) {
              c.QueryLatestDiagSofts(t, kAccount, {"10001", "978190000001", 1001, -3});
@@ -88,7 +87,8 @@ TEST(SoapEnvelope, SignedRequestsCarryTheHeaderAndSignTheirValuesInOrder) {
          "10001978190000001"
          "1001"
          "-3"
-         "tok-en"},
+         "tok-en",
+         "0f3b95604e299d0536232b0467480f7e"},
         // Signed from the serial number on, while the header still carries cc.
         {"queryLatestPublicSofts",
          [](GsoapServiceClient& c, const SoapTarget& t) {
@@ -98,7 +98,8 @@ TEST(SoapEnvelope, SignedRequestsCarryTheHeaderAndSignTheirValuesInOrder) {
          "978190000001"
          "1002"
          "1001"
-         "tok-en"},
+         "tok-en",
+         "5a33ed07d536b21ac9850765c27ed31a"},
         {"queryHistoryDiagSofts",
          [](GsoapServiceClient& c, const SoapTarget& t) {
              c.QueryHistoryDiagSofts(t, kAccount, {"978190000001", -42, 4, 1001});
@@ -109,16 +110,17 @@ TEST(SoapEnvelope, SignedRequestsCarryTheHeaderAndSignTheirValuesInOrder) {
          "-42"
          "4"
          "1001"
-         "tok-en"},
+         "tok-en",
+         "0370c7fde86af158bf94765e3656a3d4"},
     };
     for (const SignedCase& c : cases) {
-        SCOPED_TRACE(c.operation);
+        SCOPED_TRACE(std::string(c.operation) + " signs " + c.signedText);
         CannedSoapServer server(SoftListReply(c.operation));
         GsoapServiceClient client(TestSoapSettings());
         c.call(client, {server.Url()});
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(server.requests().front().body,
-                  Envelope(Header("10001", Md5(c.signedText)), c.operation, c.members));
+                  Envelope(Header("10001", c.sign), c.operation, c.members));
     }
 }
 
@@ -128,11 +130,11 @@ TEST(SoapEnvelope, AHeaderMemberWithoutValueIsLeftOut) {
         .QueryLatestPublicSofts({server.Url()}, {"", "tok"}, {"1", 1001, 1001});
     const auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_NE(
-        requests.front().body.find(
-            "<auth:authenticate xmlns:auth=\"urn:updatedeck:test-services\"><sign id=\"_2\">" +
-            Md5("110011001tok") + "</sign></auth:authenticate>"),
-        std::string::npos)
+    EXPECT_NE(requests.front().body.find(
+                  "<auth:authenticate xmlns:auth=\"urn:updatedeck:test-services\"><sign id=\"_2\">"
+                  "3ae9a3889c1e5815f2d553552155f142" /* MD5 of "110011001tok" */
+                  "</sign></auth:authenticate>"),
+              std::string::npos)
         << requests.front().body;
 }
 

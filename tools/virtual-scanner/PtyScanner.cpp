@@ -11,20 +11,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/Frame.h"
-
 namespace updatedeck::scanner {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Start, length field, sequence byte and check byte around every payload.
+constexpr std::size_t kFrameOverhead = 8;
 // Noise sent before answers on request; free of 0x55 so that it never starts a frame.
 const Bytes kNoise{0x00, 0x13, 0xF8, 0xAA, 0x37, 0xF0, 0xFF};
 
 }  // namespace
 
-PtyScanner::PtyScanner(const ScannerConfig& config)
-    : config_(config), core_(config), decoder_(frame::kFromPc, frame::kMaxSendPayload + 1) {
+PtyScanner::PtyScanner(const ScannerConfig& config) : config_(config), core_(config) {
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         wakePipe_[0] = wakePipe_[1] = -1;
     }
@@ -46,7 +45,7 @@ std::string PtyScanner::PortPath() const {
 
 bool PtyScanner::Start(std::string& error) {
     hungUp_ = false;
-    decoder_.Reset();
+    frames_.Reset();
     return OpenTerminal(error) && Announce(error);
 }
 
@@ -165,11 +164,11 @@ bool PtyScanner::ReadRequests() {
     }
     const int terminal = master_;  // bytes read from a terminal left behind are dropped
     for (ssize_t i = 0; i < got && !hungUp_ && master_ == terminal; ++i) {
-        if (!decoder_.InFrame()) {
+        if (!frames_.Midway()) {
             frameStart_ = std::chrono::steady_clock::now();
         }
-        if (decoder_.Feed(buffer[i])) {
-            HandleFrame(decoder_.Payload().size() + frame::kOverhead);
+        if (frames_.Take(buffer[i])) {
+            HandleFrame(frames_.Payload().size() + kFrameOverhead);
         }
     }
     return !hungUp_;
@@ -183,8 +182,8 @@ void PtyScanner::HandleFrame(std::size_t frameBytes) {
             return;
         }
     }
-    const std::uint8_t sequence = decoder_.Sequence();
-    const ScannerReply reply = core_.Handle(decoder_.Payload());
+    const std::uint8_t sequence = frames_.Sequence();
+    const ScannerReply reply = core_.Handle(frames_.Payload());
     if (reply.hangUp) {
         HangUp();
         return;
@@ -206,7 +205,7 @@ void PtyScanner::HandleFrame(std::size_t frameBytes) {
 
 void PtyScanner::SendAnswer(const Bytes& answer, std::uint8_t sequence) {
     Bytes bytes = config_.garbage ? kNoise : Bytes{};
-    const Bytes frameBytes = BuildFrame(sequence, answer.data(), answer.size(), true);
+    const Bytes frameBytes = AnswerFrame(sequence, answer);
     bytes.insert(bytes.end(), frameBytes.begin(), frameBytes.end());
     if (config_.paced) {
         txFree_ = std::max(txFree_, std::chrono::steady_clock::now()) + WireTime(bytes.size());

@@ -6,7 +6,7 @@
 
 #include "ScannerConfig.h"
 #include "ScannerCore.h"
-#include "device/FrameDecoder.h"
+#include "ScannerFrames.h"
 
 namespace updatedeck::scanner {
 
@@ -51,7 +51,7 @@ class PtyScanner {
 
     ScannerConfig config_;
     ScannerCore core_;
-    FrameDecoder decoder_;
+    RequestFrames frames_;
     int master_ = -1;
     int slave_ = -1;  // kept open so the master never sees a hang-up between the updater's opens
     int wakePipe_[2] = {-1, -1};

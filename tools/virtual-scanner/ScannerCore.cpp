@@ -1,6 +1,7 @@
 #include "ScannerCore.h"
 
-#include "device/Payload.h"
+#include "AnswerBuilder.h"
+#include "RequestFields.h"
 
 namespace updatedeck::scanner {
 namespace {
@@ -9,16 +10,6 @@ constexpr std::size_t kDigestChars = 32;
 
 Bytes Status(std::uint8_t kind, std::uint8_t operation, std::uint8_t status) {
     return {kind, operation, status};
-}
-
-bool ReadField(PayloadReader& reader, std::string& text) {
-    std::uint16_t length = 0;
-    std::string bytes;
-    if (!reader.U16(length) || !reader.Bytes(length, bytes)) {
-        return false;
-    }
-    text = UpToTerminator(bytes);
-    return true;
 }
 
 // Received names become file names in the store: nothing that could leave it.
@@ -117,25 +108,25 @@ std::optional<Bytes> ScannerCore::Answer(const Bytes& request) {
 }
 
 Bytes ScannerCore::Texts(std::uint8_t operation, const std::vector<std::string>& texts) const {
-    PayloadWriter writer(0x61, operation);
+    AnswerBuilder writer(0x61, operation);
     for (const std::string& text : texts) {
-        writer.TextField(text);
+        writer.Text(text);
     }
-    return writer.Get();
+    return writer.Bytes();
 }
 
 Bytes ScannerCore::HandshakeFirst() {
     challenge_ = challenge_ * 1103515245u + 12345u;
-    PayloadWriter writer(0x65, 0x02);
-    writer.Byte(0).U32(challenge_);
-    return writer.Get();
+    AnswerBuilder writer(0x65, 0x02);
+    writer.Byte(0).Number32(challenge_);
+    return writer.Bytes();
 }
 
 Bytes ScannerCore::HandshakeSecond(const Bytes& request) const {
-    PayloadReader reader(request, 3);
+    RequestFields reader(request, 3);
     std::uint32_t echoed = 0;
-    const bool good =
-        request.size() == 7 && request[2] == 0x02 && reader.U32(echoed) && echoed == challenge_;
+    const bool good = request.size() == 7 && request[2] == 0x02 && reader.Number32(echoed) &&
+                      echoed == challenge_;
     return Bytes{0x65, 0x03, 0x02, static_cast<std::uint8_t>(good ? 0 : 1)};
 }
 
@@ -144,47 +135,47 @@ Bytes ScannerCore::UpgradeState() {
         --busyLeft_;
         return Status(0x64, 0x06, 0x19);
     }
-    PayloadWriter writer(0x64, 0x06);
+    AnswerBuilder writer(0x64, 0x06);
     const auto field = [&](const std::string& text) {
-        writer.U16(static_cast<std::uint16_t>(text.size())).Bytes(text);
+        writer.Number16(static_cast<std::uint16_t>(text.size())).Raw(text);
     };
     if (!store_.HasUpgrade()) {
         field("");
         field("");
         field("");
-        return writer.Byte(1).Get();
+        return writer.Byte(1).Bytes();
     }
     field(store_.Parent());
     field(store_.Folder());
     field(store_.Info());
-    return writer.Byte(0).Get();
+    return writer.Byte(0).Bytes();
 }
 
 Bytes ScannerCore::FileList() const {
-    PayloadWriter writer(0x64, config_.listMarker);
+    AnswerBuilder writer(0x64, config_.listMarker);
     const auto& names = store_.Completed();
-    writer.U16(static_cast<std::uint16_t>(names.size()));
+    writer.Number16(static_cast<std::uint16_t>(names.size()));
     for (const std::string& name : names) {
-        writer.U16(static_cast<std::uint16_t>(name.size())).Bytes(name).Bytes(store_.Digest(name));
+        writer.Number16(static_cast<std::uint16_t>(name.size())).Raw(name).Raw(store_.Digest(name));
     }
-    return writer.Get();
+    return writer.Bytes();
 }
 
 Bytes ScannerCore::Start(const Bytes& request) {
     startRecords_.push_back(request);
-    PayloadReader reader(request, 2);
+    RequestFields reader(request, 2);
     std::string parent, folder, info;
     std::uint32_t total = 0;
     std::uint8_t mode = 0;
     std::uint16_t skipCount = 0;
-    if (!ReadField(reader, parent) || !ReadField(reader, folder) || !ReadField(reader, info) ||
-        !reader.U16(fileCount_) || !reader.U32(total) || !reader.Byte(mode) ||
-        !reader.U16(skipCount)) {
+    if (!reader.Text(parent) || !reader.Text(folder) || !reader.Text(info) ||
+        !reader.Number16(fileCount_) || !reader.Number32(total) || !reader.Byte(mode) ||
+        !reader.Number16(skipCount)) {
         return Status(0x64, 0x01, 1);
     }
     std::vector<std::string> skipped(skipCount);
     for (std::string& name : skipped) {
-        if (!ReadField(reader, name)) {
+        if (!reader.Text(name)) {
             return Status(0x64, 0x01, 1);
         }
     }
@@ -199,9 +190,9 @@ Bytes ScannerCore::Start(const Bytes& request) {
 }
 
 Bytes ScannerCore::FileHeader(const Bytes& request) {
-    PayloadReader reader(request, 2);
+    RequestFields reader(request, 2);
     std::string name;
-    if (!store_.HasUpgrade() || !ReadField(reader, name) || !reader.U32(currentSize_) ||
+    if (!store_.HasUpgrade() || !reader.Text(name) || !reader.Number32(currentSize_) ||
         !IsSafeName(name)) {
         return Status(0x64, 0x02, 1);
     }
@@ -214,12 +205,12 @@ Bytes ScannerCore::FileHeader(const Bytes& request) {
 }
 
 Bytes ScannerCore::Chunk(const Bytes& request) {
-    PayloadReader reader(request, 2);
+    RequestFields reader(request, 2);
     std::uint32_t offset = 0;
     std::uint16_t length = 0;
     std::string bytes;
-    if (!currentFile_ || !reader.U32(offset) || !reader.U16(length) ||
-        !reader.Bytes(length, bytes) || reader.Left() != 0 || length > 4096) {
+    if (!currentFile_ || !reader.Number32(offset) || !reader.Number16(length) ||
+        !reader.Raw(length, bytes) || reader.Left() != 0 || length > 4096) {
         return Status(0x64, 0x03, 1);
     }
     if (offset + length == currentReceived_ && offset < currentReceived_) {

@@ -1,0 +1,106 @@
+// The sleep inhibitor and the bus check against a fake logind on a private bus, which stands in
+// for the system bus (ctest runs this program under dbus-run-session).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "FakeLogind.h"
+#include "app/SleepInhibitor.h"
+#include "doctor/BusPresence.h"
+
+namespace updatedeck {
+namespace {
+
+using testing::FakeLogind;
+
+// Whether `condition` comes true within a bound far above what it takes.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class LogindTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        // Only a bus of this run's own: a fake logind does not belong on a desktop's bus.
+        if (std::getenv("UPDATEDECK_PRIVATE_BUS") == nullptr || address == nullptr) {
+            GTEST_SKIP() << "needs a private bus: run under dbus-run-session with "
+                            "UPDATEDECK_PRIVATE_BUS=1";
+        }
+        address_ = address;
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address, 1);
+    }
+
+    std::string address_;
+};
+
+TEST_F(LogindTest, HoldTakesOneBlockingLockOnSleepAndIdleUntilReleased) {
+    FakeLogind logind(address_);
+    ASSERT_TRUE(logind.Ready());
+    LogindSleepInhibitor inhibitor;
+    inhibitor.Hold("Writing the card");
+    EXPECT_TRUE(inhibitor.Holding());
+    EXPECT_EQ(logind.Calls(), (std::vector<FakeLogind::InhibitCall>{
+                                  {"sleep:idle", "UpdateDeck", "Writing the card", "block"}}));
+    EXPECT_EQ(logind.HeldLocks(), 1);
+    inhibitor.Hold("Writing the card");
+    EXPECT_EQ(logind.Calls().size(), 1u) << "holding already asks for no second lock";
+    inhibitor.Release();
+    EXPECT_FALSE(inhibitor.Holding());
+    EXPECT_TRUE(Eventually([&] { return logind.HeldLocks() == 0; }));
+}
+
+TEST_F(LogindTest, LockEndsWithItsScopeAndWithTheInhibitor) {
+    FakeLogind logind(address_);
+    ASSERT_TRUE(logind.Ready());
+    LogindSleepInhibitor kept;
+    {
+        SleepBlock block(kept, "Upgrading the scanner");
+        EXPECT_EQ(logind.HeldLocks(), 1);
+    }
+    EXPECT_TRUE(Eventually([&] { return logind.HeldLocks() == 0; })) << "the scope's end";
+    {
+        LogindSleepInhibitor dropped;
+        dropped.Hold("Writing the card");
+        EXPECT_EQ(logind.HeldLocks(), 1);
+    }
+    EXPECT_TRUE(Eventually([&] { return logind.HeldLocks() == 0; })) << "the inhibitor's end";
+}
+
+TEST_F(LogindTest, WithoutALockTheRunGoesOnAndTheBusCheckSaysWhy) {
+    struct Case {
+        const char* what;
+        bool logind;
+        bool refuse;
+    };
+    for (const Case& c :
+         {Case{"no logind on the bus", false, false}, Case{"logind refuses the lock", true, true},
+          Case{"logind grants it", true, false}}) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<FakeLogind> logind;
+        if (c.logind) {
+            logind = std::make_unique<FakeLogind>(address_, c.refuse);
+            ASSERT_TRUE(logind->Ready());
+        }
+        LogindSleepInhibitor inhibitor;
+        inhibitor.Hold("Writing the card");
+        EXPECT_EQ(inhibitor.Holding(), c.logind && !c.refuse);
+        const SystemBusPresence presence;
+        EXPECT_TRUE(presence.SystemBus());
+        EXPECT_EQ(presence.Logind(), c.logind);
+    }
+}
+
+}  // namespace
+}  // namespace updatedeck
