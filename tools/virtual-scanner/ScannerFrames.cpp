@@ -67,13 +67,14 @@ void RequestFrames::Restart(std::uint8_t byte) {
 std::vector<std::uint8_t> AnswerFrame(std::uint8_t sequence,
                                       const std::vector<std::uint8_t>& payload) {
     const std::size_t size = payload.size() + 1;
-    std::vector<std::uint8_t> bytes{0x55,
-                                    0xAA,
-                                    0xF8,
-                                    0xF0,
-                                    static_cast<std::uint8_t>(size >> 8),
-                                    static_cast<std::uint8_t>(size),
-                                    sequence};
+    // Sized once: the frame's eight framing bytes around the payload, then filled in order.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(payload.size() + 8);
+    for (const std::uint8_t head :
+         {std::uint8_t{0x55}, std::uint8_t{0xAA}, std::uint8_t{0xF8}, std::uint8_t{0xF0},
+          static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size), sequence}) {
+        bytes.push_back(head);
+    }
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     std::uint8_t check = 0;
     for (std::size_t at = 2; at < bytes.size(); ++at) {
