@@ -480,20 +480,79 @@ TEST_F(MainWindow, TheListIsOneTabStopDrivenByKeys) {
     EXPECT_EQ(downloads, 0);
 }
 
-TEST_F(MainWindow, EnterAndSpaceAreDiscardedAndEscapeQuits) {
+// The keyboard finishes the job: Return, keypad Enter and Space press the focused button; Enter
+// anywhere else starts nothing, since the window has no default button.
+TEST_F(MainWindow, KeysPressTheFocusedButtonAndEnterElsewhereStartsNothing) {
     const auto window = OpenWindow("968390000105");
-    window->controls().downloadButton->setFocus();
-    QTest::keyClick(window->controls().downloadButton, Qt::Key_Return);
-    QTest::keyClick(window->controls().downloadButton, Qt::Key_Space);
-    EXPECT_EQ(downloads, 0);
-    QTest::keyClick(window->controls().radio(VariantRadio::NoObd), Qt::Key_Space);
-    EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isChecked());
+    QPushButton* download = window->controls().downloadButton;
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int downloads;
+    } presses[] = {
+        {download, Qt::Key_Return, {}, 1},
+        {download, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {download, Qt::Key_Space, {}, 1},
+        {window->controls().list, Qt::Key_Return, {}, 0},
+        {window->controls().radio(VariantRadio::NoObd), Qt::Key_Return, {}, 0},
+        {window->controls().combinationBox, Qt::Key_Enter, Qt::KeypadModifier, 0},
+    };
+    for (const auto& [target, key, modifiers, expected] : presses) {
+        downloads = 0;
+        target->setFocus();
+        QTest::keyClick(target, key, modifiers);
+        EXPECT_EQ(downloads, expected) << target->objectName().toStdString() << " key " << key;
+    }
     EXPECT_EQ(exitStatus, -1);
+}
 
-    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
-    EXPECT_EQ(downloads, 1) << "the mouse still works";
+// Download and Exit have an Alt+letter of their own in every language.
+TEST_F(MainWindow, DownloadAndExitHaveMnemonicsInEveryLanguage) {
+    for (const char* language : {"English", "German", "Chinese", "French", "Italian", "Portuguese",
+                                 "Russian", "Spanish"}) {
+        WriteStoredLanguage(dir.path(), language);
+        session.SetLanguage(language);
+        const auto window = OpenWindow("968390000105");
+        const QKeySequence download = window->controls().downloadButton->shortcut();
+        const QKeySequence exit = window->controls().quitButton->shortcut();
+        EXPECT_FALSE(download.isEmpty()) << language;
+        EXPECT_FALSE(exit.isEmpty()) << language;
+        EXPECT_NE(download, exit) << language;
+        EXPECT_EQ(download[0].keyboardModifiers(), Qt::AltModifier) << language;
+    }
+}
 
-    QTest::keyClick(window.get(), Qt::Key_Escape);
+TEST_F(MainWindow, SpaceTicksTheFocusedRadioAndCheckBox) {
+    auto window = OpenWindow("968390000105");
+    QAbstractButton* radio = window->controls().radio(VariantRadio::NoObd);
+    radio->setFocus();
+    QTest::keyClick(radio, Qt::Key_Space);
+    EXPECT_TRUE(radio->isChecked());
+    EXPECT_FALSE(window->controls().radio(VariantRadio::BenzObd)->isChecked());
+
+    window = OpenWindow("978190000001");
+    QAbstractButton* box = window->controls().languageCheckBox(4);
+    const bool before = box->isChecked();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_NE(box->isChecked(), before);
+    EXPECT_EQ(downloads, 0);
+}
+
+// One key too many must not end a session: Escape with nothing open does nothing; Exit and the
+// close command end the program.
+TEST_F(MainWindow, EscapeEndsNothingAndExitDoes) {
+    const auto window = OpenWindow("968390000105");
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             window.get(), window->controls().downloadButton, window->controls().list}) {
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(exitStatus, -1) << target->objectName().toStdString();
+    }
+    QTest::mouseClick(window->controls().quitButton, Qt::LeftButton);
+    EXPECT_EQ(exitStatus, 1);
+    exitStatus = -1;
+    window->close();
     EXPECT_EQ(exitStatus, 1);
 }
 
@@ -509,8 +568,6 @@ TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
     EXPECT_TRUE(window->controls().progressBar->isEnabled());
     window->close();
     EXPECT_EQ(exitStatus, -1) << "no close while a run goes on";
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_EQ(exitStatus, -1);
 
     window->views().SetControlsEnabled(true);
     EXPECT_TRUE(window->controls().downloadButton->isEnabled());
