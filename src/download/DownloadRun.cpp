@@ -77,7 +77,7 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
             text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
             text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles"),
-            text("CardRemoved")};
+            text("CardRemoved"),     text("MessageBoxHintInfo")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -148,7 +148,12 @@ DownloadRunOutcome DownloadRun::Run() {
             NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
             setup_.texts.messageBoxHint);
     } else if (setup_.mode == RunMode::Card) {
-        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess + "\n", "");
+        // A box with a title, and a text that ends where its sentence does: screen readers
+        // read both.
+        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess,
+                                       setup_.texts.updateComplete.empty()
+                                           ? setup_.texts.messageBoxHint
+                                           : setup_.texts.updateComplete);
     }
     deps_.ui.SetControlsEnabled(true);
     return outcome_;

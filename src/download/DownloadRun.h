@@ -38,6 +38,7 @@ struct DownloadRunTexts {
     std::string packagesNotInstalled;  // "{1}": the packages, by name and version
     std::string noPackageFiles;        // "{1}": the package, by name and version
     std::string cardRemoved;
+    std::string updateComplete;  // the title of the box that tells a card run succeeded
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 

@@ -111,7 +111,10 @@ void CComboListCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTableWidget::mousePressEvent(event);
-    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+    // Only the left button edits: the right one opens the context menu, which an editor's
+    // drop-down would sit under.
+    if (event->button() != Qt::LeftButton ||
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
         return;
     }
     if (currentRow() != row) {

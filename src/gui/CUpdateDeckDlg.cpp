@@ -203,6 +203,10 @@ bool CUpdateDeckDlg::InitialLoad() {
         ApplyVariantLayout(start);
         MakeFlows();
         controls_.deviceLine->setFont(MainWindowDevice::DeviceLineFont());
+        // The line speaks from the start; a scanner found by the opening's check changes it.
+        if (start.layout.deviceLineShown) {
+            SetDeviceLine(false);
+        }
     };
     bool checkWaited = false;
     show.slowSteps = [this, &checkWaited](const std::function<void()>& steps) {

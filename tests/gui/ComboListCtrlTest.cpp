@@ -89,6 +89,21 @@ TEST_F(ComboList, ChoiceCellAsksTheOwnerEachTimeAndPreselectsTheCellText) {
     EXPECT_EQ(list.choiceEditor()->currentText(), "V2.00");
 }
 
+// The right and middle buttons select the row but open no editor, even on the current cell: the
+// context menu must not sit over a drop-down.
+TEST_F(ComboList, OnlyTheLeftButtonOpensAnEditor) {
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        for (int press = 0; press < 2; ++press) {
+            QTest::mouseClick(list.viewport(), button, {}, CellCentre(2, 1));
+            EXPECT_FALSE(ComboOpen()) << "button " << button;
+        }
+        EXPECT_EQ(list.currentRow(), 2);
+    }
+    EXPECT_TRUE(askedRows.empty());
+    Click(2, 1);
+    EXPECT_TRUE(ComboOpen());
+}
+
 TEST_F(ComboList, ArrowKeysMoveBetweenRowsAndColumnsOpeningNothing) {
     list.setFocus();
     list.setCurrentCell(1, 0);

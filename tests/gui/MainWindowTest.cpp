@@ -55,7 +55,10 @@ class MainWindow : public GuiFixture {
         MainWindowParts parts;
         parts.soap = &service;
         parts.messages = &messages;
-        parts.findDevicePort = [] { return std::string(); };
+        parts.findDevicePort = [this] {
+            ++portLookups;
+            return std::string();
+        };
         parts.exitProcess = [this](int status) { exitStatus = status; };
         parts.startDownload = [this](CUpdateDeckDlg&) { ++downloads; };
         parts.prefetch = false;
@@ -107,6 +110,7 @@ class MainWindow : public GuiFixture {
     RecordingMessageSink messages;
     int exitStatus = -1;
     int downloads = 0;
+    int portLookups = 0;
 };
 
 TEST_F(MainWindow, LayoutsBySerialNumber) {
@@ -132,6 +136,10 @@ TEST_F(MainWindow, LayoutsBySerialNumber) {
         EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isChecked()) << c.serial;
         EXPECT_EQ(!window->controls().combinationBox->isHidden(), c.combinationShown) << c.serial;
         EXPECT_EQ(!window->controls().deviceLine->isHidden(), c.combinationShown) << c.serial;
+        // Where the line is shown it speaks from the start, before any plug.
+        EXPECT_EQ(window->controls().deviceLine->text().toStdString(),
+                  c.combinationShown ? Text("DeviceExitInfo") : "")
+            << c.serial;
         EXPECT_EQ(!window->controls().languageCheckBox(1001)->isHidden(), c.checkBoxesShown)
             << c.serial;
         EXPECT_EQ(!window->controls().languageCheckBox(6)->isHidden(), c.checkBoxesShown)
@@ -579,20 +587,18 @@ TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
 
 TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
     const auto window = OpenWindow("968390000105");
-    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
-        << "card mode shows no device state";
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceExitInfo"));
+    portLookups = 0;
     window->views().SetControlsEnabled(false);
     window->deviceChanged();
     window->deviceChanged();
-    QTest::qWait(400);
-    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
-        << "a run keeps the link to itself";
+    QTest::qWait(1000);
+    EXPECT_EQ(portLookups, 0) << "a run keeps the link to itself";
     window->views().SetControlsEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window->controls().deviceLine->text().toStdString() == Text("DeviceExitInfo");
-        },
-        2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portLookups > 0; }, 5000));
+    QTest::qWait(1000);
+    EXPECT_EQ(portLookups, 1) << "two notifications, one check";
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceExitInfo"));
     EXPECT_TRUE(messages.empty()) << "no port known: no message";
 }
 
