@@ -171,7 +171,9 @@ void DownloadRun::ShowTargetVersions() {
     for (int row = 0; row < rows; ++row) {
         const std::string name = Utf8Prefix(deps_.list.Cell(row, kNameColumn), kNameChars);
         if (!name.empty()) {
-            deps_.list.SetCell(row, kInstalledColumn, column.Version(name));
+            const std::string version = column.Version(name);
+            deps_.list.SetCell(row, kInstalledColumn, version);
+            deps_.list.SetInstalledFromThisPc(row, !version.empty() && !column.Known(name));
         }
     }
 }
@@ -239,6 +241,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         }
         if (installed) {
             deps_.list.SetCell(row, kInstalledColumn, found.version);
+            deps_.list.SetInstalledFromThisPc(row, false);
             outcome_.installed.push_back({name, found.version});
             RecordRow(found, true);
             continue;

@@ -50,6 +50,8 @@ class DownloadRunList {
     virtual int RowCount() = 0;
     virtual std::string Cell(int row, int column) = 0;
     virtual void SetCell(int row, int column, const std::string& text) = 0;
+    // As CatalogueListView::SetInstalledFromThisPc.
+    virtual void SetInstalledFromThisPc(int /*row*/, bool /*fromThisPc*/) {}
 };
 
 // Where the run is, for the progress bar and the terminal.

@@ -72,6 +72,20 @@ void CComboListCtrl::SetCellText(int row, int column, const QString& text) {
     cell->setText(text);
 }
 
+void CComboListCtrl::MarkStandIn(int row, int column, bool standIn) {
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        return;
+    }
+    if (standIn) {
+        cell->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        cell->setToolTip(standInHint_);
+    } else {
+        cell->setData(Qt::ForegroundRole, QVariant());
+        cell->setToolTip(QString());
+    }
+}
+
 int CComboListCtrl::InsertEmptyRow(int row) {
     const int at = (row < 0 || row > rowCount()) ? rowCount() : row;
     insertRow(at);

@@ -212,6 +212,7 @@ void MainWindowControls::ApplyTexts(const LanguageTexts& texts) {
     const QString aboutItem = text("AboutMenuItem");
     about->setText(aboutItem.isEmpty() ? QString::fromUtf8(CAboutDlg::kMenuItemText) : aboutItem);
     checkCardAction->setText(text("CheckCard"));
+    list->SetStandInHint(text("InstalledFromThisPc"));
     quitButton->setText(text("Quit"));
     for (const LanguageBoxLayout& entry : kLanguageBoxes) {
         languageBoxes[entry.lanId]->setText(text(entry.textKey));

@@ -221,6 +221,18 @@ TEST_F(MainWindow, InstalledColumnShowsTheCardSignedInWith) {
     const auto window = OpenWindow("968390000105");
     ASSERT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "AUDI", "FORD"}));
     EXPECT_EQ(Column(*window, 2), (std::vector<std::string>{"", "V2.00", "V0.90"}));
+    // The two kinds of value look different, and the stand-in says where it comes from.
+    CComboListCtrl* list = window->controls().list;
+    const auto look = [&](int row) {
+        const QTableWidgetItem* cell = list->item(row, 2);
+        return std::pair(cell->foreground().color(), cell->toolTip().toStdString());
+    };
+    const auto [recordedColour, recordedTip] = look(1);
+    const auto [thisPcColour, thisPcTip] = look(2);
+    EXPECT_TRUE(recordedTip.empty());
+    EXPECT_EQ(thisPcTip, Text("InstalledFromThisPc"));
+    EXPECT_NE(thisPcColour, recordedColour);
+    EXPECT_EQ(thisPcColour, list->palette().color(QPalette::Disabled, QPalette::Text));
 }
 
 TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
