@@ -1,5 +1,6 @@
 #include "CComboListCtrl.h"
 
+#include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,6 +17,16 @@ namespace updatedeck {
 namespace {
 constexpr int kMinimumEditableWidth = 10;
 constexpr int kAllowedCharacterColumns = 100;
+
+// Between the text and the background, nearer the text: plainly lighter than the other cells
+// and still readable (a disabled grey is too faint on white).
+QColor StandInColour(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const auto mix = [](int ink, int paper) { return (ink * 55 + paper * 45) / 100; };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                  mix(text.blue(), base.blue()));
+}
 }  // namespace
 
 CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
@@ -78,11 +89,15 @@ void CComboListCtrl::MarkStandIn(int row, int column, bool standIn) {
         return;
     }
     if (standIn) {
-        cell->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-        cell->setToolTip(standInHint_);
+        cell->setForeground(StandInColour(palette()));
+        // As rich text the tooltip wraps instead of running across the screen; a screen reader
+        // hears the plain hint as the cell's description.
+        cell->setToolTip(QStringLiteral("<p>%1</p>").arg(standInHint_.toHtmlEscaped()));
+        cell->setData(Qt::AccessibleDescriptionRole, standInHint_);
     } else {
         cell->setData(Qt::ForegroundRole, QVariant());
         cell->setToolTip(QString());
+        cell->setData(Qt::AccessibleDescriptionRole, QVariant());
     }
 }
 

@@ -225,14 +225,19 @@ TEST_F(MainWindow, InstalledColumnShowsTheCardSignedInWith) {
     CComboListCtrl* list = window->controls().list;
     const auto look = [&](int row) {
         const QTableWidgetItem* cell = list->item(row, 2);
-        return std::pair(cell->foreground().color(), cell->toolTip().toStdString());
+        return std::pair(cell->foreground().color(),
+                         cell->data(Qt::AccessibleDescriptionRole).toString().toStdString());
     };
     const auto [recordedColour, recordedTip] = look(1);
     const auto [thisPcColour, thisPcTip] = look(2);
     EXPECT_TRUE(recordedTip.empty());
     EXPECT_EQ(thisPcTip, Text("InstalledFromThisPc"));
+    EXPECT_TRUE(list->item(2, 2)->toolTip().contains("Version.ini"));
+    EXPECT_TRUE(list->item(1, 2)->toolTip().isEmpty());
     EXPECT_NE(thisPcColour, recordedColour);
-    EXPECT_EQ(thisPcColour, list->palette().color(QPalette::Disabled, QPalette::Text));
+    const QPalette palette = list->palette();
+    EXPECT_LT(palette.color(QPalette::Text).lightness(), thisPcColour.lightness()) << "greyed";
+    EXPECT_LT(thisPcColour.lightness(), palette.color(QPalette::Base).lightness()) << "readable";
 }
 
 TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
