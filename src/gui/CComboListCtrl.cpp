@@ -11,6 +11,7 @@
 #include "AccessibleName.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
+#include "CurrentCellDelegate.h"
 
 namespace updatedeck {
 
@@ -31,6 +32,7 @@ QColor StandInColour(const QPalette& palette) {
 
 CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new CurrentCellDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the list for the next control instead of walking through every cell.
