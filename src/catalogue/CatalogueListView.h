@@ -16,6 +16,9 @@ class CatalogueListView {
     virtual int InsertRow(int index) = 0;
     virtual void SetCell(int row, int column, const std::string& text) = 0;
     virtual int RowCount() = 0;
+    // Whether the row's installed version is only what this PC last installed anywhere
+    // ("Version.ini"), not a recorded install onto the card or scanner. Only the window shows it.
+    virtual void SetInstalledFromThisPc(int /*row*/, bool /*fromThisPc*/) {}
 };
 
 // The count label below the list; same threading rule as the list.

@@ -49,10 +49,13 @@ int InsertListRow(CatalogueModel& model, CatalogueListView& list, int index, int
     return at;
 }
 
-void SetRow(CatalogueListView& list, int row, const std::array<std::string, 4>& cells) {
+void SetRow(CatalogueListView& list, int row, const std::array<std::string, 4>& cells,
+            const InstalledColumn& installed) {
     for (int column = 0; column < kListColumnCount; ++column) {
         list.SetCell(row, column, cells[column]);
     }
+    list.SetInstalledFromThisPc(
+        row, !cells[kInstalledColumn].empty() && !installed.Known(cells[kNameColumn]));
 }
 
 }  // namespace
@@ -93,7 +96,7 @@ CatalogueOutcome CatalogueQueries::LoadPublicCatalogue(const std::string& serial
             InsertListRow(model_, output.list, static_cast<int>(k), 0);
             // Every shown entry writes row 0: the service sends one entry per group.
             SetRow(output.list, 0,
-                   {name, entry.versionNo.value_or(""), installed.Version(name), date});
+                   {name, entry.versionNo.value_or(""), installed.Version(name), date}, installed);
             model_.Locked([&](CatalogueState& state) {
                 InsertFirst(state.nameToSoftId, name, std::to_string(entry.softId));
                 InsertFirst(state.detailIdToName, std::to_string(entry.versionDetailId), name);
@@ -182,7 +185,8 @@ CatalogueOutcome CatalogueQueries::LoadDiagCatalogue(const std::string& serial, 
             const int row = InsertListRow(model_, output.list, placement->rowIndex, position);
             SetRow(output.list, row,
                    {in.name, placement->column1, installed.Version(in.name),
-                    UpToFirstSpace(entry.softUpdateTime.value_or(""))});
+                    UpToFirstSpace(entry.softUpdateTime.value_or(""))},
+                   installed);
             model_.Locked([&](CatalogueState& state) {
                 state.lastVersion = in.versionNo;
                 InsertFirst(state.nameToSoftId, in.name, std::to_string(entry.softId));

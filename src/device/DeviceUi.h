@@ -20,8 +20,9 @@ struct DeviceUi {
     void ShowNamesDifferInCase(const std::string& first, const std::string& second) const {
         messages.ShowMessage(texts.NamesDifferInCase(first, second), texts.hint);
     }
+    // No line break after the sentence: screen readers read it as part of the box's name.
     void ShowUpgradeSuccess() const {
-        messages.ShowInformation(texts.upgradeSuccess + "\n", texts.hintInfo);
+        messages.ShowInformation(texts.upgradeSuccess, texts.hintInfo);
     }
 };
 

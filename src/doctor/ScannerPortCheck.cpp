@@ -82,8 +82,15 @@ void ScannerPortCheck::CheckRule() {
         }
     }
     report_.Add({"scanner.rule", setup_.ruleName, DoctorStatus::Warn,
-                 texts_.Get("RuleMissing", {setup_.ruleFolders.front()}),
-                 texts_.Get("FixInstallRule", {setup_.ruleName})});
+                 texts_.Get("RuleMissing", {InstalledRuleFolder()}),
+                 texts_.Get("FixInstallRule", {setup_.ruleName, InstalledRuleFolder()})});
+}
+
+// The package's folder, not /etc: udev reads both, and a copy in /etc would hide later updates
+// of the packaged rule.
+std::string ScannerPortCheck::InstalledRuleFolder() const {
+    return setup_.installedRuleFolder.empty() ? std::string(UPDATEDECK_UDEV_RULE_DIR)
+                                              : setup_.installedRuleFolder;
 }
 
 void ScannerPortCheck::CheckAccess(const std::string& port) {
@@ -105,7 +112,7 @@ void ScannerPortCheck::CheckAccess(const std::string& port) {
 // user without a local session needs the group that the mode bits let in.
 std::string ScannerPortCheck::AccessFix(const FileOwnership& owner) const {
     if (ruleFolder_.empty()) {
-        return texts_.Get("FixInstallRule", {setup_.ruleName});
+        return texts_.Get("FixInstallRule", {setup_.ruleName, InstalledRuleFolder()});
     }
     const UserIdentity user = host_.User();
     const bool groupMayWrite = (owner.mode & 0060) == 0060 && owner.gid != 0;

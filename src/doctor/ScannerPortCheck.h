@@ -19,6 +19,8 @@ struct ScannerPortSetup {
     std::vector<std::string> ruleFolders = {"/etc/udev/rules.d", "/usr/lib/udev/rules.d",
                                             "/lib/udev/rules.d"};
     std::string ruleName = "70-updatedeck.rules";
+    // Where this build installs the rule; empty: the folder `install` uses.
+    std::string installedRuleFolder;
     // This process: the program's own open port is no other program's hold on it.
     int selfPid = 0;
 };
@@ -37,6 +39,7 @@ class ScannerPortCheck {
     void CheckHolder(const std::string& port);
     void CheckModemManager();
     std::string AccessFix(const FileOwnership& owner) const;
+    std::string InstalledRuleFolder() const;
 
     const HostFacts& host_;
     ScannerPortSetup setup_;

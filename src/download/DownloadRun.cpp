@@ -77,7 +77,7 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
             text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
             text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles"),
-            text("CardRemoved")};
+            text("CardRemoved"),     text("MessageBoxHintInfo")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -148,7 +148,12 @@ DownloadRunOutcome DownloadRun::Run() {
             NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
             setup_.texts.messageBoxHint);
     } else if (setup_.mode == RunMode::Card) {
-        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess + "\n", "");
+        // A box with a title, and a text that ends where its sentence does: screen readers
+        // read both.
+        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess,
+                                       setup_.texts.updateComplete.empty()
+                                           ? setup_.texts.messageBoxHint
+                                           : setup_.texts.updateComplete);
     }
     deps_.ui.SetControlsEnabled(true);
     return outcome_;
@@ -166,7 +171,9 @@ void DownloadRun::ShowTargetVersions() {
     for (int row = 0; row < rows; ++row) {
         const std::string name = Utf8Prefix(deps_.list.Cell(row, kNameColumn), kNameChars);
         if (!name.empty()) {
-            deps_.list.SetCell(row, kInstalledColumn, column.Version(name));
+            const std::string version = column.Version(name);
+            deps_.list.SetCell(row, kInstalledColumn, version);
+            deps_.list.SetInstalledFromThisPc(row, !version.empty() && !column.Known(name));
         }
     }
 }
@@ -234,6 +241,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         }
         if (installed) {
             deps_.list.SetCell(row, kInstalledColumn, found.version);
+            deps_.list.SetInstalledFromThisPc(row, false);
             outcome_.installed.push_back({name, found.version});
             RecordRow(found, true);
             continue;

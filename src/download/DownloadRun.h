@@ -38,6 +38,7 @@ struct DownloadRunTexts {
     std::string packagesNotInstalled;  // "{1}": the packages, by name and version
     std::string noPackageFiles;        // "{1}": the package, by name and version
     std::string cardRemoved;
+    std::string updateComplete;  // the title of the box that tells a card run succeeded
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -49,6 +50,8 @@ class DownloadRunList {
     virtual int RowCount() = 0;
     virtual std::string Cell(int row, int column) = 0;
     virtual void SetCell(int row, int column, const std::string& text) = 0;
+    // As CatalogueListView::SetInstalledFromThisPc.
+    virtual void SetInstalledFromThisPc(int /*row*/, bool /*fromThisPc*/) {}
 };
 
 // Where the run is, for the progress bar and the terminal.

@@ -1,5 +1,6 @@
 #include "CComboListCtrl.h"
 
+#include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,16 +11,28 @@
 #include "AccessibleName.h"
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
+#include "CurrentCellDelegate.h"
 
 namespace updatedeck {
 
 namespace {
 constexpr int kMinimumEditableWidth = 10;
 constexpr int kAllowedCharacterColumns = 100;
+
+// Between the text and the background, nearer the text: plainly lighter than the other cells
+// and still readable (a disabled grey is too faint on white).
+QColor StandInColour(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const auto mix = [](int ink, int paper) { return (ink * 55 + paper * 45) / 100; };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                  mix(text.blue(), base.blue()));
+}
 }  // namespace
 
 CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new CurrentCellDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the list for the next control instead of walking through every cell.
@@ -72,6 +85,24 @@ void CComboListCtrl::SetCellText(int row, int column, const QString& text) {
     cell->setText(text);
 }
 
+void CComboListCtrl::MarkStandIn(int row, int column, bool standIn) {
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        return;
+    }
+    if (standIn) {
+        cell->setForeground(StandInColour(palette()));
+        // As rich text the tooltip wraps instead of running across the screen; a screen reader
+        // hears the plain hint as the cell's description.
+        cell->setToolTip(QStringLiteral("<p>%1</p>").arg(standInHint_.toHtmlEscaped()));
+        cell->setData(Qt::AccessibleDescriptionRole, standInHint_);
+    } else {
+        cell->setData(Qt::ForegroundRole, QVariant());
+        cell->setToolTip(QString());
+        cell->setData(Qt::AccessibleDescriptionRole, QVariant());
+    }
+}
+
 int CComboListCtrl::InsertEmptyRow(int row) {
     const int at = (row < 0 || row > rowCount()) ? rowCount() : row;
     insertRow(at);
@@ -111,7 +142,10 @@ void CComboListCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTableWidget::mousePressEvent(event);
-    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+    // Only the left button edits: the right one opens the context menu, which an editor's
+    // drop-down would sit under.
+    if (event->button() != Qt::LeftButton ||
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
         return;
     }
     if (currentRow() != row) {

@@ -30,6 +30,10 @@ class CComboListCtrl : public QTableWidget {
     // Cell texts, creating the cell when it has none yet.
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
+    // A cell whose value is only a stand-in (known elsewhere, not for what the row speaks of)
+    // shows greyed, with `SetStandInHint`'s text as its tooltip; false shows it as any cell.
+    void MarkStandIn(int row, int column, bool standIn);
+    void SetStandInHint(const QString& hint) { standInHint_ = hint; }
     // Inserts an empty row; an index beyond the end appends.
     int InsertEmptyRow(int row);
 
@@ -72,6 +76,7 @@ class CComboListCtrl : public QTableWidget {
     bool labelEditing_ = false;
     CInPlaceCombo* combo_ = nullptr;
     CInPlaceEdit* edit_ = nullptr;
+    QString standInHint_;
 };
 
 }  // namespace updatedeck

@@ -310,29 +310,37 @@ void CDloginDlg::FinishLogin() {
     accept();
 }
 
-// Enter runs Check only from the Check button; the Space bar does nothing anywhere.
+// The window's one action is Check: Enter runs it from the serial box and from the button, and
+// Space presses the button as on any button. Space in the serial box types nothing (serial
+// numbers hold no spaces); the language box keeps its own keys.
 bool CDloginDlg::eventFilter(QObject* target, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space) {
-            return true;
-        }
-        if (IsEnterKey(key)) {
-            if (event->type() == QEvent::KeyPress && target == checkButton_ &&
-                checkButton_->isEnabled()) {
+        const bool onButton = target == checkButton_;
+        const bool inSerial = target == serialBox_ || target == serialBox_->lineEdit();
+        const bool runs =
+            (IsEnterKey(key) && (onButton || inSerial)) || (key == Qt::Key_Space && onButton);
+        if (runs) {
+            if (event->type() == QEvent::KeyPress && checkButton_->isEnabled()) {
                 checkSerial();
             }
+            return true;
+        }
+        if (key == Qt::Key_Space && inSerial) {
             return true;
         }
     }
     return QDialog::eventFilter(target, event);
 }
 
+// Escape closes whatever list is open and nothing more: one key too many must not end the
+// program. The close box ends the window with Cancel.
 void CDloginDlg::keyPressEvent(QKeyEvent* event) {
-    if (IsEnterKey(event->key()) || event->key() == Qt::Key_Space) {
+    if (IsEnterKey(event->key()) || event->key() == Qt::Key_Escape) {
+        event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);  // Escape ends the window with Cancel
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace updatedeck

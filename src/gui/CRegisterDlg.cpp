@@ -123,13 +123,10 @@ void CRegisterDlg::quit() {
     quitProgram();
 }
 
-// Enter acts on the button that has the focus (Quit only closes the window) and nowhere else;
-// the Space bar does nothing anywhere.
+// Enter and Space press the focused button, except that from the keyboard Quit only closes the
+// window and the program goes on; Enter in a field submits the form.
 bool CRegisterDlg::HandleKey(QObject* target, int key) {
-    if (key == Qt::Key_Space) {
-        return true;
-    }
-    if (!IsEnterKey(key)) {
+    if (key != Qt::Key_Space && !IsEnterKey(key)) {
         return false;
     }
     if (target == return_) {
@@ -138,6 +135,10 @@ bool CRegisterDlg::HandleKey(QObject* target, int key) {
         submit();
     } else if (target == quit_) {
         reject();
+    } else if (IsEnterKey(key) && (target == email_ || target == confirm_ || target == password_)) {
+        submit();
+    } else {
+        return IsEnterKey(key);
     }
     return true;
 }
@@ -145,21 +146,22 @@ bool CRegisterDlg::HandleKey(QObject* target, int key) {
 bool CRegisterDlg::eventFilter(QObject* target, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space || IsEnterKey(key)) {
+        const bool field = target == email_ || target == confirm_ || target == password_;
+        if (IsEnterKey(key) || (key == Qt::Key_Space && !field)) {
             return event->type() == QEvent::KeyRelease || HandleKey(target, key);
         }
     }
     return QDialog::eventFilter(target, event);
 }
 
+// Escape does nothing here: one key too many must not end the program. Quit and the close box
+// do.
 void CRegisterDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        quit();
+    if (event->key() == Qt::Key_Escape || IsEnterKey(event->key())) {
+        event->accept();
         return;
     }
-    if (!HandleKey(this, event->key())) {
-        QDialog::keyPressEvent(event);
-    }
+    QDialog::keyPressEvent(event);
 }
 
 void CRegisterDlg::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #include "CUpdateDeckDlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -202,6 +203,10 @@ bool CUpdateDeckDlg::InitialLoad() {
         ApplyVariantLayout(start);
         MakeFlows();
         controls_.deviceLine->setFont(MainWindowDevice::DeviceLineFont());
+        // The line speaks from the start; a scanner found by the opening's check changes it.
+        if (start.layout.deviceLineShown) {
+            SetDeviceLine(false);
+        }
     };
     bool checkWaited = false;
     show.slowSteps = [this, &checkWaited](const std::function<void()>& steps) {
@@ -325,24 +330,27 @@ bool CUpdateDeckDlg::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
-    // Space on the list opens the current cell's choice; it presses no button there.
-    if (watched == list && key == Qt::Key_Space) {
-        return false;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return false;  // Space presses, ticks or opens whatever has the focus
     }
-    // Neither key presses a button or toggles a box in this window.
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    // Enter presses the focused button and nothing else: the window has no default button, so
+    // Enter in a box or in the list never starts a download.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && event->type() == QEvent::KeyPress && button->isEnabled()) {
+        button->click();
+    }
+    return true;
 }
 
-void CUpdateDeckDlg::reject() {
-    // Escape, and the close command through closeEvent.
-    if (controls_.quitButton->isEnabled()) {
-        Quit();
-    }
-}
+// Escape closes the open editor, list or menu, which take it first, and otherwise does
+// nothing: one key too many must not end a session. Exit and the close command end it.
+void CUpdateDeckDlg::reject() {}
 
 void CUpdateDeckDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
-    reject();
+    if (controls_.quitButton->isEnabled()) {
+        Quit();
+    }
 }
 
 void CUpdateDeckDlg::Quit() {

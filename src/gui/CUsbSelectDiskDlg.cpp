@@ -16,6 +16,7 @@
 #include "app/ProfileFile.h"
 #include "app/Texts.h"
 #include "app/Utf8.h"
+#include "storage/CardIdentity.h"
 
 namespace updatedeck {
 namespace {
@@ -94,13 +95,17 @@ CUsbSelectDiskDlg::CUsbSelectDiskDlg(SessionState& session, std::string language
 CUsbSelectDiskDlg::~CUsbSelectDiskDlg() = default;
 
 void CUsbSelectDiskDlg::Open() {
-    // A failed look-up counts as no drive: either way the user is asked to insert the card.
     const DriveListResult found = drives_.FindRemovableDrives();
     FillDriveBox(found.drives);
     IniDocument texts;
     LoadProfile(LanguageFile(session_.appDir, language_), texts);
     ApplyTexts(texts);
-    if (driveBox_->count() == 0) {
+    // A look-up that failed says so: asking for a card that may well be inserted misleads.
+    if (!found.ok) {
+        messages_->ShowMessage(
+            FillPlaceholders(Text(texts, "UpdateDeck", "DriveLookUpFailed"), {found.error}),
+            Text(texts, "UpdateDeckDlg", "MessageBoxHint"));
+    } else if (driveBox_->count() == 0) {
         messages_->ShowMessage(Text(texts, "UpdateDeck", "InsertTFCard"),
                                Text(texts, "UpdateDeckDlg", "MessageBoxHint"));
     }
@@ -124,11 +129,18 @@ void CUsbSelectDiskDlg::FillDriveBox(std::vector<std::string> drives) {
 }
 
 // Mount points are long on Linux and end in what tells cards apart: the box shows both ends,
-// cut in the middle, and the whole path as the tooltip.
+// cut in the middle, then the serial number of the card's identity file, which tells whose card
+// it is. Screen readers and the tooltip get the whole path and the serial.
 void CUsbSelectDiskDlg::AddDrive(const QString& path) {
-    const int room = driveBox_->width() - kArrowRoom;
-    driveBox_->addItem(ElidedPath(driveBox_->fontMetrics(), path, room), path);
-    driveBox_->setItemData(driveBox_->count() - 1, path, Qt::ToolTipRole);
+    const QString serial = ToQString(ReadCardIdentity(ToStdString(path)).serialNo);
+    const QString serialPart = serial.isEmpty() ? QString() : QStringLiteral("  ") + serial;
+    const QFontMetrics metrics = driveBox_->fontMetrics();
+    const int room = driveBox_->width() - kArrowRoom - metrics.horizontalAdvance(serialPart);
+    driveBox_->addItem(ElidedPath(metrics, path, room) + serialPart, path);
+    const int index = driveBox_->count() - 1;
+    const QString whole = path + serialPart;
+    driveBox_->setItemData(index, whole, Qt::ToolTipRole);
+    driveBox_->setItemData(index, whole, Qt::AccessibleTextRole);
 }
 
 void CUsbSelectDiskDlg::ApplyTexts(const IniDocument& texts) {

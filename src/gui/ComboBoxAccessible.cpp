@@ -34,8 +34,13 @@ QComboBox* ComboBoxAccessible::box() const {
     return static_cast<QComboBox*>(widget());
 }
 
+// An entry shown shortened carries its whole text for screen readers.
 QString ComboBoxAccessible::currentText() const {
-    return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+    if (box()->isEditable()) {
+        return box()->lineEdit()->text();
+    }
+    const QString whole = box()->currentData(Qt::AccessibleTextRole).toString();
+    return whole.isEmpty() ? box()->currentText() : whole;
 }
 
 QString ComboBoxAccessible::text(QAccessible::Text kind) const {

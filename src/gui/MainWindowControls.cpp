@@ -207,7 +207,12 @@ void MainWindowControls::ApplyTexts(const LanguageTexts& texts) {
     variantLabel->setText(text("SelectDownLanAndSys"));
     progressLabel->setText(text("UpgradeProgress"));
     downloadButton->setText(text("Download"));
+    // The about box keeps its built-in texts; the menu item that opens it speaks the user's
+    // language like the items beside it.
+    const QString aboutItem = text("AboutMenuItem");
+    about->setText(aboutItem.isEmpty() ? QString::fromUtf8(CAboutDlg::kMenuItemText) : aboutItem);
     checkCardAction->setText(text("CheckCard"));
+    list->SetStandInHint(text("InstalledFromThisPc"));
     quitButton->setText(text("Quit"));
     for (const LanguageBoxLayout& entry : kLanguageBoxes) {
         languageBoxes[entry.lanId]->setText(text(entry.textKey));

@@ -23,6 +23,14 @@ void QtCatalogueList::SetCell(int row, int column, const std::string& text) {
     });
 }
 
+void QtCatalogueList::SetInstalledFromThisPc(int row, bool fromThisPc) {
+    RunOnThreadOf(list_, [&] {
+        if (row >= 0 && row < list_->rowCount()) {
+            list_->MarkStandIn(row, kInstalledColumn, fromThisPc);
+        }
+    });
+}
+
 void QtCatalogueList::SetText(const std::string& text) {
     RunOnThreadOf(list_, [&] {
         if (count_) {

@@ -19,6 +19,7 @@ class QtCatalogueList : public CatalogueListView, public CountLabel {
     int InsertRow(int index) override;
     void SetCell(int row, int column, const std::string& text) override;
     int RowCount() override;
+    void SetInstalledFromThisPc(int row, bool fromThisPc) override;
     void SetText(const std::string& text) override;
 
   private:

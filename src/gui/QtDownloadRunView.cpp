@@ -9,6 +9,7 @@
 #include "CComboListCtrl.h"
 #include "QtText.h"
 #include "app/ControlsEnabler.h"
+#include "catalogue/CatalogueListView.h"
 
 namespace updatedeck {
 namespace {
@@ -47,6 +48,14 @@ void QtDownloadRunView::SetCell(int row, int column, const std::string& text) {
     RunOnThreadOf(list_, [&] {
         if (list_ && row >= 0 && row < list_->rowCount()) {
             list_->SetCellText(row, column, ToQString(text));
+        }
+    });
+}
+
+void QtDownloadRunView::SetInstalledFromThisPc(int row, bool fromThisPc) {
+    RunOnThreadOf(list_, [&] {
+        if (list_ && row >= 0 && row < list_->rowCount()) {
+            list_->MarkStandIn(row, kInstalledColumn, fromThisPc);
         }
     });
 }

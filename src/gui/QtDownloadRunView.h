@@ -35,6 +35,7 @@ class QtDownloadRunView : public DownloadRunList,
     int RowCount() override;
     std::string Cell(int row, int column) override;
     void SetCell(int row, int column, const std::string& text) override;
+    void SetInstalledFromThisPc(int row, bool fromThisPc) override;
     void SetControlsEnabled(bool enabled) override;
     void ShowProgress(const RunProgress& progress) override;
     void ShowMessage(const std::string& text, const std::string& title) override;

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using testing::Bytes;
 
 const std::vector<std::string> kFail{"UpgradeFail"};
-const std::vector<std::string> kSuccess{"UpgradeSuccess\n"};
+const std::vector<std::string> kSuccess{"UpgradeSuccess"};
 
 // The file header's name, and the chunks' offsets and lengths, of a request list.
 std::string HeaderName(const Bytes& header) {

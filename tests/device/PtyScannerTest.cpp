@@ -154,7 +154,7 @@ TEST_F(PtyScannerTest, UpgradeThroughNoiseBetweenFrames) {
     const std::string folder = MakePackage();
     FirmwareUpgrade upgrade(link, ui);
     EXPECT_TRUE(upgrade.SendPackageFolder(folder));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"UpgradeSuccess\n"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"UpgradeSuccess"});
     const auto& core = scanner.Stop().Core();
     EXPECT_EQ(core.Restarts(), 1);
     EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));
@@ -181,7 +181,7 @@ TEST_F(PtyScannerTest, PulledCableThenResumedRun) {
     FirmwareUpgrade upgrade(link, ui);
     EXPECT_TRUE(upgrade.SendPackageFolder(folder));
     EXPECT_EQ(upgrade.Skips().names, (std::vector<std::string>{"A.BIN", "B.BIN"}));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"UpgradeSuccess\n"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"UpgradeSuccess"});
     const auto& core = scanner.Stop().Core();
     EXPECT_EQ(core.FilesStarted(), (std::vector<std::string>{"C.BIN", "INFO.TXT"}));
     EXPECT_EQ(dir.read("store/files/C.BIN"), dir.read("pc/UpradeDataFile/C.BIN"));

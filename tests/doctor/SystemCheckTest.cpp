@@ -146,6 +146,9 @@ TEST(SystemCheck, FindsWhatStandsInTheWayAndSaysHowToFixIt) {
              m.host.openable.clear();
          },
          "scanner.access", DoctorStatus::Fail, "tech", "uaccess", 1},
+        {"rule missing: the folder this build installs it into, and /etc as well",
+         [](Machine& m) { m.host.existing.clear(); }, "scanner.rule", DoctorStatus::Warn,
+         "lib/udev/rules.d", "lib/udev/rules.d (a copy in /etc/udev/rules.d works as well", 0},
         {"busy port", [](Machine& m) { m.AddProcess("90", "minicom", m.port); }, "scanner.busy",
          DoctorStatus::Fail, "minicom, pid 90", "Close minicom, pid 90", 1},
         {"no scanner plugged in", [](Machine& m) { fs::remove_all(m.dir.file("sys/class/tty")); },

@@ -109,7 +109,7 @@ class DownloadRunTest : public ::testing::Test {
         setup.variant.languageSelection = {"1001", "1"};
         setup.texts = {"Hint",        "SetupFailed", "CreateFileFailed", "UpgradeSuccess",
                        "UpgradeFail", "CardFull",    "CardNameRefused",  "NotInstalled {1}",
-                       "NoFiles {1}", "CardRemoved"};
+                       "NoFiles {1}", "CardRemoved", "UpdateComplete"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
@@ -201,7 +201,7 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
                 !fs::exists(app.file("DownLoadSoft/BENZ_V11_30_DE.zip")));
     EXPECT_EQ(ReadInstalledVersion(app.path(), "BENZ"), "V11.30");
     EXPECT_EQ(ReadInstalledVersion(app.path(), "FORD"), "V09.05");
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"UpgradeSuccess\n"}));
+    EXPECT_EQ(messages.lines("|"), (std::vector<std::string>{"UpdateComplete|UpgradeSuccess"}));
     EXPECT_EQ(ui.enabled, (std::vector<bool>{true}));
     EXPECT_EQ(ui.holds, 1);
     EXPECT_EQ(ui.releases, 1);
@@ -555,7 +555,7 @@ TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {
          {},
          1,
          true,
-         {"UpgradeSuccess\n"}},
+         {"UpgradeSuccess"}},
         {"English interface: the run stops",
          "download:status=500",
          1001,

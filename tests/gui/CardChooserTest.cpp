@@ -1,15 +1,20 @@
 // The card chooser: drives from the drive list, texts from the language file, the selection
 // in the session's cardDrive.
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 
 #include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
 #include "gui/CUsbSelectDiskDlg.h"
 #include "session/UpdateSession.h"
+#include "storage/CardIdentity.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -95,17 +100,60 @@ TEST_F(CardChooser, OkKeepsTheChosenDrive) {
     EXPECT_EQ(session.cardDrive, "/run/media/u/CARD");
 }
 
-TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
-    const std::string expected =
-        Text("UpdateDeckDlg", "MessageBoxHint") + "|" + Text("UpdateDeck", "InsertTFCard");
-    for (const DriveListResult& result :
-         {DriveListResult{true, {}, {}}, DriveListResult{false, "unreadable", {}}}) {
+// A small window of its own: Enter and Space press the focused button, Enter in the box is OK,
+// and Escape is Cancel, which closes only this window.
+TEST_F(CardChooser, KeysPressTheFocusedButtonAndEscapeCancels) {
+    drives.result.drives = {"/media/E"};
+    CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
+    chooser.Open();
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+        int result;
+    } presses[] = {
+        {chooser.okButton(), Qt::Key_Space, QDialog::Accepted},
+        {chooser.okButton(), Qt::Key_Return, QDialog::Accepted},
+        {chooser.cancelButton(), Qt::Key_Space, QDialog::Rejected},
+        {chooser.cancelButton(), Qt::Key_Return, QDialog::Rejected},
+        {chooser.driveBox(), Qt::Key_Return, QDialog::Accepted},
+        {chooser.driveBox(), Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const auto& [target, key, result] : presses) {
+        QTimer::singleShot(0, [target, key] {
+            target->setFocus();
+            QTest::keyClick(target, key);
+        });
+        // A press that did nothing leaves the window open; this ends it with a result no key
+        // gives.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, &chooser, [&chooser] { chooser.done(7); });
+        stuck.start(5000);
+        EXPECT_EQ(chooser.exec(), result) << target->objectName().toStdString() << " key " << key;
+    }
+    EXPECT_EQ(session.cardDrive, "/media/E");
+}
+
+// No drive asks for the card; a look-up that failed says so with its reason, since the card may
+// well be inserted.
+TEST_F(CardChooser, NoDriveAsksForTheCardAndAFailedLookUpSaysItFailed) {
+    const std::string title = Text("UpdateDeckDlg", "MessageBoxHint");
+    const struct {
+        DriveListResult result;
+        std::string message;
+    } cases[] = {
+        {{true, {}, {}}, Text("UpdateDeck", "InsertTFCard")},
+        {{false, "mountinfo unreadable", {}},
+         FillPlaceholders(Text("UpdateDeck", "DriveLookUpFailed"), {"mountinfo unreadable"})},
+    };
+    for (const auto& [result, message] : cases) {
         drives.result = result;
         messages.clear();
         session.cardDrive = "/media/old";
         CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
         chooser.Open();
-        EXPECT_EQ(messages.lines("|"), std::vector<std::string>{expected});
+        EXPECT_EQ(messages.lines("|"), std::vector<std::string>{title + "|" + message});
+        EXPECT_NE(message.find(result.ok ? "TF" : "mountinfo unreadable"), std::string::npos);
         EXPECT_EQ(chooser.driveBox()->count(), 0);
         EXPECT_TRUE(session.cardDrive.empty());
         // The window stays open with the empty box; OK leaves the drive empty.
@@ -113,6 +161,45 @@ TEST_F(CardChooser, NoDriveOrAFailedLookUpAsksForTheCard) {
         EXPECT_EQ(chooser.exec(), QDialog::Accepted);
         EXPECT_TRUE(session.cardDrive.empty());
     }
+}
+
+// Whose card each drive holds: the serial of its identity file stands beside the shortened
+// mount point, and a screen reader hears the whole path with it.
+TEST_F(CardChooser, EachCardShowsItsSerialBesideItsMountPoint) {
+    const std::string longCard =
+        dir.path() + "/run/media/technician/a-rather-long-folder/made-by-the-desktop/CARD";
+    const std::string plainCard = dir.path() + "/E";
+    std::filesystem::create_directories(longCard);
+    std::filesystem::create_directories(plainCard);
+    ASSERT_TRUE(WriteCardIdentity(longCard, {"968390000105", "pw"}).ok);
+    drives.result.drives = {longCard, plainCard};
+    CUsbSelectDiskDlg chooser(session, "French", drives, &messages);
+    chooser.Open();
+    QComboBox* box = chooser.driveBox();
+    const int withSerial = box->findData(QString::fromStdString(longCard));
+    const int without = box->findData(QString::fromStdString(plainCard));
+    ASSERT_GE(withSerial, 0);
+    ASSERT_GE(without, 0);
+    const QString shown = box->itemText(withSerial);
+    EXPECT_TRUE(shown.endsWith("CARD  968390000105")) << shown.toStdString();
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->width());
+    EXPECT_FALSE(box->itemText(without).contains("9683")) << "a card without identity";
+
+    box->setCurrentIndex(withSerial);
+    EXPECT_EQ(session.cardDrive, longCard);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(access->text(QAccessible::Value).toStdString(), longCard + "  968390000105");
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    box->showPopup();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->view());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> heard;
+    for (int i = 0; i < list->childCount(); ++i) {
+        heard.push_back(list->child(i)->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_NE(std::find(heard.begin(), heard.end(), longCard + "  968390000105"), heard.end());
+    box->hidePopup();
 }
 
 // Without a language picked the chooser speaks the locale's, as the other windows of the run.

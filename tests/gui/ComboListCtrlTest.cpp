@@ -5,8 +5,12 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <cstdlib>
+#include <memory>
 
 #include "gui/CComboListCtrl.h"
 #include "gui/CInPlaceCombo.h"
@@ -87,6 +91,56 @@ TEST_F(ComboList, ChoiceCellAsksTheOwnerEachTimeAndPreselectsTheCellText) {
     Click(3, 1);
     EXPECT_EQ(askedRows, (std::vector<int>{2, 3}));
     EXPECT_EQ(list.choiceEditor()->currentText(), "V2.00");
+}
+
+// With whole rows selected, the current cell stands out on the row's highlight, under the usual
+// desktop style too: Right moves a clearly visible mark, and it goes with the focus.
+TEST_F(ComboList, TheCurrentCellShowsOnTheSelectedRow) {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    ASSERT_NE(fusion, nullptr);
+    list.setStyle(fusion.get());
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }, 5000));
+    list.setCurrentCell(1, 0);
+    const QRect cell = list.visualRect(list.model()->index(1, 0));
+    const auto shot = [&] { return list.viewport()->grab(cell).toImage(); };
+    // Pixels far from every pixel of the cell without the mark: what the eye can see.
+    const auto standingOut = [](const QImage& marked, const QImage& plain) {
+        int count = 0;
+        for (int y = 0; y < marked.height(); ++y) {
+            for (int x = 0; x < marked.width(); ++x) {
+                const QColor a = marked.pixelColor(x, y);
+                const QColor b = plain.pixelColor(x, y);
+                count += std::abs(a.lightness() - b.lightness()) > 80 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QImage current = shot();
+    Key(Qt::Key_Right);
+    ASSERT_EQ(list.currentColumn(), 1);
+    ASSERT_TRUE(list.item(1, 0)->isSelected()) << "the row stays selected";
+    const QImage moved = shot();
+    EXPECT_GT(standingOut(current, moved), cell.width()) << "the mark cannot be seen";
+    Key(Qt::Key_Left);
+    list.clearFocus();
+    EXPECT_EQ(standingOut(shot(), moved), 0) << "no mark without the focus";
+    list.setStyle(nullptr);
+}
+
+// The right and middle buttons select the row but open no editor, even on the current cell: the
+// context menu must not sit over a drop-down.
+TEST_F(ComboList, OnlyTheLeftButtonOpensAnEditor) {
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        for (int press = 0; press < 2; ++press) {
+            QTest::mouseClick(list.viewport(), button, {}, CellCentre(2, 1));
+            EXPECT_FALSE(ComboOpen()) << "button " << button;
+        }
+        EXPECT_EQ(list.currentRow(), 2);
+    }
+    EXPECT_TRUE(askedRows.empty());
+    Click(2, 1);
+    EXPECT_TRUE(ComboOpen());
 }
 
 TEST_F(ComboList, ArrowKeysMoveBetweenRowsAndColumnsOpeningNothing) {

@@ -86,29 +86,43 @@ class LoginWindow : public GuiFixture {
     std::function<void(GuiSignInUi&)> workerStep;
 };
 
-TEST_F(LoginWindow, EnterRunsCheckOnlyFromTheCheckButtonAndSpaceDoesNothing) {
+// Check is the window's one action: Enter runs it from the serial box and the button, Space
+// presses the button. Escape closes nothing but an open list; the close box ends the window.
+TEST_F(LoginWindow, EnterAndSpaceRunCheckAndOnlyTheCloseBoxEndsTheWindow) {
     CDloginDlg login(session, seams);
     Open(login);
     QLineEdit* edit = login.serialBox()->lineEdit();
     edit->setFocus();
     QTest::keyClicks(edit, "968390000101");
     QTest::keyClick(edit, Qt::Key_Space);
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(edit->text(), "968390000101");
-    EXPECT_TRUE(serials.empty()) << "Enter in the serial box";
+    EXPECT_EQ(edit->text(), "968390000101") << "a serial number holds no space";
+    EXPECT_TRUE(serials.empty());
 
-    login.checkButton()->setFocus();
-    QTest::keyClick(login.checkButton(), Qt::Key_Space);
-    EXPECT_TRUE(serials.empty()) << "Space on the Check button";
-    QTest::keyClick(login.checkButton(), Qt::Key_Return);
-    EXPECT_EQ(serials, std::vector<std::string>{"968390000101"});
-    EXPECT_TRUE(login.isVisible()) << "the worker gave up";
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+    } presses[] = {{edit, Qt::Key_Return},
+                   {edit, Qt::Key_Enter},
+                   {login.checkButton(), Qt::Key_Space},
+                   {login.checkButton(), Qt::Key_Return}};
+    for (const auto& [target, key] : presses) {
+        serials.clear();
+        target->setFocus();
+        QTest::keyClick(target, key);
+        EXPECT_EQ(serials, std::vector<std::string>{"968390000101"})
+            << target->objectName().toStdString() << " key " << key;
+        EXPECT_TRUE(login.isVisible()) << "the worker gave up";
+    }
 
-    QTest::keyClick(login.checkButton(), Qt::Key_Escape);
-    EXPECT_FALSE(login.isVisible());
-    EXPECT_EQ(login.result(), QDialog::Rejected);
-    // The close box ends it with Cancel as well.
-    login.show();
+    serials.clear();
+    QTest::keyClick(login.languageBox(), Qt::Key_Return);
+    EXPECT_TRUE(serials.empty()) << "Enter on the language box";
+    for (QWidget* target :
+         {static_cast<QWidget*>(edit), static_cast<QWidget*>(login.checkButton())}) {
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_TRUE(login.isVisible()) << "Escape ends nothing";
+    }
+    // The close box ends it with Cancel.
     login.setResult(QDialog::Accepted);
     login.close();
     EXPECT_FALSE(login.isVisible());

@@ -177,7 +177,8 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_TRUE(described);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
+    EXPECT_EQ(messages.lines("|"),
+              std::vector<std::string>{Text("MessageBoxHintInfo") + "|" + Text("UpgradeSuccess")});
     EXPECT_TRUE(fs::is_directory(card.file("HB2/VEHICLES")));
     EXPECT_FALSE(fs::exists(card.file("TQ_CORE")));
     EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000105");
@@ -313,7 +314,8 @@ TEST_F(MainWindowDownload, DeviceModeSendsTheStagedSoftwareToTheScanner) {
     ASSERT_TRUE(window->downloading());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("UpgradeSuccess") + "\n"});
+    EXPECT_EQ(messages.lines("|"),
+              std::vector<std::string>{Text("MessageBoxHintInfo") + "|" + Text("UpgradeSuccess")});
     const std::vector<std::string> received = ScannerFiles();
     EXPECT_TRUE(std::find(received.begin(), received.end(), "SCANNER.BIN") != received.end())
         << ::testing::PrintToString(received);

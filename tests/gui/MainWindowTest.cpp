@@ -55,7 +55,10 @@ class MainWindow : public GuiFixture {
         MainWindowParts parts;
         parts.soap = &service;
         parts.messages = &messages;
-        parts.findDevicePort = [] { return std::string(); };
+        parts.findDevicePort = [this] {
+            ++portLookups;
+            return std::string();
+        };
         parts.exitProcess = [this](int status) { exitStatus = status; };
         parts.startDownload = [this](CUpdateDeckDlg&) { ++downloads; };
         parts.prefetch = false;
@@ -107,6 +110,7 @@ class MainWindow : public GuiFixture {
     RecordingMessageSink messages;
     int exitStatus = -1;
     int downloads = 0;
+    int portLookups = 0;
 };
 
 TEST_F(MainWindow, LayoutsBySerialNumber) {
@@ -132,6 +136,10 @@ TEST_F(MainWindow, LayoutsBySerialNumber) {
         EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isChecked()) << c.serial;
         EXPECT_EQ(!window->controls().combinationBox->isHidden(), c.combinationShown) << c.serial;
         EXPECT_EQ(!window->controls().deviceLine->isHidden(), c.combinationShown) << c.serial;
+        // Where the line is shown it speaks from the start, before any plug.
+        EXPECT_EQ(window->controls().deviceLine->text().toStdString(),
+                  c.combinationShown ? Text("DeviceExitInfo") : "")
+            << c.serial;
         EXPECT_EQ(!window->controls().languageCheckBox(1001)->isHidden(), c.checkBoxesShown)
             << c.serial;
         EXPECT_EQ(!window->controls().languageCheckBox(6)->isHidden(), c.checkBoxesShown)
@@ -213,6 +221,23 @@ TEST_F(MainWindow, InstalledColumnShowsTheCardSignedInWith) {
     const auto window = OpenWindow("968390000105");
     ASSERT_EQ(Column(*window, 0), (std::vector<std::string>{"Scanner OBDII", "AUDI", "FORD"}));
     EXPECT_EQ(Column(*window, 2), (std::vector<std::string>{"", "V2.00", "V0.90"}));
+    // The two kinds of value look different, and the stand-in says where it comes from.
+    CComboListCtrl* list = window->controls().list;
+    const auto look = [&](int row) {
+        const QTableWidgetItem* cell = list->item(row, 2);
+        return std::pair(cell->foreground().color(),
+                         cell->data(Qt::AccessibleDescriptionRole).toString().toStdString());
+    };
+    const auto [recordedColour, recordedTip] = look(1);
+    const auto [thisPcColour, thisPcTip] = look(2);
+    EXPECT_TRUE(recordedTip.empty());
+    EXPECT_EQ(thisPcTip, Text("InstalledFromThisPc"));
+    EXPECT_TRUE(list->item(2, 2)->toolTip().contains("Version.ini"));
+    EXPECT_TRUE(list->item(1, 2)->toolTip().isEmpty());
+    EXPECT_NE(thisPcColour, recordedColour);
+    const QPalette palette = list->palette();
+    EXPECT_LT(palette.color(QPalette::Text).lightness(), thisPcColour.lightness()) << "greyed";
+    EXPECT_LT(thisPcColour.lightness(), palette.color(QPalette::Base).lightness()) << "readable";
 }
 
 TEST_F(MainWindow, LoadShowsTheWaitCursorAndHeldBackControls) {
@@ -480,20 +505,79 @@ TEST_F(MainWindow, TheListIsOneTabStopDrivenByKeys) {
     EXPECT_EQ(downloads, 0);
 }
 
-TEST_F(MainWindow, EnterAndSpaceAreDiscardedAndEscapeQuits) {
+// The keyboard finishes the job: Return, keypad Enter and Space press the focused button; Enter
+// anywhere else starts nothing, since the window has no default button.
+TEST_F(MainWindow, KeysPressTheFocusedButtonAndEnterElsewhereStartsNothing) {
     const auto window = OpenWindow("968390000105");
-    window->controls().downloadButton->setFocus();
-    QTest::keyClick(window->controls().downloadButton, Qt::Key_Return);
-    QTest::keyClick(window->controls().downloadButton, Qt::Key_Space);
-    EXPECT_EQ(downloads, 0);
-    QTest::keyClick(window->controls().radio(VariantRadio::NoObd), Qt::Key_Space);
-    EXPECT_TRUE(window->controls().radio(VariantRadio::BenzObd)->isChecked());
+    QPushButton* download = window->controls().downloadButton;
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int downloads;
+    } presses[] = {
+        {download, Qt::Key_Return, {}, 1},
+        {download, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {download, Qt::Key_Space, {}, 1},
+        {window->controls().list, Qt::Key_Return, {}, 0},
+        {window->controls().radio(VariantRadio::NoObd), Qt::Key_Return, {}, 0},
+        {window->controls().combinationBox, Qt::Key_Enter, Qt::KeypadModifier, 0},
+    };
+    for (const auto& [target, key, modifiers, expected] : presses) {
+        downloads = 0;
+        target->setFocus();
+        QTest::keyClick(target, key, modifiers);
+        EXPECT_EQ(downloads, expected) << target->objectName().toStdString() << " key " << key;
+    }
     EXPECT_EQ(exitStatus, -1);
+}
 
-    QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
-    EXPECT_EQ(downloads, 1) << "the mouse still works";
+// Download and Exit have an Alt+letter of their own in every language.
+TEST_F(MainWindow, DownloadAndExitHaveMnemonicsInEveryLanguage) {
+    for (const char* language : {"English", "German", "Chinese", "French", "Italian", "Portuguese",
+                                 "Russian", "Spanish"}) {
+        WriteStoredLanguage(dir.path(), language);
+        session.SetLanguage(language);
+        const auto window = OpenWindow("968390000105");
+        const QKeySequence download = window->controls().downloadButton->shortcut();
+        const QKeySequence exit = window->controls().quitButton->shortcut();
+        EXPECT_FALSE(download.isEmpty()) << language;
+        EXPECT_FALSE(exit.isEmpty()) << language;
+        EXPECT_NE(download, exit) << language;
+        EXPECT_EQ(download[0].keyboardModifiers(), Qt::AltModifier) << language;
+    }
+}
 
-    QTest::keyClick(window.get(), Qt::Key_Escape);
+TEST_F(MainWindow, SpaceTicksTheFocusedRadioAndCheckBox) {
+    auto window = OpenWindow("968390000105");
+    QAbstractButton* radio = window->controls().radio(VariantRadio::NoObd);
+    radio->setFocus();
+    QTest::keyClick(radio, Qt::Key_Space);
+    EXPECT_TRUE(radio->isChecked());
+    EXPECT_FALSE(window->controls().radio(VariantRadio::BenzObd)->isChecked());
+
+    window = OpenWindow("978190000001");
+    QAbstractButton* box = window->controls().languageCheckBox(4);
+    const bool before = box->isChecked();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_NE(box->isChecked(), before);
+    EXPECT_EQ(downloads, 0);
+}
+
+// One key too many must not end a session: Escape with nothing open does nothing; Exit and the
+// close command end the program.
+TEST_F(MainWindow, EscapeEndsNothingAndExitDoes) {
+    const auto window = OpenWindow("968390000105");
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             window.get(), window->controls().downloadButton, window->controls().list}) {
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(exitStatus, -1) << target->objectName().toStdString();
+    }
+    QTest::mouseClick(window->controls().quitButton, Qt::LeftButton);
+    EXPECT_EQ(exitStatus, 1);
+    exitStatus = -1;
+    window->close();
     EXPECT_EQ(exitStatus, 1);
 }
 
@@ -509,8 +593,6 @@ TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
     EXPECT_TRUE(window->controls().progressBar->isEnabled());
     window->close();
     EXPECT_EQ(exitStatus, -1) << "no close while a run goes on";
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_EQ(exitStatus, -1);
 
     window->views().SetControlsEnabled(true);
     EXPECT_TRUE(window->controls().downloadButton->isEnabled());
@@ -522,20 +604,18 @@ TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
 
 TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
     const auto window = OpenWindow("968390000105");
-    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
-        << "card mode shows no device state";
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceExitInfo"));
+    portLookups = 0;
     window->views().SetControlsEnabled(false);
     window->deviceChanged();
     window->deviceChanged();
-    QTest::qWait(400);
-    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
-        << "a run keeps the link to itself";
+    QTest::qWait(1000);
+    EXPECT_EQ(portLookups, 0) << "a run keeps the link to itself";
     window->views().SetControlsEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window->controls().deviceLine->text().toStdString() == Text("DeviceExitInfo");
-        },
-        2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portLookups > 0; }, 5000));
+    QTest::qWait(1000);
+    EXPECT_EQ(portLookups, 1) << "two notifications, one check";
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceExitInfo"));
     EXPECT_TRUE(messages.empty()) << "no port known: no message";
 }
 

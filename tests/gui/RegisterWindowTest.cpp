@@ -100,8 +100,6 @@ TEST_F(RegisterWindow, SubmitCreatesTheAccountUnderTheFirstFreeName) {
     Fill("new@example.invalid", "new@example.invalid", "pw");
     window.submitButton()->setFocus();
     QTest::keyClick(window.submitButton(), Qt::Key_Space);
-    EXPECT_EQ(creations, 0) << "the Space bar does nothing";
-    QTest::keyClick(window.submitButton(), Qt::Key_Return);
     EXPECT_EQ(creations, 2);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(session.userName, "Qinu978190000653A");
@@ -110,36 +108,52 @@ TEST_F(RegisterWindow, SubmitCreatesTheAccountUnderTheFirstFreeName) {
 }
 
 TEST_F(RegisterWindow, ReturnEmptiesCardAndPasswordAndGoesBack) {
-    window.returnButton()->setFocus();
-    QTest::keyClick(window.returnButton(), Qt::Key_Enter);
-    EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(session.cardDrive.empty());
-    EXPECT_TRUE(session.loginPassword.empty());
+    for (const Qt::Key key : {Qt::Key_Enter, Qt::Key_Space}) {
+        session.cardDrive = "/media/card";
+        session.loginPassword = "kept";
+        window.show();
+        window.returnButton()->setFocus();
+        QTest::keyClick(window.returnButton(), key);
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(session.cardDrive.empty());
+        EXPECT_TRUE(session.loginPassword.empty());
+    }
     EXPECT_EQ(quits, 0);
 }
 
-TEST_F(RegisterWindow, EnterOnQuitOnlyClosesTheWindow) {
-    window.emailField()->setFocus();
-    QTest::keyClick(window.emailField(), Qt::Key_Return);
-    EXPECT_TRUE(window.isVisible()) << "Enter in a field does nothing";
-    window.quitButton()->setFocus();
-    QTest::keyClick(window.quitButton(), Qt::Key_Return);
-    EXPECT_FALSE(window.isVisible());
+// Enter in a field submits the form, as Submit would.
+TEST_F(RegisterWindow, EnterInAFieldSubmits) {
+    Fill("new@example.invalid", "new@example.invalid", "pw");
+    window.passwordField()->setFocus();
+    QTest::keyClick(window.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(creations, 2);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(RegisterWindow, KeysOnQuitOnlyCloseTheWindow) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        window.show();
+        window.quitButton()->setFocus();
+        QTest::keyClick(window.quitButton(), key);
+        EXPECT_FALSE(window.isVisible());
+    }
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(session.cardDrive, "/media/card");
     EXPECT_EQ(session.loginPassword, "kept");
 }
 
-TEST_F(RegisterWindow, QuitEscapeAndTheCloseBoxEndTheProgram) {
+// Escape ends nothing: one key too many must not end the program. Quit and the close box do.
+TEST_F(RegisterWindow, QuitAndTheCloseBoxEndTheProgramAndEscapeDoesNothing) {
+    QTest::keyClick(window.emailField(), Qt::Key_Escape);
+    QTest::keyClick(window.submitButton(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(quits, 0);
     QTest::mouseClick(window.quitButton(), Qt::LeftButton);
     EXPECT_EQ(quits, 1);
     window.show();
-    QTest::keyClick(window.emailField(), Qt::Key_Escape);
-    EXPECT_EQ(quits, 2);
-    window.show();
     window.close();
-    EXPECT_EQ(quits, 3);
+    EXPECT_EQ(quits, 2);
 }
 
 // The fields take the captions of their labels, so a screen reader tells them apart.

@@ -124,14 +124,25 @@ TEST_F(Windows, LocaleLanguageWithoutAFileOpensInEnglish) {
               LoadText(LanguageFile(dir.path(), "English"), "LoginDlg", "Check"));
 }
 
-TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
-    WriteStoredLanguage(dir.path(), "English");
-    session.SetLanguage("English");
+// The menu item speaks the window's language; the box it opens keeps its built-in texts.
+TEST_F(Windows, AboutItemSpeaksTheLanguageAndTheBoxShowsTheBuiltInTexts) {
+    for (const char* language : {"German", "English"}) {
+        WriteStoredLanguage(dir.path(), language);
+        session.SetLanguage(language);
+        CUpdateDeckDlg main(session);
+        main.Open();
+        auto* item = main.findChild<QAction*>("aboutAction");
+        ASSERT_NE(item, nullptr);
+        const std::string expected =
+            LoadText(LanguageFile(dir.path(), language), "UpdateDeckDlg", "AboutMenuItem");
+        EXPECT_FALSE(expected.empty()) << language;
+        EXPECT_EQ(item->text().toStdString(), expected) << language;
+        EXPECT_EQ(item->text().contains(QString::fromUtf8("关于")), false) << language;
+    }
     CUpdateDeckDlg main(session);
     main.Open();
     auto* about = main.findChild<QAction*>("aboutAction");
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->text(), QString::fromUtf8(CAboutDlg::kMenuItemText));
     QString caption;
     QTimer::singleShot(0, [&] {
         if (auto* box = QApplication::activeModalWidget()) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "net/HttpOptions.h"
 #include "net/UrlTable.h"
 #include "session/UpdateSession.h"
+#include "storage/InstallHistory.h"
+#include "storage/InstalledVersions.h"
 
 namespace updatedeck::shots {
 namespace {
@@ -234,6 +237,52 @@ void ShootDownloading(UpdateSession& session, const Options& options) {
     Settle(100);
 }
 
+// The Installed Version column with both kinds of value: one recorded for the serial number by
+// the install history, one known only from this PC's "Version.ini", greyed with its tooltip.
+void ShootInstalledKinds(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
+    const Layout& layout = kLayouts[0];
+    context.session.serialNo = context.session.serialText = layout.serial;
+    context.session.cardDrive.clear();  // the column then speaks of the serial number's installs
+    InstallRecord record;
+    record.time = "2026-12-14T20:52:33Z";
+    record.target = {InstallTarget::Kind::Device, layout.serial, {}};
+    record.name = "Scanner OBDII";
+    record.from = "V02.00";
+    record.to = "V02.10";
+    record.installed = true;
+    if (!InstallHistory::InAppDir(options.appDir).Append(record).ok ||
+        !WriteInstalledVersion(options.appDir, "BENZ", "V11.10").ok) {
+        std::fprintf(stderr, "the install history or Version.ini could not be written\n");
+        return;
+    }
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    CUpdateDeckDlg window(session, parts);
+    window.Open();
+    ShowSettled(&window);
+    CComboListCtrl* list = window.controls().list;
+    QWidget* tip = nullptr;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QTableWidgetItem* cell = list->item(row, 2);
+        if (cell && !cell->toolTip().isEmpty()) {
+            const QRect rect = list->visualItemRect(cell);
+            QToolTip::showText(list->viewport()->mapToGlobal(rect.center()), cell->toolTip(),
+                               list->viewport());
+            Settle(200);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->inherits("QTipLabel") && top->isVisible()) {
+                    tip = top;
+                }
+            }
+            break;
+        }
+    }
+    SaveWindowShot(&window, OutFile(options, "main-installed-kinds"), tip);
+    QToolTip::hideText();
+}
+
 // The version choice as a keyboard user opens it: Shift+Tab from Download into the list, to the
 // first software's version, Alt+Down. Some languages' catalogues list no software for a layout;
 // the first layout that has one is shown.
@@ -335,6 +384,7 @@ int main(int argc, char** argv) {
     for (const Layout& layout : kLayouts) {
         ShootMainWindow(session, options, layout);
     }
+    ShootInstalledKinds(session, options);
     for (const Layout& layout : kLayouts) {
         if (ShootChoiceByKeyboard(session, options, layout)) {
             break;
