@@ -77,7 +77,7 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
             text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
             text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles"),
-            text("CardRemoved")};
+            text("CardRemoved"),     text("DownloadFolderFull")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -226,9 +226,11 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         rowName_ = name;
         history_.BeginRow(name, deps_.model.NameOfDetailId(found.id));
         bool installed = false;
-        for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun(); ++attempt) {
+        rowRecurs_ = false;
+        for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun() && !rowRecurs_;
+             ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
-            if (!installed && !CardStopsRun()) {
+            if (!installed && !CardStopsRun() && !rowRecurs_) {
                 deps_.pause(kPauseAfterFailure);
             }
         }
@@ -240,7 +242,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         }
         NoteNotInstalled(row, name, found.version);
         RecordRow(found, false);
-        if (CardStopsRun()) {
+        if (CardStopsRun() || outcome_.downloadFolderFull) {
             deps_.messages.ShowMessage(CardStopText(), setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
             return PassEnd::StopRun;
@@ -271,6 +273,8 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     const FetchedPackage package = fetcher.Fetch(fields, partials_[row]);
     if (!package.ok) {
         Fail(rowName_ + ": " + package.failure);
+        rowRecurs_ = package.recurs;
+        outcome_.downloadFolderFull = package.noSpace;
         return false;
     }
     history_.NotePackage(package.name.packageName, package.bytes);
@@ -369,6 +373,9 @@ std::string DownloadRun::FailureKey() const {
     if (outcome_.cardFull) {
         return "CardFull";
     }
+    if (outcome_.downloadFolderFull) {
+        return "DownloadFolderFull";
+    }
     if (!outcome_.cardRefusedName.empty()) {
         return "CardNameRefused";
     }
@@ -390,6 +397,9 @@ bool DownloadRun::CardStopsRun() {
 std::string DownloadRun::CardStopText() const {
     if (outcome_.cardRemoved) {
         return setup_.texts.cardRemoved;
+    }
+    if (outcome_.downloadFolderFull) {
+        return setup_.texts.downloadFolderFull;
     }
     if (outcome_.cardFull) {
         return setup_.texts.cardFull;

@@ -38,6 +38,7 @@ struct DownloadRunTexts {
     std::string packagesNotInstalled;  // "{1}": the packages, by name and version
     std::string noPackageFiles;        // "{1}": the package, by name and version
     std::string cardRemoved;
+    std::string downloadFolderFull;
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -128,6 +129,8 @@ struct DownloadRunOutcome {
     bool cardFull = false;                      // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
     bool cardRemoved = false;     // the run stopped because the card went away
+    // The run stopped because a package announced more than the download folder can hold.
+    bool downloadFolderFull = false;
 };
 
 // One download run on the calling thread (the download worker): the language passes, each
@@ -184,6 +187,7 @@ class DownloadRun {
     int passes_ = 0;
     int lanId_ = 0;
     std::string rowName_;
+    bool rowRecurs_ = false;  // the row's last try met a refusal every further try would meet
     std::string rowReason_;  // localised, why the row's last try failed when the user can act on it
     std::chrono::steady_clock::time_point transferStart_;
     std::chrono::steady_clock::time_point lastReport_;

@@ -5,6 +5,7 @@
 
 #include "app/CMD5CHECK.h"
 #include "net/PackageFetcher.h"
+#include "support/SmallCard.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -210,6 +211,39 @@ TEST_F(Fetching, RefusesRepliesWithoutUsableNameOrLength) {
         EXPECT_FALSE(got.failure.empty());
     }
     EXPECT_FALSE(dir.exists("../x.zip"));
+}
+
+// Replies that would fill the disk are refused before or as they overrun, leave nothing in the
+// folder and are not worth another try.
+TEST_F(Fetching, RepliesBeyondTheirLengthOrTheRoomAreRefusedForGood) {
+    testing::SmallCard small(dir.path(), 1024);
+    if (!small.ok()) {
+        GTEST_SKIP() << "a small file system needs root";
+    }
+    const std::string big(300 * 1024, 'p');
+    struct Case {
+        const char* what;
+        Script script;
+        bool noSpace;
+    };
+    const Case cases[] = {
+        {"100 GB announced", {Whole("100000000000"), kBody}, true},
+        {"1000 bytes announced, more sent", {Whole("1000"), big}, false},
+        {"a resumed part past the room", {Rest("bytes 100-99999999999/100000000000"), kBody}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport = ScriptedTransport{};
+        transport.scripts = {c.script};
+        partial = PartialPackage{"501", "BENZ_V11_20_EN.ZIP", "\"v1\"", true, 100, 100000000000};
+        dir.write("BENZ_V11_20_EN.ZIP.part", std::string(100, 'p'));
+        const FetchedPackage got = Fetch();
+        EXPECT_FALSE(got.ok);
+        EXPECT_TRUE(got.recurs) << got.failure;
+        EXPECT_EQ(got.noSpace, c.noSpace) << got.failure;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the folder is left as it was";
+        EXPECT_LE(got.bytes, 1000u);
+    }
 }
 
 }  // namespace
