@@ -77,7 +77,7 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
             text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
             text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles"),
-            text("CardRemoved"),     text("DownloadFolderFull")};
+            text("CardRemoved"),     text("DownloadFolderFull"),   text("CardIdentityRefused")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -317,6 +317,7 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         if (installed.refusedName) {
             outcome_.cardRefusedName = installed.refusedName->path;
         }
+        outcome_.cardIdentityMember = installed.identityMember.value_or("");
         return installed.ok();
     }
     return row == 0 || StageLeafFiles(here.files, name, row);
@@ -376,6 +377,9 @@ std::string DownloadRun::FailureKey() const {
     if (outcome_.downloadFolderFull) {
         return "DownloadFolderFull";
     }
+    if (!outcome_.cardIdentityMember.empty()) {
+        return "CardIdentityRefused";
+    }
     if (!outcome_.cardRefusedName.empty()) {
         return "CardNameRefused";
     }
@@ -401,6 +405,9 @@ std::string DownloadRun::CardStopText() const {
     if (outcome_.downloadFolderFull) {
         return setup_.texts.downloadFolderFull;
     }
+    if (!outcome_.cardIdentityMember.empty()) {
+        return setup_.texts.cardIdentityRefused + "\n" + outcome_.cardIdentityMember;
+    }
     if (outcome_.cardFull) {
         return setup_.texts.cardFull;
     }
@@ -423,7 +430,8 @@ void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::
 
 // The card cannot take the package however often it is fetched again.
 bool DownloadRun::CardRefused() const {
-    return outcome_.cardFull || !outcome_.cardRefusedName.empty();
+    return outcome_.cardFull || !outcome_.cardRefusedName.empty() ||
+           !outcome_.cardIdentityMember.empty();
 }
 
 void DownloadRun::Fail(const std::string& why) {

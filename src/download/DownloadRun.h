@@ -39,6 +39,7 @@ struct DownloadRunTexts {
     std::string noPackageFiles;        // "{1}": the package, by name and version
     std::string cardRemoved;
     std::string downloadFolderFull;
+    std::string cardIdentityRefused;  // followed by the member's path on a line of its own
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -131,6 +132,8 @@ struct DownloadRunOutcome {
     bool cardRemoved = false;     // the run stopped because the card went away
     // The run stopped because a package announced more than the download folder can hold.
     bool downloadFolderFull = false;
+    // The run stopped at this member, which would have replaced the card's identity file.
+    std::string cardIdentityMember;
 };
 
 // One download run on the calling thread (the download worker): the language passes, each

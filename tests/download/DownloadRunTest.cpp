@@ -107,9 +107,10 @@ class DownloadRunTest : public ::testing::Test {
         setup.diagUrl = simulator->State().downloadBase + "/download/diagsoft";
         setup.variant.layout = VariantLayoutKind::CheckBoxes;
         setup.variant.languageSelection = {"1001", "1"};
-        setup.texts = {"Hint",        "SetupFailed", "CreateFileFailed",  "UpgradeSuccess",
-                       "UpgradeFail", "CardFull",    "CardNameRefused",   "NotInstalled {1}",
-                       "NoFiles {1}", "CardRemoved", "DownloadFolderFull"};
+        setup.texts = {
+            "Hint",        "SetupFailed", "CreateFileFailed",   "UpgradeSuccess",
+            "UpgradeFail", "CardFull",    "CardNameRefused",    "NotInstalled {1}",
+            "NoFiles {1}", "CardRemoved", "DownloadFolderFull", "CardIdentityRefused {1}"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.

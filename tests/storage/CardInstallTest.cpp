@@ -87,6 +87,34 @@ TEST_F(CardInstall, MakesTheSoftwareFolderAndTakesTheTreeInAnyCase) {
     ExpectNoLeftovers();
 }
 
+// The identity file names the card's scanner and password; no package may write it, whatever
+// the letter case, and the rest of such a package is not installed either.
+TEST_F(CardInstall, APackageCarryingTheIdentityFileIsRefusedWhole) {
+    const struct {
+        const char* member;
+        CardPackageKind kind;
+    } cases[] = {
+        {"TQ_CORE/QUENTARO.ini", CardPackageKind::Diagnostic},
+        {"tq_core/quentaro.INI", CardPackageKind::Diagnostic},
+        {"HB2/QUENTARO.ini", CardPackageKind::Public},
+        {"hb2/Quentaro.ini", CardPackageKind::Public},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.member);
+        package =
+            dir.write("EVIL_V1_00.zip",
+                      sim::BuildZip({{"TQ_CORE/VEHICLES/EVIL/V1.00/A.BIN", "a"},
+                                     {item.member, "[Info]\r\nSerialNo=1\r\nPwd=attacker\r\n"}}));
+        const CardInstallResult installed = Install(item.kind);
+        EXPECT_FALSE(installed.ok());
+        ASSERT_TRUE(installed.identityMember);
+        EXPECT_EQ(*installed.identityMember, item.member);
+        EXPECT_EQ(dir.read("card/HB2/QUENTARO.ini"), "[Info]\r\n");
+        EXPECT_FALSE(dir.exists("card/HB2/VEHICLES/EVIL"));
+        ExpectNoLeftovers();
+    }
+}
+
 TEST_F(CardInstall, ReadBackNamesEveryFileTheCardLost) {
     ASSERT_TRUE(Install().ok());
     const UnpackResult unpacked = ExtractPackage(package, dir.path(), "UTF-8");
