@@ -12,12 +12,15 @@
 #include "app/Utf8.h"
 #include "catalogue/CatalogueListView.h"
 #include "storage/CardInstall.h"
+#include "storage/CardSpace.h"
+#include "storage/DirHandle.h"
 #include "storage/DownloadLog.h"
 #include "storage/FileHelpers.h"
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/PackageArchive.h"
 #include "storage/PackageLeafFiles.h"
+#include "storage/PackageListing.h"
 #include "storage/StorageLayout.h"
 
 namespace updatedeck {
@@ -283,10 +286,14 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     }
     // Once the card's mount is gone its path leads to the folder beneath, where an install would
     // seem to succeed: the card is looked at before its work and again after it.
-    if (CardStopsRun() || !InstallUnpacked(package.path, package.name, row) || CardStopsRun()) {
+    const bool installed =
+        !CardStopsRun() && InstallUnpacked(package.path, package.name, row) && !CardStopsRun();
+    // A package that did not install is fetched again by the next try, if any; kept, it would
+    // only hold the folder's room.
+    unlink(package.path.c_str());
+    if (!installed) {
         return false;
     }
-    unlink(package.path.c_str());
     WriteInstalledVersion(setup_.appDir, deps_.model.NameOfDetailId(id), version);
     return true;
 }
@@ -298,11 +305,8 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     for (const std::string& failure : DeleteEarlierUnpackedTree(downloadFolder).failures) {
         Fail(rowName_ + ": " + failure);
     }
-    const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
-    if (!here.ok) {
-        Fail(rowName_ + ": " + here.error);
-        return false;
-    }
+    // The card install unpacks onto the card itself, checked against the card's room; the
+    // program folder holds only the package.
     if (setup_.mode == RunMode::Card) {
         Report(RunProgress::Phase::CopyingToCard);
         const CardInstallResult installed =
@@ -320,7 +324,39 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         outcome_.cardIdentityMember = installed.identityMember.value_or("");
         return installed.ok();
     }
+    if (!RoomToUnpack(package, downloadFolder)) {
+        return false;
+    }
+    const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
+    if (!here.ok) {
+        Fail(rowName_ + ": " + here.error);
+        // A package the archive refuses is refused again however often it is fetched.
+        rowRecurs_ = !here.mediumGone;
+        outcome_.downloadFolderFull = here.noSpace;
+        return false;
+    }
     return row == 0 || StageLeafFiles(here.files, name, row);
+}
+
+// The package's members as its central directory declares them, against the room left in the
+// download folder's file system: a package that cannot fit is refused before it is unpacked.
+bool DownloadRun::RoomToUnpack(const std::string& package, const std::string& downloadFolder) {
+    const PackageListing listing = ListPackage(package, setup_.codePage);
+    if (!listing.ok) {
+        Fail(rowName_ + ": " + package + ": " + listing.error);
+        rowRecurs_ = true;
+        return false;
+    }
+    const DirHandle folder = DirHandle::Open(downloadFolder);
+    const CardSpace space =
+        folder.ok() ? MeasureCardSpace(folder.fd(), listing.members) : CardSpace{};
+    if (space.enough()) {
+        return true;
+    }
+    Fail(rowName_ + ": " + downloadFolder + ": the package " + space.Describe());
+    rowRecurs_ = true;
+    outcome_.downloadFolderFull = true;
+    return false;
 }
 
 // Only the files this package just wrote are staged: whatever an earlier run left in the same

@@ -169,6 +169,7 @@ class DownloadRun {
     RowVersion FindVersionId(int row, const std::string& name, std::string version,
                              int lanId) const;
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
+    bool RoomToUnpack(const std::string& package, const std::string& downloadFolder);
     bool StageLeafFiles(const std::vector<PackedFile>& written, const PackageFileName& name,
                         int row);
     void NoteNotInstalled(int row, const std::string& name, const std::string& version);

@@ -62,6 +62,12 @@ struct DiskCloser {
     void operator()(archive* a) const { archive_write_free(a); }
 };
 
+// Software compresses by a few times, text by tens; a member expanding far beyond that is built
+// to fill the disk. The first bytes of a member go unmeasured: the reader's blocks make small
+// members' ratios meaningless.
+constexpr std::uint64_t kMaxExpansion = 250;
+constexpr std::uint64_t kRatioFreeBytes = 1024 * 1024;
+
 class Unpacker {
   public:
     Unpacker(const std::string& package, const std::string& temp, const std::string& codePage,
@@ -201,6 +207,7 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
 
 bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::string& error) {
     PackedFile file{path, 0, 0};
+    const la_int64_t readAtStart = archive_filter_bytes(reader_.get(), -1);
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -221,6 +228,14 @@ bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::st
         if (size > declared - file.size) {
             error = "damaged package: " + path + " holds more than the " +
                     std::to_string(declared) + " bytes it declares";
+            return false;
+        }
+        const auto packed =
+            static_cast<std::uint64_t>(archive_filter_bytes(reader_.get(), -1) - readAtStart);
+        if (file.size + size > kRatioFreeBytes &&
+            file.size + size > kMaxExpansion * std::max<std::uint64_t>(packed, 1)) {
+            error = "damaged package: " + path + " expands more than " +
+                    std::to_string(kMaxExpansion) + " times its packed size";
             return false;
         }
         if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
