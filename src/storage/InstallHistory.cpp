@@ -96,9 +96,17 @@ std::string FailureText(const std::string& path, int error) {
 
 std::string KeyOf(const InstallRecord& record) {
     const InstallTarget& target = record.target;
-    return std::to_string(static_cast<int>(target.kind)) + "\n" +
-           (target.serial.empty() ? "@" + MountPointKey(target.mountPoint) : target.serial) + "\n" +
-           record.name;
+    std::string key = std::to_string(static_cast<int>(target.kind));
+    key += '\n';
+    if (target.serial.empty()) {
+        key += '@';
+        key += MountPointKey(target.mountPoint);
+    } else {
+        key += target.serial;
+    }
+    key += '\n';
+    key += record.name;
+    return key;
 }
 
 // Lines of `in` from where it stands, up to `limit` bytes, each given to `take` with its offset.

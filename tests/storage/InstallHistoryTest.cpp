@@ -31,6 +31,12 @@ InstallRecord CardRecord(const std::string& name, const std::string& from, const
     return record;
 }
 
+// `prefix` and the number, as record fields spell versions and serials.
+std::string Numbered(std::string prefix, int number) {
+    prefix += std::to_string(number);
+    return prefix;
+}
+
 // Every field survives the file, texts that would break a line or a field included, and a
 // given-up install keeps the key of its message.
 TEST(InstallHistory, RecordsComeBackAsWritten) {
@@ -148,7 +154,7 @@ TEST(InstallHistory, AnOversizedHistoryKeepsItsNewestRecords) {
     otherCard.target.serial = "968390000999";
     ASSERT_TRUE(unbounded.Append(otherCard).ok);
     for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(unbounded.Append(CardRecord("BENZ", "V11.10", "V" + std::to_string(i))).ok);
+        ASSERT_TRUE(unbounded.Append(CardRecord("BENZ", "V11.10", Numbered("V", i))).ok);
     }
     const std::uint64_t bound = std::filesystem::file_size(path) / 4;
     const InstallHistory bounded(path, bound);
@@ -181,8 +187,8 @@ TEST(InstallHistory, AppendsOfSeveralProcessesStayWhole) {
             const InstallHistory history(path, 8 * 1024);
             bool ok = true;
             for (int i = 0; i < kEach; ++i) {
-                InstallRecord record = CardRecord("BENZ", "V11.10", "V" + std::to_string(i));
-                record.target.serial = "9683900001" + std::to_string(w);
+                InstallRecord record = CardRecord("BENZ", "V11.10", Numbered("V", i));
+                record.target.serial = Numbered("9683900001", w);
                 ok = history.Append(record).ok && ok;
             }
             _exit(ok ? 0 : 1);
@@ -197,12 +203,12 @@ TEST(InstallHistory, AppendsOfSeveralProcessesStayWhole) {
     const InstallHistoryReading reading = InstallHistory(path).Read();
     ASSERT_TRUE(reading.ok) << reading.error;
     for (int w = 0; w < kWriters; ++w) {
-        const std::string serial = "9683900001" + std::to_string(w);
+        const std::string serial = Numbered("9683900001", w);
         const auto last =
             std::find_if(reading.records.rbegin(), reading.records.rend(),
                          [&](const InstallRecord& r) { return r.target.serial == serial; });
         ASSERT_NE(last, reading.records.rend()) << serial;
-        EXPECT_EQ(last->to, "V" + std::to_string(kEach - 1)) << serial;
+        EXPECT_EQ(last->to, Numbered("V", kEach - 1)) << serial;
     }
     const std::string text = app.read("InstallHistory.jsonl");
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
