@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "RawHttpServer.h"
 #include "app/CMD5CHECK.h"
+#include "net/CurlHttpTransport.h"
 #include "net/PackageFetcher.h"
 #include "support/SmallCard.h"
 #include "support/TempDir.h"
@@ -243,6 +245,46 @@ TEST_F(Fetching, RepliesBeyondTheirLengthOrTheRoomAreRefusedForGood) {
         EXPECT_EQ(got.noSpace, c.noSpace) << got.failure;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the folder is left as it was";
         EXPECT_LE(got.bytes, 1000u);
+    }
+}
+
+// The same refusals through the network library, from a server on loopback: a length the
+// folder cannot hold, and a chunked body that runs past the length its head announces (the
+// library does not hold such a body to it).
+TEST(FetchingOverLoopback, HostileAnswersFillNothing) {
+    TempDir dir;
+    testing::SmallCard small(dir.path(), 1024);
+    if (!small.ok()) {
+        GTEST_SKIP() << "a small file system needs root";
+    }
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename=\"BENZ_V11_20_EN.ZIP\"\r\n"
+        "Connection: close\r\n";
+    const std::string chunk(4000, 'p');
+    const struct {
+        const char* what;
+        std::string reply;
+        bool noSpace;
+    } cases[] = {
+        {"100 GB announced", head + "Content-Length: 100000000000\r\n\r\n" + chunk, true},
+        {"chunked past its length",
+         head + "Content-Length: 1000\r\nTransfer-Encoding: chunked\r\n\r\nfa0\r\n" + chunk +
+             "\r\n0\r\n\r\n",
+         false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        testing::RawHttpServer server(item.reply);
+        CurlHttpTransport transport;
+        PackageFetcher fetcher(transport, dir.path());
+        PartialPackage partial;
+        PackageRequestFields fields = kFields;
+        fields.url = server.url("/download");
+        const FetchedPackage got = fetcher.Fetch(fields, partial);
+        EXPECT_FALSE(got.ok);
+        EXPECT_TRUE(got.recurs) << got.failure;
+        EXPECT_EQ(got.noSpace, item.noSpace) << got.failure;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing left in the folder";
     }
 }
 
