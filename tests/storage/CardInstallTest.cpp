@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -211,6 +216,39 @@ TEST_F(CardInstall, DataBeyondTheDeclaredSizeRefusesThePackage) {
               std::string::npos)
         << installed.Failures()[0];
     EXPECT_EQ(TreeOf(dir, "card"), before);
+}
+
+// A tree deeper than a path can be long reads back as a flat one does: the read-back walks it
+// folder by folder. A file that lost its bytes there is still named.
+TEST(CardReadBack, ATreeDeeperThanAPathReadsBack) {
+    TempDir dir;
+    std::string relative;
+    int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int level = 0; level < 2500; ++level) {
+        ASSERT_EQ(mkdirat(folder, "d", 0755), 0) << std::strerror(errno);
+        const int child = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        ASSERT_GE(child, 0);
+        folder = child;
+        relative += "d/";
+    }
+    const std::string bytes = "deep";
+    const int file = openat(folder, "A.BIN", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    close(folder);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+    relative += "A.BIN";
+    ASSERT_GT(relative.size(), std::size_t{PATH_MAX});
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+
+    const FileOpResult whole = ReadBackFiles(dir.path(), {{relative, bytes.size(), crc}});
+    EXPECT_TRUE(whole.ok()) << ::testing::PrintToString(whole.failures);
+    const FileOpResult lost = ReadBackFiles(dir.path(), {{relative, bytes.size(), crc + 1}});
+    ASSERT_EQ(lost.failures.size(), 1u);
+    EXPECT_NE(lost.failures[0].find("holds other bytes"), std::string::npos) << lost.failures[0];
 }
 
 }  // namespace
