@@ -322,6 +322,7 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
             outcome_.cardRefusedName = installed.refusedName->path;
         }
         outcome_.cardIdentityMember = installed.identityMember.value_or("");
+        rowRecurs_ = installed.packageRefused;
         return installed.ok();
     }
     if (!RoomToUnpack(package, downloadFolder)) {
@@ -330,8 +331,9 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
     if (!here.ok) {
         Fail(rowName_ + ": " + here.error);
-        // A package the archive refuses is refused again however often it is fetched.
-        rowRecurs_ = !here.mediumGone;
+        // A package breaking the rules is refused again however often it is fetched; one
+        // damaged on the way may arrive whole next time.
+        rowRecurs_ = here.refused;
         outcome_.downloadFolderFull = here.noSpace;
         return false;
     }
@@ -343,8 +345,8 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
 bool DownloadRun::RoomToUnpack(const std::string& package, const std::string& downloadFolder) {
     const PackageListing listing = ListPackage(package, setup_.codePage);
     if (!listing.ok) {
+        // A package cut short on the way has no directory to list; the next try may bring it whole.
         Fail(rowName_ + ": " + package + ": " + listing.error);
-        rowRecurs_ = true;
         return false;
     }
     const DirHandle folder = DirHandle::Open(downloadFolder);

@@ -194,6 +194,7 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
         result.written.Fail(cardDrive, unpacked.error);
         result.written.noSpace = unpacked.noSpace;
         result.written.mediumGone = unpacked.mediumGone;
+        result.packageRefused = unpacked.refused;
         return result;
     }
     FlushCard(root, cardDrive, result.written);

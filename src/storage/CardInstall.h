@@ -21,6 +21,7 @@ struct CardInstallResult {
     std::optional<RefusedName> refusedName;  // a member the card's file system cannot hold
     // A member that would land on the card's identity file, which belongs to the program.
     std::optional<std::string> identityMember;
+    bool packageRefused = false;  // the package breaks the unpacking rules (UnpackResult::refused)
     // Once moved into place: every file of the package, by its path from the card's root.
     std::vector<PackedFile> files;
     bool ok() const { return written.ok() && readBack.ok(); }

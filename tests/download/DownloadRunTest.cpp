@@ -456,6 +456,7 @@ TEST_F(DownloadRunTest, PackagesTooBigToUnpackLeaveTheProgramFolderAsItWas) {
         {"expands past the folder's room", RunMode::Device, std::string(64 << 20, '\0'), false,
          true},
         {"expands a thousandfold", RunMode::Device, std::string(8 << 20, '\0'), false, false},
+        {"onto the card, a thousandfold", RunMode::Card, std::string(8 << 20, '\0'), false, false},
         {"onto the card, bigger than half the folder", RunMode::Card, incompressible, true, false},
     };
     for (const auto& item : cases) {
