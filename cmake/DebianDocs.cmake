@@ -1,6 +1,6 @@
 # What Debian asks of every binary package besides its programs: the copyright file and the
-# changelog in /usr/share/doc/<package>, the changelog and the manual pages compressed
-# reproducibly (gzip -n: no name or time inside).
+# changelog (changelog.gz: the packages are native ones) in /usr/share/doc/<package>, the
+# changelog and the manual pages compressed reproducibly (gzip -n: no name or time inside).
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
 # SOURCE_DATE_EPOCH, when set, dates the changelog, so the package builds the same twice.
@@ -22,8 +22,8 @@ foreach(component IN ITEMS updatedeck simulators)
     endif()
     set(changelog ${CMAKE_BINARY_DIR}/debian-docs/${PACKAGE}/changelog)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${changelog} @ONLY)
-    updatedeck_gzip(${changelog} ${changelog}.Debian.gz)
-    install(FILES ${changelog}.Debian.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+    updatedeck_gzip(${changelog} ${changelog}.gz)
+    install(FILES ${changelog}.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
             DESTINATION share/doc/${PACKAGE} COMPONENT ${component})
 endforeach()
 
