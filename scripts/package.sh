@@ -10,6 +10,12 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# Debian's hardening flags (fortify, stack protector, relro, bindnow, PIE) for the programs
+# packaged; they take effect when the build folder is first configured.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+# CMake reads CFLAGS, CXXFLAGS and LDFLAGS, not CPPFLAGS (where _FORTIFY_SOURCE is).
+export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 bash "$here/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DUPDATEDECK_TESTS=OFF \
   -DUPDATEDECK_SANITIZE=OFF "${launcher[@]}"
 rm -f "$build_dir"/*.deb

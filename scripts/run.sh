@@ -130,13 +130,13 @@ if start_services_simulator; then
   echo "\$ updatedeck-cli owner --serial 968390000101"
   timeout 120 "$dist/updatedeck-cli" owner --serial 968390000101 || step_failed owner
   echo
-  echo "\$ updatedeck-cli login --serial 968390000101 --password ********"
-  timeout 120 "$dist/updatedeck-cli" login --serial 968390000101 --password demo1234 </dev/null ||
+  echo "\$ echo ******** | updatedeck-cli login --serial 968390000101 --password-stdin"
+  timeout 120 "$dist/updatedeck-cli" login --serial 968390000101 --password-stdin <<<demo1234 ||
     step_failed login
   echo
-  echo "\$ updatedeck-cli catalogue --serial 968390000101 --password ******** --variant Sprinter+OBDII"
-  timeout 120 "$dist/updatedeck-cli" catalogue --serial 968390000101 --password demo1234 \
-    --variant Sprinter+OBDII </dev/null || step_failed catalogue
+  echo "\$ echo ******** | updatedeck-cli catalogue --serial 968390000101 --password-stdin --variant Sprinter+OBDII"
+  timeout 120 "$dist/updatedeck-cli" catalogue --serial 968390000101 --password-stdin \
+    --variant Sprinter+OBDII <<<demo1234 || step_failed catalogue
 else
   step_failed "the services simulator"
 fi
@@ -155,9 +155,9 @@ echo "\$ updatedeck-cli drives    (with a virtual card)"
 echo
 # The main job: sign in, load the catalogue and install it onto the card.
 if sim_running; then
-  echo "\$ updatedeck-cli download --serial 968390000105 --password ******** --card CARD"
+  echo "\$ echo ******** | updatedeck-cli download --serial 968390000105 --password-stdin --card CARD"
   if timeout 300 "$dist/updatedeck-cli" --app-dir "$card_app" download --serial 968390000105 \
-    --password demo1234 --card "$card" </dev/null 2>"$scratch/download.err"; then
+    --password-stdin --card "$card" <<<demo1234 2>"$scratch/download.err"; then
     echo "On the card now:"
     (cd "$card" && find HB2 -type f | sort | head -n 40)
   else
@@ -180,9 +180,9 @@ if sim_running; then
     >"$scratch/scanner.log" 2>&1 &
   scanner_pid=$!
   if wait_for_scanner "$machine/dev"; then
-    echo "\$ updatedeck-cli download --serial 968390000105 --password ******** --device"
+    echo "\$ echo ******** | updatedeck-cli download --serial 968390000105 --password-stdin --device"
     if timeout 300 "$dist/updatedeck-cli" --app-dir "$card_app" download --serial 968390000105 \
-      --password demo1234 --device </dev/null 2>"$scratch/device.err"; then
+      --password-stdin --device <<<demo1234 2>"$scratch/device.err"; then
       echo "Received by the virtual scanner:"
       (cd "$scratch/scanner-store/files" && ls -l | tail -n +2 | head -n 40)
     else

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,15 +34,30 @@ FileResult Failure(const std::string& what) {
     return {false, what + ": " + std::strerror(errno)};
 }
 
+// The process's umask, read without changing it: umask() can only be read by setting it, and
+// meanwhile another thread's new file would get the wrong mode.
+mode_t CurrentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned int mask = 022;  // the usual one, where the kernel does not tell
+    if (status != nullptr) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask & 0777);
+}
+
 // Keeps the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
 mode_t ModeFor(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
         return info.st_mode & 07777;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~CurrentUmask();
 }
 
 void SyncFolder(const std::string& folder) {
@@ -59,9 +75,7 @@ mode_t ModeAt(int dirFd, const std::string& name) {
     if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
         return info.st_mode & 07777;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~CurrentUmask();
 }
 
 // A new file beside `name` in the folder, never through a link; its name goes to `temp`.

@@ -76,12 +76,14 @@ std::string CMD5CHECK::MD5String(const char* text) {
     return out;
 }
 
+// The library's configuration may forbid MD5 (a FIPS policy): the digest is then an empty text,
+// which no signature check accepts, never bytes the digest did not write.
 int CMD5CHECK::MD5Buffer(const void* data, std::size_t length, char* out) {
+    out[0] = '\0';
     DigestContext ctx = NewMd5Context();
-    if (ctx && (length == 0 || EVP_DigestUpdate(ctx.get(), data, length) == 1)) {
-        Finish(ctx.get(), out);
-    }
-    return 1;
+    const bool digested = ctx && (length == 0 || EVP_DigestUpdate(ctx.get(), data, length) == 1) &&
+                          Finish(ctx.get(), out);
+    return digested ? 1 : 0;
 }
 
 bool CMD5CHECK::MD5File(const std::string& path, char* out) {

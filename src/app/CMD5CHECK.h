@@ -13,9 +13,11 @@ class CMD5CHECK {
 
     virtual ~CMD5CHECK() = default;
 
-    // Digests the bytes before the terminator.
+    // Digests the bytes before the terminator; empty when the digest cannot be made.
     static std::string MD5String(const char* text);
     // Writes the digest text of exactly `length` bytes and a terminator into `out`; returns 1.
+    // Returns 0 with `out` an empty text when the digest cannot be made (MD5 forbidden by the
+    // crypto library's configuration).
     static int MD5Buffer(const void* data, std::size_t length, char* out);
     // Digests the whole file, read in blocks so memory stays bounded whatever its size. Returns
     // false, leaving `out` as it was, when the file cannot be opened or fails while being read.

@@ -3,6 +3,7 @@
 #include "InstalledLayout.h"
 #include "LanguageChoice.h"
 #include "ProgramFolder.h"
+#include "TerminalSafe.h"
 #include "Texts.h"
 
 namespace updatedeck {
@@ -14,7 +15,9 @@ std::string MessageLanguage(const std::string& appDir) {
 std::string CliText(const std::string& appDir, const char* key, const std::string& detail) {
     std::string text = LoadText(LanguageFile(appDir, MessageLanguage(appDir)), "Cli", key);
     // A message missing from the file still says which one it is.
-    return FillPlaceholders(text.empty() ? std::string(key) : std::move(text), {detail});
+    // The detail is mostly outside text (a service's answer, a file name); it is shown as text.
+    return FillPlaceholders(text.empty() ? std::string(key) : std::move(text),
+                            {TerminalSafe(detail)});
 }
 
 std::string OptionErrorText(const AppOptions& options) {

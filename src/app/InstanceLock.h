@@ -8,7 +8,8 @@ namespace updatedeck {
 // program in the user's runtime folder. The lock goes with the process, also when it crashes.
 class InstanceLock {
   public:
-    // Lock file in $XDG_RUNTIME_DIR, or in /tmp with the user id in its name.
+    // Lock file in $XDG_RUNTIME_DIR, else in the user's data folder ($XDG_DATA_HOME, else
+    // ~/.local/share), in a folder named after the program.
     static std::string DefaultLockPath(const std::string& name);
 
     explicit InstanceLock(std::string lockPath);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "CliField.h"
 #include "CliJson.h"
 #include "CliSignIn.h"
 #include "app/CliTexts.h"
@@ -35,7 +36,7 @@ void PrintLayout(const VariantLayout& layout) {
         std::printf("\tcheckboxes");
     }
     for (const VariantRadioButton& radio : layout.radios) {
-        std::printf("\t%s", radio.caption.c_str());
+        std::printf("\t%s", CliField(radio.caption).c_str());
     }
     std::printf("\n");
 }
@@ -43,7 +44,8 @@ void PrintLayout(const VariantLayout& layout) {
 void PrintCombination(const CombinationBox& box) {
     std::printf("combination");
     for (std::size_t i = 0; i < box.items.size(); ++i) {
-        std::printf("\t%s%s", static_cast<int>(i) == box.selected ? "*" : "", box.items[i].c_str());
+        std::printf("\t%s%s", static_cast<int>(i) == box.selected ? "*" : "",
+                    CliField(box.items[i]).c_str());
     }
     std::printf("\n");
 }
@@ -56,10 +58,11 @@ void PrintRows(const RecordedList& list, const CatalogueQueries& queries) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             choices += (i == 0 ? "" : "|") + pieces[i];
         }
-        std::printf("row\t%zu\t%s\t%s\t%s\t%s\t%s\n", r, rows[r][0].c_str(), rows[r][1].c_str(),
-                    rows[r][2].c_str(), rows[r][3].c_str(), choices.c_str());
+        std::printf("row\t%zu\t%s\t%s\t%s\t%s\t%s\n", r, CliField(rows[r][0]).c_str(),
+                    CliField(rows[r][1]).c_str(), CliField(rows[r][2]).c_str(),
+                    CliField(rows[r][3]).c_str(), CliField(choices).c_str());
     }
-    std::printf("count\t%s\n", list.countText().c_str());
+    std::printf("count\t%s\n", CliField(list.countText()).c_str());
 }
 
 // The same content as the lines: the layout's kind and captions, the combination box with the

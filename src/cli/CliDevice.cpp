@@ -1,4 +1,5 @@
 #include "CliDevice.h"
+#include "app/TerminalSafe.h"
 
 #include <cstdio>
 
@@ -25,7 +26,7 @@ bool CliDevice::Open(CliRun& run) {
         return false;
     }
     if (!link.OpenDeviceLink()) {
-        std::fprintf(stderr, "%s\n", comm.LastOpenResult().detail.c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(comm.LastOpenResult().detail).c_str());
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/TerminalSafe.h"
+
 namespace updatedeck {
 
 std::string CliField(const std::string& text) {
@@ -15,7 +17,7 @@ std::string CliField(const std::string& text) {
             out += c;
         }
     }
-    return out;
+    return TerminalSafe(out);
 }
 
 }  // namespace updatedeck

@@ -1,12 +1,29 @@
 #include "CliMessageSink.h"
+#include "app/TerminalSafe.h"
 
 namespace updatedeck {
+namespace {
+
+// A message may run over several lines of its own; each is shown as TerminalSafe shows text.
+std::string TerminalLines(const std::string& text) {
+    std::string shown;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        shown += TerminalSafe(std::string_view(text).substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return shown + TerminalSafe(std::string_view(text).substr(start));
+}
+
+}  // namespace
 
 void CliMessageSink::ShowMessage(const std::string& text, const std::string& title) {
+    const std::string shown = TerminalLines(text);
     if (title.empty()) {
-        std::fprintf(out_, "%s\n", text.c_str());
+        std::fprintf(out_, "%s\n", shown.c_str());
     } else {
-        std::fprintf(out_, "%s: %s\n", title.c_str(), text.c_str());
+        std::fprintf(out_, "%s: %s\n", TerminalSafe(title).c_str(), shown.c_str());
     }
     std::fflush(out_);
 }

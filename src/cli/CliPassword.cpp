@@ -1,5 +1,7 @@
 #include "CliPassword.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -31,9 +33,15 @@ KnownPassword ReadKnownPassword(const CliSignInOptions& options, std::FILE* stan
         if (!file) {
             return {std::nullopt, path};
         }
+        struct stat info;
+        const bool openToOthers =
+            fstat(fileno(file), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0;
         auto line = ReadFirstLine(file);
         std::fclose(file);
-        return line ? KnownPassword{std::move(line), {}} : KnownPassword{std::nullopt, path};
+        if (!line) {
+            return {std::nullopt, path};
+        }
+        return {std::move(line), {}, openToOthers};
     }
     return {options.password, {}};
 }

@@ -12,6 +12,9 @@ namespace updatedeck {
 struct KnownPassword {
     std::optional<std::string> password;  // nothing: no password option was given
     std::string unreadableFile;           // set when --password-file could not be read
+    // --password-file names a file its group or other users may read: still used, but the user
+    // is told, as other tools keeping secrets in files do.
+    bool fileOpenToOthers = false;
 };
 
 // --password as given, or the first line of standard input (--password-stdin) or of the file

@@ -59,6 +59,10 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
                      CliText(appDir, "PasswordFileUnreadable", known.unreadableFile).c_str());
         return kUsageError;
     }
+    if (known.fileOpenToOthers) {
+        std::fprintf(stderr, "%s\n",
+                     CliText(appDir, "PasswordFileOpen", *options.passwordFile).c_str());
+    }
     const std::string& language = run.session.language();
     const LanguageTexts& texts = run.session.texts();
     session.netFailureTexts = ReadNetFailureTexts(LanguageFile(appDir, language));

@@ -5,6 +5,7 @@
 #include "CliDevice.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
+#include "app/TerminalSafe.h"
 #include "app/Utf8.h"
 #include "device/DeviceCommands.h"
 #include "device/FirmwareUpgrade.h"
@@ -38,10 +39,18 @@ void PrintInfo(const DeviceIdentity& identity, const DeviceVersions& versions, b
         PrintJson(document);
         return;
     }
-    std::printf("ID=%s\nSN=%s\nPCB=%s\nDate=%s\nType=%s\n", id.c_str(), identity.sn.c_str(),
-                identity.pcb.c_str(), identity.date.c_str(), identity.type.c_str());
-    std::printf("Boot=%s\nDownload=%s\nSoftware=%s\nProduct=%s\n", versions.boot.c_str(),
-                versions.download.c_str(), versions.software.c_str(), versions.product.c_str());
+    const std::pair<const char*, const std::string*> lines[] = {{"ID", &id},
+                                                                {"SN", &identity.sn},
+                                                                {"PCB", &identity.pcb},
+                                                                {"Date", &identity.date},
+                                                                {"Type", &identity.type},
+                                                                {"Boot", &versions.boot},
+                                                                {"Download", &versions.download},
+                                                                {"Software", &versions.software},
+                                                                {"Product", &versions.product}};
+    for (const auto& [key, value] : lines) {
+        std::printf("%s=%s\n", key, TerminalSafe(*value).c_str());
+    }
 }
 
 int RunInfo(CliRun& run) {
@@ -70,7 +79,7 @@ int RunUpgrade(CliRun& run) {
     setup.comm.ClosePort();
     if (!succeeded) {
         // After the window's message, which step failed and why.
-        std::fprintf(stderr, "%s\n", upgrade.FailureText().c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(upgrade.FailureText()).c_str());
     }
     return succeeded ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "CliDiscovery.h"
 #include "CliJson.h"
+#include "app/TerminalSafe.h"
 #include "net/UrlKeys.h"
 #include "net/UrlTable.h"
 
@@ -21,7 +22,7 @@ int RunDiscoverCommand(CliRun& run) {
         if (run.options.json) {
             document[name] = table.Value(key);
         } else {
-            std::printf("%s=%s\n", name.c_str(), table.Value(key).c_str());
+            std::printf("%s=%s\n", name.c_str(), TerminalSafe(table.Value(key)).c_str());
         }
         found = found || !table.Value(key).empty();
     }

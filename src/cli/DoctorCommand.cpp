@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CliJson.h"
+#include "app/TerminalSafe.h"
 #include "doctor/SystemCheck.h"
 
 namespace updatedeck {
@@ -34,7 +35,7 @@ int RunDoctorCommand(CliRun& run) {
         PrintJson(ReportDocument(report));
     } else {
         for (const DoctorFinding& finding : report.Findings()) {
-            std::printf("%s\n", DoctorLine(finding).c_str());
+            std::printf("%s\n", TerminalSafe(DoctorLine(finding)).c_str());
         }
     }
     return report.ExitStatus();

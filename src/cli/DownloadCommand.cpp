@@ -8,8 +8,10 @@
 
 #include "CatalogueCommand.h"
 #include "CliDevice.h"
+#include "CliField.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
+#include "app/TerminalSafe.h"
 #include "app/Texts.h"
 #include "device/DeviceCommands.h"
 #include "download/CardRunPreparation.h"
@@ -52,7 +54,7 @@ class TerminalRunUi : public DownloadRunUi {
     explicit TerminalRunUi(RunProgressTexts texts) : texts_(std::move(texts)) {}
     void SetControlsEnabled(bool) override {}
     void ShowProgress(const RunProgress& progress) override {
-        std::fprintf(stderr, "%s\n", FormatRunProgress(progress, texts_).c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(FormatRunProgress(progress, texts_)).c_str());
     }
 
   private:
@@ -73,11 +75,12 @@ CardOffer OfferedCard(CliRun& run, const LanguageTexts& texts, const std::string
 void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     if (!json) {
         for (const InstalledRow& row : outcome.installed) {
-            std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
+            std::printf("installed\t%s\t%s\n", CliField(row.name).c_str(),
+                        CliField(row.version).c_str());
         }
         for (const NotInstalledRow& row : outcome.notInstalled) {
-            std::printf("not installed\t%s\t%s\t%d\n", row.name.c_str(), row.version.c_str(),
-                        row.lanId);
+            std::printf("not installed\t%s\t%s\t%d\n", CliField(row.name).c_str(),
+                        CliField(row.version).c_str(), row.lanId);
         }
         return;
     }
@@ -125,7 +128,7 @@ int ShowRefusal(CliRun& run, const LanguageTexts& texts, const RunRefusal& refus
         return refusal.status;
     }
     if (refusal.status == 2) {
-        std::fprintf(stderr, "%s\n", refusal.reason.c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(refusal.reason).c_str());
     } else {
         run.messages.ShowMessage(refusal.reason, texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     }
@@ -182,11 +185,11 @@ int RunDownloadCommand(CliRun& run) {
     DownloadRunAssembly downloadRun(run.context, *catalogue.opening, choice, std::move(frontEnd));
     const DownloadRunOutcome outcome = downloadRun.Run();
     for (const std::string& failure : outcome.failures) {
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(failure).c_str());
     }
     if (!outcome.firmwareFailure.empty()) {
         // After the window's message, which step of the upgrade failed and why.
-        std::fprintf(stderr, "%s\n", outcome.firmwareFailure.c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(outcome.firmwareFailure).c_str());
     }
     PrintOutcome(outcome, options.json);
     // A list that a failed query left short installed less than the catalogue holds.

@@ -6,6 +6,7 @@
 
 #include "CliField.h"
 #include "CliJson.h"
+#include "app/TerminalSafe.h"
 #include "app/Texts.h"
 #include "download/CardRunPreparation.h"
 #include "storage/CardIdentity.h"
@@ -24,7 +25,7 @@ std::vector<std::string> CardSerials(const std::vector<std::string>& drives,
         if (reading.check.untrusted) {
             CardCheck named = reading.check;
             named.entry = drive + "/" + named.entry;
-            std::fprintf(stderr, "%s\n", CardRefusalText(texts, named).c_str());
+            std::fprintf(stderr, "%s\n", TerminalSafe(CardRefusalText(texts, named)).c_str());
         }
         serials.push_back(reading.identity.serialNo);
     }
@@ -37,7 +38,7 @@ int RunDrivesCommand(CliRun& run) {
     const DriveListResult found =
         SystemDriveList(run.context.settings.device).FindRemovableDrives();
     if (!found.ok) {
-        std::fprintf(stderr, "%s\n", found.error.c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(found.error).c_str());
         return 1;
     }
     const LanguageTexts& texts = run.session.texts();

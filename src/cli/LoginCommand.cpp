@@ -4,6 +4,7 @@
 
 #include "CliJson.h"
 #include "CliSignIn.h"
+#include "app/TerminalSafe.h"
 
 namespace updatedeck {
 
@@ -19,7 +20,8 @@ int RunLoginCommand(CliRun& run) {
         document["userId"] = session.userId;
         PrintJson(document);
     } else {
-        std::printf("userName=%s\nuserId=%s\n", session.userName.c_str(), session.userId.c_str());
+        std::printf("userName=%s\nuserId=%s\n", TerminalSafe(session.userName).c_str(),
+                    TerminalSafe(session.userId).c_str());
     }
     return status;
 }

@@ -6,6 +6,7 @@
 #include "CliDiscovery.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
+#include "app/TerminalSafe.h"
 #include "app/Texts.h"
 #include "net/UrlTable.h"
 #include "soap/GsoapServiceClient.h"
@@ -40,8 +41,9 @@ void PrintOwner(const UserInfoResult& owner, bool json) {
         return;
     }
     std::printf("code=%d\ncc=%s\nuserName=%s\nemail=%s\n", owner.code,
-                owner.cc.value_or("").c_str(), owner.userName.value_or("").c_str(),
-                owner.email.value_or("").c_str());
+                TerminalSafe(owner.cc.value_or("")).c_str(),
+                TerminalSafe(owner.userName.value_or("")).c_str(),
+                TerminalSafe(owner.email.value_or("")).c_str());
 }
 
 }  // namespace

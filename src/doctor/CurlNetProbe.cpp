@@ -9,6 +9,7 @@
 
 #include "app/Utf8.h"
 #include "net/FormBody.h"
+#include "net/NetTrace.h"
 
 namespace updatedeck {
 namespace {
@@ -92,7 +93,8 @@ ProbeReply Finish(CURL* handle, CURLcode code, Transfer& transfer) {
                                  ? CertificateProblem(handle, transfer)
                              : transfer.error[0] ? std::string(transfer.error)
                                                  : std::string(curl_easy_strerror(code));
-    reply.error = Utf8Truncate(Utf8Sanitize(text), kMaxErrorChars);
+    // The library quotes a proxy URL it refuses, credentials and all.
+    reply.error = Utf8Truncate(Utf8Sanitize(MaskCredentials(text)), kMaxErrorChars);
     return reply;
 }
 

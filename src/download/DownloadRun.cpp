@@ -12,12 +12,15 @@
 #include "app/Utf8.h"
 #include "catalogue/CatalogueListView.h"
 #include "storage/CardInstall.h"
+#include "storage/CardSpace.h"
+#include "storage/DirHandle.h"
 #include "storage/DownloadLog.h"
 #include "storage/FileHelpers.h"
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
 #include "storage/PackageArchive.h"
 #include "storage/PackageLeafFiles.h"
+#include "storage/PackageListing.h"
 #include "storage/StorageLayout.h"
 
 namespace updatedeck {
@@ -74,10 +77,11 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     const auto text = [&](std::string_view key) {
         return LoadText(languageFile, "UpdateDeckDlg", key);
     };
-    return {text("MessageBoxHint"),  text("SetupFailed"),          text("CreateFileFailed"),
-            text("UpgradeSuccess"),  text("UpgradeFail"),          text("CardFull"),
-            text("CardNameRefused"), text("PackagesNotInstalled"), text("NoPackageFiles"),
-            text("CardRemoved"),     text("MessageBoxHintInfo")};
+    return {text("MessageBoxHint"),     text("SetupFailed"),          text("CreateFileFailed"),
+            text("UpgradeSuccess"),     text("UpgradeFail"),          text("CardFull"),
+            text("CardNameRefused"),    text("PackagesNotInstalled"), text("NoPackageFiles"),
+            text("CardRemoved"),        text("MessageBoxHintInfo"),   text("DownloadFolderFull"),
+            text("CardIdentityRefused")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -233,9 +237,11 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         rowName_ = name;
         history_.BeginRow(name, deps_.model.NameOfDetailId(found.id));
         bool installed = false;
-        for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun(); ++attempt) {
+        rowRecurs_ = false;
+        for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun() && !rowRecurs_;
+             ++attempt) {
             installed = DownloadPackage(found.id, url, found.version, row);
-            if (!installed && !CardStopsRun()) {
+            if (!installed && !CardStopsRun() && !rowRecurs_) {
                 deps_.pause(kPauseAfterFailure);
             }
         }
@@ -248,7 +254,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         }
         NoteNotInstalled(row, name, found.version);
         RecordRow(found, false);
-        if (CardStopsRun()) {
+        if (CardStopsRun() || outcome_.downloadFolderFull) {
             deps_.messages.ShowMessage(CardStopText(), setup_.texts.messageBoxHint);
             deps_.ui.SetControlsEnabled(true);
             return PassEnd::StopRun;
@@ -279,6 +285,8 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     const FetchedPackage package = fetcher.Fetch(fields, partials_[row]);
     if (!package.ok) {
         Fail(rowName_ + ": " + package.failure);
+        rowRecurs_ = package.recurs;
+        outcome_.downloadFolderFull = package.noSpace;
         return false;
     }
     history_.NotePackage(package.name.packageName, package.bytes);
@@ -287,10 +295,14 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     }
     // Once the card's mount is gone its path leads to the folder beneath, where an install would
     // seem to succeed: the card is looked at before its work and again after it.
-    if (CardStopsRun() || !InstallUnpacked(package.path, package.name, row) || CardStopsRun()) {
+    const bool installed =
+        !CardStopsRun() && InstallUnpacked(package.path, package.name, row) && !CardStopsRun();
+    // A package that did not install is fetched again by the next try, if any; kept, it would
+    // only hold the folder's room.
+    unlink(package.path.c_str());
+    if (!installed) {
         return false;
     }
-    unlink(package.path.c_str());
     WriteInstalledVersion(setup_.appDir, deps_.model.NameOfDetailId(id), version);
     return true;
 }
@@ -302,11 +314,8 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     for (const std::string& failure : DeleteEarlierUnpackedTree(downloadFolder).failures) {
         Fail(rowName_ + ": " + failure);
     }
-    const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
-    if (!here.ok) {
-        Fail(rowName_ + ": " + here.error);
-        return false;
-    }
+    // The card install unpacks onto the card itself, checked against the card's room; the
+    // program folder holds only the package.
     if (setup_.mode == RunMode::Card) {
         Report(RunProgress::Phase::CopyingToCard);
         const CardInstallResult installed =
@@ -321,9 +330,44 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         if (installed.refusedName) {
             outcome_.cardRefusedName = installed.refusedName->path;
         }
+        outcome_.cardIdentityMember = installed.identityMember.value_or("");
+        rowRecurs_ = installed.packageRefused;
         return installed.ok();
     }
+    if (!RoomToUnpack(package, downloadFolder)) {
+        return false;
+    }
+    const UnpackResult here = ExtractPackage(package, downloadFolder, setup_.codePage);
+    if (!here.ok) {
+        Fail(rowName_ + ": " + here.error);
+        // A package breaking the rules is refused again however often it is fetched; one
+        // damaged on the way may arrive whole next time.
+        rowRecurs_ = here.refused;
+        outcome_.downloadFolderFull = here.noSpace;
+        return false;
+    }
     return row == 0 || StageLeafFiles(here.files, name, row);
+}
+
+// The package's members as its central directory declares them, against the room left in the
+// download folder's file system: a package that cannot fit is refused before it is unpacked.
+bool DownloadRun::RoomToUnpack(const std::string& package, const std::string& downloadFolder) {
+    const PackageListing listing = ListPackage(package, setup_.codePage);
+    if (!listing.ok) {
+        // A package cut short on the way has no directory to list; the next try may bring it whole.
+        Fail(rowName_ + ": " + package + ": " + listing.error);
+        return false;
+    }
+    const DirHandle folder = DirHandle::Open(downloadFolder);
+    const CardSpace space =
+        folder.ok() ? MeasureCardSpace(folder.fd(), listing.members) : CardSpace{};
+    if (space.enough()) {
+        return true;
+    }
+    Fail(rowName_ + ": " + downloadFolder + ": the package " + space.Describe());
+    rowRecurs_ = true;
+    outcome_.downloadFolderFull = true;
+    return false;
 }
 
 // Only the files this package just wrote are staged: whatever an earlier run left in the same
@@ -377,6 +421,12 @@ std::string DownloadRun::FailureKey() const {
     if (outcome_.cardFull) {
         return "CardFull";
     }
+    if (outcome_.downloadFolderFull) {
+        return "DownloadFolderFull";
+    }
+    if (!outcome_.cardIdentityMember.empty()) {
+        return "CardIdentityRefused";
+    }
     if (!outcome_.cardRefusedName.empty()) {
         return "CardNameRefused";
     }
@@ -398,6 +448,12 @@ bool DownloadRun::CardStopsRun() {
 std::string DownloadRun::CardStopText() const {
     if (outcome_.cardRemoved) {
         return setup_.texts.cardRemoved;
+    }
+    if (outcome_.downloadFolderFull) {
+        return setup_.texts.downloadFolderFull;
+    }
+    if (!outcome_.cardIdentityMember.empty()) {
+        return setup_.texts.cardIdentityRefused + "\n" + outcome_.cardIdentityMember;
     }
     if (outcome_.cardFull) {
         return setup_.texts.cardFull;
@@ -421,7 +477,8 @@ void DownloadRun::Report(RunProgress::Phase phase, std::uint64_t received, std::
 
 // The card cannot take the package however often it is fetched again.
 bool DownloadRun::CardRefused() const {
-    return outcome_.cardFull || !outcome_.cardRefusedName.empty();
+    return outcome_.cardFull || !outcome_.cardRefusedName.empty() ||
+           !outcome_.cardIdentityMember.empty();
 }
 
 void DownloadRun::Fail(const std::string& why) {

@@ -39,6 +39,8 @@ struct DownloadRunTexts {
     std::string noPackageFiles;        // "{1}": the package, by name and version
     std::string cardRemoved;
     std::string updateComplete;  // the title of the box that tells a card run succeeded
+    std::string downloadFolderFull;
+    std::string cardIdentityRefused;  // followed by the member's path on a line of its own
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -131,6 +133,10 @@ struct DownloadRunOutcome {
     bool cardFull = false;                      // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
     bool cardRemoved = false;     // the run stopped because the card went away
+    // The run stopped because a package announced more than the download folder can hold.
+    bool downloadFolderFull = false;
+    // The run stopped at this member, which would have replaced the card's identity file.
+    std::string cardIdentityMember;
 };
 
 // One download run on the calling thread (the download worker): the language passes, each
@@ -166,6 +172,7 @@ class DownloadRun {
     RowVersion FindVersionId(int row, const std::string& name, std::string version,
                              int lanId) const;
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
+    bool RoomToUnpack(const std::string& package, const std::string& downloadFolder);
     bool StageLeafFiles(const std::vector<PackedFile>& written, const PackageFileName& name,
                         int row);
     void NoteNotInstalled(int row, const std::string& name, const std::string& version);
@@ -187,6 +194,7 @@ class DownloadRun {
     int passes_ = 0;
     int lanId_ = 0;
     std::string rowName_;
+    bool rowRecurs_ = false;  // the row's last try met a refusal every further try would meet
     std::string rowReason_;  // localised, why the row's last try failed when the user can act on it
     std::chrono::steady_clock::time_point transferStart_;
     std::chrono::steady_clock::time_point lastReport_;

@@ -271,7 +271,8 @@ FormReply CurlExchange::Outcome(CURLcode code) {
                        : tooLarge_       ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
                        : errorBuffer_[0] ? errorBuffer_
                                          : curl_easy_strerror(code);
-    reply.errorText = Utf8Truncate(Utf8Sanitize(text), kMaxErrorChars);
+    // The library quotes a proxy URL it refuses, credentials and all.
+    reply.errorText = Utf8Truncate(Utf8Sanitize(MaskCredentials(text)), kMaxErrorChars);
     return reply;
 }
 

@@ -39,8 +39,10 @@ bool NetTraceEnabled() {
 }
 
 void NetTraceLine(std::string_view prefix, std::string_view text) {
-    std::fprintf(stderr, "net%.*s %.*s\n", static_cast<int>(prefix.size()), prefix.data(),
-                 static_cast<int>(text.size()), text.data());
+    // The library's own information lines quote proxy URLs as the environment gave them.
+    const std::string masked = MaskCredentials(text);
+    std::fprintf(stderr, "net%.*s %s\n", static_cast<int>(prefix.size()), prefix.data(),
+                 masked.c_str());
 }
 
 bool IsSecretName(std::string_view name) {
@@ -118,6 +120,37 @@ std::string MaskQuery(std::string_view original) {
         }
         pos = end + 1;
     }
+    return out;
+}
+
+namespace {
+
+bool EndsUserInfoToken(char c) {
+    return c == ' ' || c == '\t' || c == '\'' || c == '"' || c == '(' || c == '<' || c == '=' ||
+           c == '/' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+std::string MaskCredentials(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find('@'); at != std::string_view::npos;
+         at = text.find('@', at + 1)) {
+        std::size_t start = at;
+        while (start > copied && !EndsUserInfoToken(text[start - 1])) {
+            --start;
+        }
+        const std::string_view userInfo = text.substr(start, at - start);
+        const bool afterScheme = start >= 3 && text.substr(start - 3, 3) == "://";
+        if (userInfo.empty() || (!afterScheme && userInfo.find(':') == std::string_view::npos)) {
+            continue;  // an address such as "name@example.com" names no secret
+        }
+        out.append(text.substr(copied, start - copied));
+        out.append(kMask);
+        copied = at;
+    }
+    out.append(text.substr(copied));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,9 +52,20 @@ std::string Validator(const FileReplyHead& head) {
 
 }  // namespace
 
+std::optional<std::uint64_t> FolderFreeBytes(const std::string& folder) {
+    struct statvfs info;
+    if (statvfs(folder.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
 PackageFetcher::PackageFetcher(HttpTransport& transport, std::string downloadFolder,
-                               DownloadProgressFn progress)
-    : transport_(transport), folder_(std::move(downloadFolder)), progress_(std::move(progress)) {}
+                               DownloadProgressFn progress, FreeSpaceFn freeSpace)
+    : transport_(transport),
+      folder_(std::move(downloadFolder)),
+      progress_(std::move(progress)),
+      freeSpace_(std::move(freeSpace)) {}
 
 PackageFetcher::~PackageFetcher() {
     CloseFile();
@@ -91,6 +103,12 @@ FetchedPackage PackageFetcher::Fetch(const PackageRequestFields& fields, Partial
         result_.ok = true;
         partial = PartialPackage{};
     }
+    // Bytes no later try can continue from would only hold the folder's room.
+    if (!result_.ok && !result_.path.empty() &&
+        (result_.recurs || !partial.Resumable(fields.versionDetailId))) {
+        unlink(PartPath().c_str());
+        partial = PartialPackage{};
+    }
     partial_ = nullptr;
     return result_;
 }
@@ -102,17 +120,18 @@ bool PackageFetcher::OnHead(const FileReplyHead& head) {
 bool PackageFetcher::StartWhole(const FileReplyHead& head) {
     const std::optional<PackageFileName> name = ParsePackageFileName(head.contentDisposition);
     if (!name) {
-        return Refuse("no usable file name in \"" + head.contentDisposition + "\"");
+        return RefuseForGood("no usable file name in \"" + head.contentDisposition + "\"");
     }
     std::uint64_t length = 0;
     if (!ParseDecimal(head.contentLength, length)) {
-        return Refuse("no usable Content-Length \"" + head.contentLength + "\"");
+        return RefuseForGood("no usable Content-Length \"" + head.contentLength + "\"");
     }
     const std::string id = partial_->versionDetailId;
     *partial_ = PartialPackage{id, name->fileName, Validator(head), head.acceptRanges == "bytes",
                                0,  length};
     result_.name = *name;
-    return OpenFile(false);
+    result_.path = folder_ + "/" + partial_->fileName;
+    return RoomFor(length) && OpenFile(false);
 }
 
 bool PackageFetcher::ContinuePartial(const FileReplyHead& head) {
@@ -125,11 +144,11 @@ bool PackageFetcher::ContinuePartial(const FileReplyHead& head) {
     }
     // The name came with the first part; the rest goes on into the same file.
     result_.name = ParsePackageFileName("=\"" + partial_->fileName + "\"").value_or(result_.name);
-    return OpenFile(true);
+    result_.path = folder_ + "/" + partial_->fileName;
+    return RoomFor(total - first) && OpenFile(true);
 }
 
 bool PackageFetcher::OpenFile(bool append) {
-    result_.path = folder_ + "/" + partial_->fileName;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
     fd_ = open(PartPath().c_str(), flags, 0644);
     if (fd_ < 0) {
@@ -150,6 +169,11 @@ bool PackageFetcher::OpenFile(bool append) {
 }
 
 bool PackageFetcher::OnBodyPiece(std::string_view piece) {
+    // A chunked body is not held to its Content-Length by the network library.
+    if (piece.size() > partial_->total - partial_->received) {
+        return RefuseForGood("the body runs past its announced length of " +
+                             std::to_string(partial_->total) + " bytes");
+    }
     buffer_.append(piece);
     partial_->received += piece.size();
     if (buffer_.size() >= kWriteBlockBytes && !Flush()) {
@@ -185,6 +209,23 @@ void PackageFetcher::CloseFile() {
         close(fd_);
         fd_ = -1;
     }
+}
+
+bool PackageFetcher::RefuseForGood(std::string why) {
+    result_.recurs = true;
+    return Refuse(std::move(why));
+}
+
+// Checked before anything is written, so that a package too large for the folder neither fills
+// it nor leaves it full.
+bool PackageFetcher::RoomFor(std::uint64_t bytes) {
+    const std::optional<std::uint64_t> free = freeSpace_ ? freeSpace_(folder_) : std::nullopt;
+    if (!free || bytes <= *free) {
+        return true;
+    }
+    result_.noSpace = true;
+    return RefuseForGood(folder_ + ": " + std::to_string(bytes) + " bytes announced, " +
+                         std::to_string(*free) + " free");
 }
 
 bool PackageFetcher::Refuse(std::string why) {

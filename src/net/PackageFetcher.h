@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "HttpTransport.h"
@@ -32,7 +33,15 @@ struct FetchedPackage {
     std::string path;     // the package file in the download folder, once complete
     PackageFileName name;
     std::uint64_t bytes = 0;
+    // Another try would meet the same refusal (a name or length the reply cannot be used with,
+    // a body past its length, no room for what it announces): the row is not tried again.
+    bool recurs = false;
+    bool noSpace = false;  // the download folder's file system cannot hold what was announced
 };
+
+// Free bytes of the file system holding `folder`; none when it cannot be told.
+using FreeSpaceFn = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
+std::optional<std::uint64_t> FolderFreeBytes(const std::string& folder);
 
 // Bytes of the package received so far (a resumed try starts at what the earlier ones left)
 // and the package's whole length.
@@ -44,7 +53,7 @@ using DownloadProgressFn = std::function<void(std::uint64_t received, std::uint6
 class PackageFetcher : public FileReplyReceiver {
   public:
     PackageFetcher(HttpTransport& transport, std::string downloadFolder,
-                   DownloadProgressFn progress = {});
+                   DownloadProgressFn progress = {}, FreeSpaceFn freeSpace = FolderFreeBytes);
     ~PackageFetcher() override;
     PackageFetcher(const PackageFetcher&) = delete;
     PackageFetcher& operator=(const PackageFetcher&) = delete;
@@ -61,11 +70,14 @@ class PackageFetcher : public FileReplyReceiver {
     bool Flush();
     void CloseFile();
     bool Refuse(std::string why);
+    bool RefuseForGood(std::string why);
+    bool RoomFor(std::uint64_t bytes);
     std::string PartPath() const;
 
     HttpTransport& transport_;
     std::string folder_;
     DownloadProgressFn progress_;
+    FreeSpaceFn freeSpace_;
     PartialPackage* partial_ = nullptr;
     FetchedPackage result_;
     int fd_ = -1;

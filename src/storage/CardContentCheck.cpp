@@ -76,6 +76,15 @@ int OpenOnCard(const DirHandle& root, const std::string& path, FileVerdict& verd
         at = &folder;
     }
     const std::optional<std::string> name = CardRoot::FindNoCase(*at, parts.back());
+    // Opening alone can act on a device (a tape rewinds, a modem hangs up): the entry's type is
+    // looked at first, and what is opened is checked again to be the same kind.
+    struct stat entry;
+    if (name && fstatat(at->fd(), name->c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(entry.st_mode)) {
+        verdict = S_ISLNK(entry.st_mode) ? Damaged("a symbolic link, not followed")
+                                         : Damaged("not a regular file, not read");
+        return -1;
+    }
     const int fd = name ? openat(at->fd(), name->c_str(),
                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
                         : -1;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "CardReadBack.h"
@@ -21,13 +23,43 @@ std::string NameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The identity file names the card's scanner and its password: a package that would write it
+// (a diagnostic package's "TQ_CORE/QUENTARO.ini" lands in "HB2", a public package's own
+// "HB2/QUENTARO.ini" too, in any letter case) could give the card to another scanner.
+std::optional<std::string> IdentityMember(const std::vector<ListedMember>& members,
+                                          CardPackageKind kind) {
+    const std::string_view landing =
+        kind == CardPackageKind::Diagnostic ? kUnpackFolderName : kCardSoftwareFolderName;
+    for (const ListedMember& member : members) {
+        const std::size_t slash = member.path.find('/');
+        if (slash != std::string::npos &&
+            EqualsNoCase(std::string_view(member.path).substr(0, slash), landing) &&
+            EqualsNoCase(std::string_view(member.path).substr(slash + 1), kIdentityFileName)) {
+            return member.path;
+        }
+    }
+    return std::nullopt;
+}
+
 // Refuses, before anything is written, what the card could not take whole.
 bool CheckBeforeWriting(const std::string& package, const std::string& cardDrive,
-                        const DirHandle& root, const std::string& codePage,
+                        const DirHandle& root, const std::string& codePage, CardPackageKind kind,
                         CardInstallResult& result) {
     const PackageListing listing = ListPackage(package, codePage);
     if (!listing.ok) {
         result.written.Fail(package, listing.error);
+        return false;
+    }
+    result.identityMember = IdentityMember(listing.members, kind);
+    if (result.identityMember) {
+        result.written.Fail(*result.identityMember, "the package carries the card's identity file");
         return false;
     }
     const CardNameRules rules = NameRulesFor(FileSystemTypeOf(root.fd()));
@@ -153,7 +185,7 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
         result.written.Fail(cardDrive, root.error());
         return result;
     }
-    if (!CheckBeforeWriting(package, cardDrive, root, codePage, result)) {
+    if (!CheckBeforeWriting(package, cardDrive, root, codePage, kind, result)) {
         return result;
     }
     std::string temp;
@@ -162,6 +194,7 @@ CardInstallResult InstallOnCard(const std::string& package, const std::string& c
         result.written.Fail(cardDrive, unpacked.error);
         result.written.noSpace = unpacked.noSpace;
         result.written.mediumGone = unpacked.mediumGone;
+        result.packageRefused = unpacked.refused;
         return result;
     }
     FlushCard(root, cardDrive, result.written);

@@ -19,6 +19,9 @@ struct CardInstallResult {
     FileOpResult written;   // why the package was refused, could not be unpacked or moved
     FileOpResult readBack;  // files the card does not hold as the package does
     std::optional<RefusedName> refusedName;  // a member the card's file system cannot hold
+    // A member that would land on the card's identity file, which belongs to the program.
+    std::optional<std::string> identityMember;
+    bool packageRefused = false;  // the package breaks the unpacking rules (UnpackResult::refused)
     // Once moved into place: every file of the package, by its path from the card's root.
     std::vector<PackedFile> files;
     bool ok() const { return written.ok() && readBack.ok(); }

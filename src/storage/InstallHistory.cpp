@@ -1,6 +1,7 @@
 #include "InstallHistory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "StorageLayout.h"
 
@@ -52,6 +55,75 @@ FileResult SystemFailure(const std::string& path, int error) {
     return {false, path + ": " + std::strerror(error)};
 }
 
+// The history file, never through a link and never anything but a regular file: a FIFO would
+// hang the program, a device would feed it without end. Locked as `lock` asks (flock). An
+// append lock is taken on the file the name leads to once it is held: a trim of another
+// process may have put a new file in its place meanwhile.
+int OpenHistory(const std::string& path, int flags, int lock, int& error) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            error = errno;
+            return -1;
+        }
+        struct stat held;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            error = S_ISREG(held.st_mode) ? errno : EINVAL;
+            close(fd);
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        struct stat named;
+        if (flock(fd, lock) != 0) {
+            error = errno;
+            close(fd);
+            return -1;
+        }
+        if (stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev) {
+            return fd;
+        }
+        close(fd);
+    }
+    error = EAGAIN;
+    return -1;
+}
+
+std::string FailureText(const std::string& path, int error) {
+    return path + ": " +
+           (error == EINVAL ? std::string("not a regular file") : std::strerror(error));
+}
+
+std::string KeyOf(const InstallRecord& record) {
+    const InstallTarget& target = record.target;
+    std::string key = std::to_string(static_cast<int>(target.kind));
+    key += '\n';
+    if (target.serial.empty()) {
+        key += '@';
+        key += MountPointKey(target.mountPoint);
+    } else {
+        key += target.serial;
+    }
+    key += '\n';
+    key += record.name;
+    return key;
+}
+
+// Lines of `in` from where it stands, up to `limit` bytes, each given to `take` with its offset.
+template <typename Take>
+bool ReadLines(std::FILE* in, std::uint64_t start, std::uint64_t limit, Take take) {
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    ssize_t length = 0;
+    std::uint64_t at = start;
+    while (at - start < limit && (length = getline(&line, &capacity, in)) >= 0) {
+        take(std::string_view(line, static_cast<std::size_t>(length)), at);
+        at += static_cast<std::uint64_t>(length);
+    }
+    std::free(line);
+    return !std::ferror(in);
+}
+
 }  // namespace
 
 InstallHistory InstallHistory::InAppDir(const std::string& appDir) {
@@ -59,9 +131,19 @@ InstallHistory InstallHistory::InAppDir(const std::string& appDir) {
 }
 
 FileResult InstallHistory::Append(const InstallRecord& record) const {
-    const int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int openError = 0;
+    constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT;
+    int fd = OpenHistory(path_, kFlags, LOCK_EX, openError);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes_ &&
+        Trim(fd).ok) {
+        // The trimmed history is a new file; the record goes there. A trim that failed leaves
+        // the old one to take it: a long history is better than a lost record.
+        close(fd);
+        fd = OpenHistory(path_, kFlags, LOCK_EX, openError);
+    }
     if (fd < 0) {
-        return SystemFailure(path_, errno);
+        return {false, FailureText(path_, openError)};
     }
     std::string line = RecordLine(record);
     if (!EndsWithLineBreak(fd)) {
@@ -91,30 +173,98 @@ FileResult InstallHistory::Append(const InstallRecord& record) const {
 
 InstallHistoryReading InstallHistory::Read() const {
     InstallHistoryReading reading;
-    std::FILE* in = std::fopen(path_.c_str(), "rbe");
-    if (!in) {
-        reading.ok = errno == ENOENT;
+    int openError = 0;
+    const int fd = OpenHistory(path_, O_RDONLY, LOCK_SH, openError);
+    if (fd < 0) {
+        reading.ok = openError == ENOENT;
         if (!reading.ok) {
-            reading.error = path_ + ": " + std::strerror(errno);
+            reading.error = FailureText(path_, openError);
         }
         return reading;
     }
-    char* line = nullptr;
-    std::size_t capacity = 0;
-    ssize_t length = 0;
-    while ((length = getline(&line, &capacity, in)) >= 0) {
-        if (std::optional<InstallRecord> record =
-                ParseLine(std::string_view(line, static_cast<std::size_t>(length)))) {
+    struct stat info;
+    fstat(fd, &info);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    std::FILE* in = fdopen(fd, "rb");
+    if (!in) {
+        reading.error = FailureText(path_, errno);
+        close(fd);
+        return reading;
+    }
+    // Past the bound only the newest records count; the first line there is likely cut.
+    const std::uint64_t start = size > maxBytes_ ? size - maxBytes_ : 0;
+    bool skipFirst = start > 0 && fseeko(in, static_cast<off_t>(start), SEEK_SET) == 0;
+    reading.ok = ReadLines(in, start, maxBytes_, [&](std::string_view line, std::uint64_t) {
+        if (std::exchange(skipFirst, false)) {
+            return;
+        }
+        if (std::optional<InstallRecord> record = ParseLine(line)) {
             reading.records.push_back(std::move(*record));
         }
-    }
-    reading.ok = !std::ferror(in);
+    });
     if (!reading.ok) {
-        reading.error = path_ + ": " + std::strerror(errno);
+        reading.error = FailureText(path_, errno);
     }
-    std::free(line);
     std::fclose(in);
     return reading;
+}
+
+// Rewrites the history with the records of its newer half and, from the older part, the newest
+// record of each row on each target that the newer half does not hold; the file replaces the
+// old one whole. Called with the exclusive lock held.
+FileResult InstallHistory::Trim(int fd) const {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return SystemFailure(path_, errno);
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t cut = size - maxBytes_ / 2;
+    std::map<std::string, std::pair<std::uint64_t, std::string>> olderNewest;
+    std::vector<std::string> newer;
+    std::map<std::string, bool> inNewer;
+    const int readFd = dup(fd);
+    std::FILE* in = readFd >= 0 ? fdopen(readFd, "rb") : nullptr;
+    if (!in) {
+        if (readFd >= 0) {
+            close(readFd);
+        }
+        return SystemFailure(path_, errno);
+    }
+    rewind(in);
+    const bool read = ReadLines(in, 0, size, [&](std::string_view line, std::uint64_t at) {
+        const std::optional<InstallRecord> record = ParseLine(line);
+        if (!record) {
+            return;
+        }
+        std::string text(line);
+        if (text.empty() || text.back() != '\n') {
+            text += '\n';
+        }
+        if (at >= cut) {
+            inNewer[KeyOf(*record)] = true;
+            newer.push_back(std::move(text));
+        } else {
+            olderNewest[KeyOf(*record)] = {at, std::move(text)};
+        }
+    });
+    std::fclose(in);
+    if (!read) {
+        return SystemFailure(path_, errno);
+    }
+    std::map<std::uint64_t, const std::string*> kept;
+    for (const auto& [key, entry] : olderNewest) {
+        if (!inNewer.contains(key)) {
+            kept[entry.first] = &entry.second;
+        }
+    }
+    std::string bytes;
+    for (const auto& [at, line] : kept) {
+        bytes += *line;
+    }
+    for (const std::string& line : newer) {
+        bytes += line;
+    }
+    return WriteFileAtomically(path_, bytes);
 }
 
 }  // namespace updatedeck

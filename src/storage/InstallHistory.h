@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,18 @@ struct InstallHistoryReading {
     std::vector<InstallRecord> records;  // oldest first
 };
 
-// The history of installs in the program folder: one JSON record a line, appended to and never
-// rewritten, so that whatever a crash cuts short costs at most the record being written.
+// The history of installs in the program folder: one JSON record a line, appended to, so that
+// whatever a crash cuts short costs at most the record being written. Only a regular file is
+// read or written, never through a link; appends of several processes take turns under an
+// exclusive lock. The file is held to `maxBytes`: a read looks at its last `maxBytes` only, and
+// the append that finds it larger first rewrites it with its newer half, keeping besides the
+// newest record of every row on every card and scanner.
 class InstallHistory {
   public:
-    explicit InstallHistory(std::string path) : path_(std::move(path)) {}
+    static constexpr std::uint64_t kMaxBytes = 64ull * 1024 * 1024;
+
+    explicit InstallHistory(std::string path, std::uint64_t maxBytes = kMaxBytes)
+        : path_(std::move(path)), maxBytes_(maxBytes) {}
     static InstallHistory InAppDir(const std::string& appDir);
 
     const std::string& path() const { return path_; }
@@ -29,11 +37,15 @@ class InstallHistory {
     FileResult Append(const InstallRecord& record) const;
 
     // Every record in the order written. A line that holds no record, such as the last one cut
-    // short by a crash, is passed over. No file is an empty history.
+    // short by a crash, is passed over. No file is an empty history; anything but a regular
+    // file, or a file that cannot be read, is a failure.
     InstallHistoryReading Read() const;
 
   private:
+    FileResult Trim(int fd) const;
+
     std::string path_;
+    std::uint64_t maxBytes_;
 };
 
 }  // namespace updatedeck

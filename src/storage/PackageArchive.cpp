@@ -62,6 +62,12 @@ struct DiskCloser {
     void operator()(archive* a) const { archive_write_free(a); }
 };
 
+// Software compresses by a few times, text by tens; a member expanding far beyond that is built
+// to fill the disk. The first bytes of a member go unmeasured: the reader's blocks make small
+// members' ratios meaningless.
+constexpr std::uint64_t kMaxExpansion = 250;
+constexpr std::uint64_t kRatioFreeBytes = 1024 * 1024;
+
 class Unpacker {
   public:
     Unpacker(const std::string& package, const std::string& temp, const std::string& codePage,
@@ -72,6 +78,7 @@ class Unpacker {
     std::vector<PackedFile> Files() const;
     bool NoSpace() const { return noSpace_; }
     bool MediumGone() const { return mediumGone_; }
+    bool Refused() const { return refused_; }
 
   private:
     bool Open(std::string& error);
@@ -90,6 +97,7 @@ class Unpacker {
     std::map<std::string, PackedFile> files_;
     bool noSpace_ = false;
     bool mediumGone_ = false;
+    bool refused_ = false;
 };
 
 // libarchive's text for a failed write does not say why; the system's reason does.
@@ -168,10 +176,12 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
     const std::optional<std::string> path = SafeRelativePath(name);
     if (!path) {
         error = "member \"" + name + "\" points outside the package's folder";
+        refused_ = true;
         return false;
     }
     if (const char* kind = RefusedKind(entry)) {
         error = "member \"" + name + "\" is " + kind;
+        refused_ = true;
         return false;
     }
     const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
@@ -185,6 +195,7 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
     // be written for the member, whatever its data holds.
     if (!folder && !archive_entry_size_is_set(entry)) {
         error = "member \"" + name + "\" declares no size";
+        refused_ = true;
         return false;
     }
     const auto declared =
@@ -201,6 +212,7 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
 
 bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::string& error) {
     PackedFile file{path, 0, 0};
+    const la_int64_t readAtStart = archive_filter_bytes(reader_.get(), -1);
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -221,6 +233,15 @@ bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::st
         if (size > declared - file.size) {
             error = "damaged package: " + path + " holds more than the " +
                     std::to_string(declared) + " bytes it declares";
+            return false;
+        }
+        const auto packed =
+            static_cast<std::uint64_t>(archive_filter_bytes(reader_.get(), -1) - readAtStart);
+        if (file.size + size > kRatioFreeBytes &&
+            file.size + size > kMaxExpansion * std::max<std::uint64_t>(packed, 1)) {
+            error = "damaged package: " + path + " expands more than " +
+                    std::to_string(kMaxExpansion) + " times its packed size";
+            refused_ = true;
             return false;
         }
         if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
@@ -307,6 +328,7 @@ UnpackResult UnpackToTemporary(const std::string& package, const std::string& ta
         }
         result.noSpace = unpacker.NoSpace();
         result.mediumGone = unpacker.MediumGone();
+        result.refused = unpacker.Refused();
     }
     if (!result.ok) {
         DeleteTree(temp);

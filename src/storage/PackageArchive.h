@@ -19,9 +19,12 @@ struct PackedFile {
 
 struct UnpackResult {
     bool ok = false;
-    std::string error;              // why the package was refused or could not be unpacked
-    bool noSpace = false;           // it could not be unpacked because the target ran full
-    bool mediumGone = false;        // or because the target went away (IsMediumGoneError)
+    std::string error;        // why the package was refused or could not be unpacked
+    bool noSpace = false;     // it could not be unpacked because the target ran full
+    bool mediumGone = false;  // or because the target went away (IsMediumGoneError)
+    // The package itself breaks the rules (a name or kind of member refused, a member without
+    // a size or expanding far beyond its packed size): fetched again, it is refused again.
+    bool refused = false;
     std::vector<PackedFile> files;  // every file written, by path
 };
 

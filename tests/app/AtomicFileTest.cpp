@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/AtomicFile.h"
 #include "support/TempDir.h"
@@ -29,6 +30,22 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
         closedir(dir);
     }
     return names;
+}
+
+// A new file takes its mode from the umask as any new file does, and the umask stays as set.
+TEST(AtomicFile, NewFilesFollowTheUmask) {
+    TempDir dir;
+    const mode_t before = umask(022);
+    for (const mode_t mask : {022, 077, 002}) {
+        umask(mask);
+        const std::string path = dir.file("new-" + std::to_string(mask) + ".ini");
+        ASSERT_TRUE(WriteFileAtomically(path, "x").ok);
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(umask(mask), mask);
+    }
+    umask(before);
 }
 
 // Quit ends the program at any moment while a worker may be saving a cache file: whatever the

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -80,6 +84,28 @@ TEST(Md5, UnreadableFileLeavesTheBufferAsItWas) {
 TEST(Md5, LeadingZeroDigitsAreWritten) {
     // The digest of "jk8ssl" starts with a zero byte.
     EXPECT_EQ(CMD5CHECK::MD5String("jk8ssl"), "0000000018e6137ac2caab16074784a6");
+}
+
+// A crypto configuration that forbids MD5 gives an empty digest and a failure, never bytes the
+// digest did not write. The configuration is read once per process: a child process takes it.
+TEST(Md5, AForbiddenDigestIsAFailureNotGarbage) {
+    TempDir dir;
+    const std::string config = dir.write(
+        "openssl.cnf",
+        "openssl_conf = init\n[init]\nalg_section = algs\n[algs]\ndefault_properties = fips=yes\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("OPENSSL_CONF", config.c_str(), 1);
+        char out[CMD5CHECK::kDigestTextSize];
+        std::memset(out, 'x', sizeof out);
+        const int made = CMD5CHECK::MD5Buffer("abc", 3, out);
+        const bool sound = made == 0 && out[0] == '\0' && CMD5CHECK::MD5String("abc").empty();
+        _exit(sound ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // manual-reset event and the front-ends' options.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <thread>
 
@@ -33,6 +35,28 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_FALSE(second.TryAcquire());
     first.reset();
     EXPECT_TRUE(second.TryAcquire());
+}
+
+// Without a runtime folder the lock lives in the user's own data folder, made when missing,
+// never under a name in /tmp that another user could take first.
+TEST(InstanceLock, WithoutARuntimeFolderTheLockIsTheUsersOwn) {
+    TempDir dir;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime != nullptr ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    const std::string path = InstanceLock::DefaultLockPath("UpdateDeck");
+    EXPECT_EQ(path, dir.file("data/UpdateDeck/UpdateDeck.lock"));
+    {
+        InstanceLock lock(path);
+        EXPECT_TRUE(lock.TryAcquire());
+        EXPECT_TRUE(dir.exists("data/UpdateDeck/UpdateDeck.lock"));
+    }
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(InstanceLock::DefaultLockPath("UpdateDeck").starts_with("/tmp/"));
+    if (runtime != nullptr) {
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    }
 }
 
 TEST(ScriptLauncher, StartsTheScriptWithoutWaitingForIt) {

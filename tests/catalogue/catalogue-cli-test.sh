@@ -155,4 +155,16 @@ start_simulator --soap-code queryLatestPublicSofts=500
 catalogue --serial 968390000105 --password demo1234
 [ "$status" = 1 ] || { echo "a load without its public package: status $status"; exit 1; }
 grep -q "^row${T}1${T}BENZ${T}" "$work/out.txt" || { cat "$work/out.txt"; exit 1; }
+
+echo "== Text from outside is shown as text: a tab and an escape sequence in a make name"
+sim_stop
+ESC=$'\033'
+sed -i "s/^Name=SMART\$/Name=SM${T}ART${ESC}[2J/" "$work/data/catalogue.ini"
+grep -q "^Name=SM${T}ART" "$work/data/catalogue.ini" || { echo "the catalogue was not changed"; exit 1; }
+start_simulator
+catalogue --serial 968390000101 --password demo1234 --variant NoOBDII
+[ "$status" = 0 ] || { echo "status $status"; cat "$work/err.txt"; exit 1; }
+grep -qxF "row${T}2${T}SM\\011ART\\x1B[2J${T}V03.10${T}${T}2026-08-02${T}V03.10|V03.00|" "$work/out.txt" ||
+  { cat -A "$work/out.txt"; exit 1; }
+! grep -q "$ESC" "$work/out.txt" "$work/err.txt" || { echo "an escape reached the terminal"; exit 1; }
 echo "ok"

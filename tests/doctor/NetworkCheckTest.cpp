@@ -84,5 +84,16 @@ TEST(NetworkCheck, AnExpiredCertificateFailsAndIsNamed) {
     EXPECT_TRUE(named);
 }
 
+// A proxy URL the network library refuses comes back quoted in its message; the finding built
+// from it must not carry the password.
+TEST(NetworkCheck, RefusedProxyMessageHidesItsPassword) {
+    setenv("http_proxy", "ftp://alice:pr0xyPw@127.0.0.1:9", 1);
+    const ProbeReply reply = CurlNetProbe("").Connect("http://updates.invalid/");
+    unsetenv("http_proxy");
+    EXPECT_NE(reply.outcome, ProbeOutcome::Reached);
+    EXPECT_FALSE(reply.error.empty());
+    EXPECT_EQ(reply.error.find("pr0xyPw"), std::string::npos) << reply.error;
+}
+
 }  // namespace
 }  // namespace updatedeck

@@ -107,9 +107,19 @@ class DownloadRunTest : public ::testing::Test {
         setup.diagUrl = simulator->State().downloadBase + "/download/diagsoft";
         setup.variant.layout = VariantLayoutKind::CheckBoxes;
         setup.variant.languageSelection = {"1001", "1"};
-        setup.texts = {"Hint",        "SetupFailed", "CreateFileFailed", "UpgradeSuccess",
-                       "UpgradeFail", "CardFull",    "CardNameRefused",  "NotInstalled {1}",
-                       "NoFiles {1}", "CardRemoved", "UpdateComplete"};
+        setup.texts = {"Hint",
+                       "SetupFailed",
+                       "CreateFileFailed",
+                       "UpgradeSuccess",
+                       "UpgradeFail",
+                       "CardFull",
+                       "CardNameRefused",
+                       "NotInstalled {1}",
+                       "NoFiles {1}",
+                       "CardRemoved",
+                       "UpdateComplete",
+                       "DownloadFolderFull",
+                       "CardIdentityRefused {1}"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
@@ -430,6 +440,63 @@ TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
         EXPECT_EQ(history.Read().records.back().failureKey, "CardFull");
         EXPECT_EQ(small.read("card/HB2/KEEP.INI"), "kept");
         EXPECT_FALSE(small.exists("card/TQ_CORE"));
+    }
+}
+
+// The program folder's download folder holds the package and, in device mode only, its unpacked
+// tree. A package that expands beyond its room, or far beyond its own size, is refused before
+// it fills the disk, is not fetched again, and the folder is left as it was. On a card the
+// package is unpacked once, onto the card, so a package the folder could not hold twice still
+// installs.
+TEST_F(DownloadRunTest, PackagesTooBigToUnpackLeaveTheProgramFolderAsItWas) {
+    std::string incompressible(12 * 1024 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : incompressible) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* what;
+        RunMode mode;
+        std::string data;
+        bool installed;
+        bool folderFull;
+    } cases[] = {
+        {"expands past the folder's room", RunMode::Device, std::string(64 << 20, '\0'), false,
+         true},
+        {"expands a thousandfold", RunMode::Device, std::string(8 << 20, '\0'), false, false},
+        {"onto the card, a thousandfold", RunMode::Card, std::string(8 << 20, '\0'), false, false},
+        {"onto the card, bigger than half the folder", RunMode::Card, incompressible, true, false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        const testing::SmallCard small(app.file("DownLoadSoft"), 16 * 1024);
+        if (!small.ok()) {
+            GTEST_SKIP() << "mounting a small file system needs root";
+        }
+        data.write("packages/TOYOTA_V11_20.zip",
+                   sim::BuildZip({{"TQ_CORE/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN", item.data, 0100644,
+                                   true, true}}));
+        setup.mode = item.mode;
+        pauses.clear();
+        messages.clear();
+        const DownloadRunOutcome outcome = RunIt();
+        const bool toyota =
+            std::any_of(outcome.installed.begin(), outcome.installed.end(),
+                        [](const InstalledRow& row) { return row.name == "TOYOTA/LEXUS"; });
+        EXPECT_EQ(toyota, item.installed) << ::testing::PrintToString(outcome.failures);
+        EXPECT_EQ(outcome.downloadFolderFull, item.folderFull);
+        EXPECT_TRUE(pauses.empty()) << "a refusal that recurs is not tried again";
+        if (item.folderFull) {
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{"DownloadFolderFull"});
+        }
+        // The run's own files (its download logs, what earlier rows staged) stay.
+        for (const auto& entry : fs::directory_iterator(app.file("DownLoadSoft"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.ends_with(".zip") || name.ends_with(".part") || name == "TQ_CORE")
+                << name;
+        }
+        EXPECT_EQ(card.exists("HB2/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN"), item.installed);
     }
 }
 

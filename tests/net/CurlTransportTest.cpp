@@ -111,6 +111,37 @@ TEST(CurlTransport, TraceShowsRequestsButNoSecrets) {
     }
 }
 
+// Proxy credentials from the environment are shown neither in a trace line (the library's own
+// information lines quote the variable) nor in the message of a proxy the library refuses.
+TEST(CurlTransport, ProxyCredentialsNeverShow) {
+    RawHttpServer proxy(kOkJson);
+    const std::string through = "http://alice:pr0xyPw@127.0.0.1:" + std::to_string(proxy.port());
+    const std::string refused = "ftp://alice:pr0xyPw@127.0.0.1:" + std::to_string(proxy.port());
+    struct Case {
+        std::string proxyUrl;
+        bool reaches;
+    };
+    for (const Case& item : {Case{through, true}, Case{refused, false}}) {
+        SCOPED_TRACE(item.proxyUrl);
+        CurlHttpTransport transport;
+        FormRequest request;
+        request.url = "http://updates.invalid/json";
+        request.verb = HttpVerb::Get;
+        setenv("http_proxy", item.proxyUrl.c_str(), 1);
+        setenv("UPDATEDECK_TRACE", "net", 1);
+        ::testing::internal::CaptureStderr();
+        const FormReply reply = transport.SendFormRequest(request);
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        unsetenv("UPDATEDECK_TRACE");
+        unsetenv("http_proxy");
+        EXPECT_EQ(reply.outcome == FormOutcome::Ok, item.reaches) << reply.errorText;
+        EXPECT_NE(trace.find("***@127.0.0.1"), std::string::npos) << trace;
+        for (const std::string& shown : {trace, reply.errorText}) {
+            EXPECT_EQ(shown.find("pr0xyPw"), std::string::npos) << shown;
+        }
+    }
+}
+
 TEST(CurlTransport, EmptyAgentSendsNoAgentHeader) {
     RawHttpServer server(kOkJson);
     CurlHttpTransport transport;

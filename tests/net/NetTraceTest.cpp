@@ -29,6 +29,24 @@ TEST(NetTrace, SecretsAreMasked) {
     EXPECT_EQ(MaskField("token", "t"), "token=***");
 }
 
+TEST(NetTrace, CredentialsInFreeTextAreMasked) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"Uses proxy env variable https_proxy == 'http://al:pw@h:3128'",
+         "Uses proxy env variable https_proxy == 'http://***@h:3128'"},
+        {"Unsupported proxy scheme for 'ftp://al:pw@h:21'",
+         "Unsupported proxy scheme for 'ftp://***@h:21'"},
+        {"proxy al:pw@h:1 refused; then http://u@h and http://x:y@h",
+         "proxy ***@h:1 refused; then http://***@h and http://***@h"},
+        {"mail bob@example.com about http://h/x@y", "mail bob@example.com about http://h/x@y"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(MaskCredentials(item.text), item.shown);
+    }
+}
+
 TEST(NetTrace, EnabledByTheTraceList) {
     const std::pair<const char*, bool> cases[] = {
         {"net", true}, {"soap,net", true}, {" device , NET ", true},

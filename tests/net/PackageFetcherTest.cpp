@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "RawHttpServer.h"
+#include "net/CurlHttpTransport.h"
 #include "net/PackageFetcher.h"
+#include "support/SmallCard.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -211,6 +214,79 @@ TEST_F(Fetching, RefusesRepliesWithoutUsableNameOrLength) {
         EXPECT_FALSE(got.failure.empty());
     }
     EXPECT_FALSE(dir.exists("../x.zip"));
+}
+
+// Replies that would fill the disk are refused before or as they overrun, leave nothing in the
+// folder and are not worth another try.
+TEST_F(Fetching, RepliesBeyondTheirLengthOrTheRoomAreRefusedForGood) {
+    testing::SmallCard small(dir.path(), 1024);
+    if (!small.ok()) {
+        GTEST_SKIP() << "a small file system needs root";
+    }
+    const std::string big(300 * 1024, 'p');
+    struct Case {
+        const char* what;
+        Script script;
+        bool noSpace;
+    };
+    const Case cases[] = {
+        {"100 GB announced", {Whole("100000000000"), kBody}, true},
+        {"1000 bytes announced, more sent", {Whole("1000"), big}, false},
+        {"a resumed part past the room", {Rest("bytes 100-99999999999/100000000000"), kBody}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport = ScriptedTransport{};
+        transport.scripts = {c.script};
+        partial = PartialPackage{"501", "BENZ_V11_20_EN.ZIP", "\"v1\"", true, 100, 100000000000};
+        dir.write("BENZ_V11_20_EN.ZIP.part", std::string(100, 'p'));
+        const FetchedPackage got = Fetch();
+        EXPECT_FALSE(got.ok);
+        EXPECT_TRUE(got.recurs) << got.failure;
+        EXPECT_EQ(got.noSpace, c.noSpace) << got.failure;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the folder is left as it was";
+        EXPECT_LE(got.bytes, 1000u);
+    }
+}
+
+// The same refusals through the network library, from a server on loopback: a length the
+// folder cannot hold, and a chunked body that runs past the length its head announces (the
+// library does not hold such a body to it).
+TEST(FetchingOverLoopback, HostileAnswersFillNothing) {
+    TempDir dir;
+    testing::SmallCard small(dir.path(), 1024);
+    if (!small.ok()) {
+        GTEST_SKIP() << "a small file system needs root";
+    }
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename=\"BENZ_V11_20_EN.ZIP\"\r\n"
+        "Connection: close\r\n";
+    const std::string chunk(4000, 'p');
+    const struct {
+        const char* what;
+        std::string reply;
+        bool noSpace;
+    } cases[] = {
+        {"100 GB announced", head + "Content-Length: 100000000000\r\n\r\n" + chunk, true},
+        {"chunked past its length",
+         head + "Content-Length: 1000\r\nTransfer-Encoding: chunked\r\n\r\nfa0\r\n" + chunk +
+             "\r\n0\r\n\r\n",
+         false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        testing::RawHttpServer server(item.reply);
+        CurlHttpTransport transport;
+        PackageFetcher fetcher(transport, dir.path());
+        PartialPackage partial;
+        PackageRequestFields fields = kFields;
+        fields.url = server.url("/download");
+        const FetchedPackage got = fetcher.Fetch(fields, partial);
+        EXPECT_FALSE(got.ok);
+        EXPECT_TRUE(got.recurs) << got.failure;
+        EXPECT_EQ(got.noSpace, item.noSpace) << got.failure;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing left in the folder";
+    }
 }
 
 }  // namespace

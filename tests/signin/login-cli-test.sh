@@ -85,6 +85,17 @@ for entry in "${cases[@]}"; do
     grep -qx 'userId=10001' "$work/out" || fail "'$args': userId"
   fi
 done
+# A password file others may read is still used, with a warning; one of the user's own alone
+# gets none.
+open_warning="$(text Cli PasswordFileOpen)"
+open_warning="${open_warning%%\{1\}*}"
+for mode in 644 600; do
+  chmod "$mode" "$work/password-file"
+  login --serial 968390000101 --password-file "$work/password-file"
+  [ "$status" = 0 ] || fail "password file $mode: status $status"
+  warned=0; grep -qF "$open_warning" "$work/err" && warned=1
+  [ "$warned" = "$([ "$mode" = 644 ] && echo 1 || echo 0)" ] || fail "password file $mode: warning $warned"
+done
 login --serial 968390000101 --password demo1234 --json
 [ "$status" = 0 ] || fail "--json: status $status"
 [ "$(jq -r '"\(.userName) \(.userId)"' "$work/out")" = "demo 10001" ] || fail "--json"

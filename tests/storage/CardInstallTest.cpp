@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -85,6 +90,34 @@ TEST_F(CardInstall, MakesTheSoftwareFolderAndTakesTheTreeInAnyCase) {
     EXPECT_EQ(dir.read("card/HB2/VEHICLES/AUDI/A.BIN"), "a");
     EXPECT_FALSE(dir.exists("card/tq_core"));
     ExpectNoLeftovers();
+}
+
+// The identity file names the card's scanner and password; no package may write it, whatever
+// the letter case, and the rest of such a package is not installed either.
+TEST_F(CardInstall, APackageCarryingTheIdentityFileIsRefusedWhole) {
+    const struct {
+        const char* member;
+        CardPackageKind kind;
+    } cases[] = {
+        {"TQ_CORE/QUENTARO.ini", CardPackageKind::Diagnostic},
+        {"tq_core/quentaro.INI", CardPackageKind::Diagnostic},
+        {"HB2/QUENTARO.ini", CardPackageKind::Public},
+        {"hb2/Quentaro.ini", CardPackageKind::Public},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.member);
+        package =
+            dir.write("EVIL_V1_00.zip",
+                      sim::BuildZip({{"TQ_CORE/VEHICLES/EVIL/V1.00/A.BIN", "a"},
+                                     {item.member, "[Info]\r\nSerialNo=1\r\nPwd=attacker\r\n"}}));
+        const CardInstallResult installed = Install(item.kind);
+        EXPECT_FALSE(installed.ok());
+        ASSERT_TRUE(installed.identityMember);
+        EXPECT_EQ(*installed.identityMember, item.member);
+        EXPECT_EQ(dir.read("card/HB2/QUENTARO.ini"), "[Info]\r\n");
+        EXPECT_FALSE(dir.exists("card/HB2/VEHICLES/EVIL"));
+        ExpectNoLeftovers();
+    }
 }
 
 TEST_F(CardInstall, ReadBackNamesEveryFileTheCardLost) {
@@ -183,6 +216,39 @@ TEST_F(CardInstall, DataBeyondTheDeclaredSizeRefusesThePackage) {
               std::string::npos)
         << installed.Failures()[0];
     EXPECT_EQ(TreeOf(dir, "card"), before);
+}
+
+// A tree deeper than a path can be long reads back as a flat one does: the read-back walks it
+// folder by folder. A file that lost its bytes there is still named.
+TEST(CardReadBack, ATreeDeeperThanAPathReadsBack) {
+    TempDir dir;
+    std::string relative;
+    int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int level = 0; level < 2500; ++level) {
+        ASSERT_EQ(mkdirat(folder, "d", 0755), 0) << std::strerror(errno);
+        const int child = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        ASSERT_GE(child, 0);
+        folder = child;
+        relative += "d/";
+    }
+    const std::string bytes = "deep";
+    const int file = openat(folder, "A.BIN", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    close(folder);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+    relative += "A.BIN";
+    ASSERT_GT(relative.size(), std::size_t{PATH_MAX});
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+
+    const FileOpResult whole = ReadBackFiles(dir.path(), {{relative, bytes.size(), crc}});
+    EXPECT_TRUE(whole.ok()) << ::testing::PrintToString(whole.failures);
+    const FileOpResult lost = ReadBackFiles(dir.path(), {{relative, bytes.size(), crc + 1}});
+    ASSERT_EQ(lost.failures.size(), 1u);
+    EXPECT_NE(lost.failures[0].find("holds other bytes"), std::string::npos) << lost.failures[0];
 }
 
 }  // namespace
