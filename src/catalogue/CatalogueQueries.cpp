@@ -47,8 +47,7 @@ ProductList CatalogueQueries::LoadProductList() {
     const auto reply = services_.soap.GetRegisteredProductsForSlate(
         RegisteredProductsTarget(session_.urls), session_.account, request);
     if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
-        return {{}, {{FailedQuery(kOperation, reply.outcome)}}};
+        return {{}, {{ReportFailedQuery(kOperation, reply.outcome, session_, services_.messages)}}};
     }
     const CatalogueTexts& texts = session_.texts;
     switch (reply.value.code) {

@@ -3,12 +3,16 @@
 namespace updatedeck {
 
 void CliMessageSink::ShowMessage(const std::string& text, const std::string& title) {
-    if (title.empty()) {
-        std::fprintf(out_, "%s\n", text.c_str());
-    } else {
-        std::fprintf(out_, "%s: %s\n", title.c_str(), text.c_str());
-    }
+    const std::string line = title.empty() ? text : title + ": " + text;
+    std::lock_guard lock(mutex_);
+    std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
+    shown_.push_back(line);
+}
+
+std::vector<std::string> CliMessageSink::shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
 }
 
 void CliMessageSink::ShowConnectionFailure(const std::string& text, const std::string& title) {

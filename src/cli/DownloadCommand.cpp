@@ -25,7 +25,7 @@ namespace updatedeck {
 namespace {
 
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
-    std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
+    run.messages.ShowMessage(CliText(run.context.session.appDir, key, detail), "");
     return false;
 }
 
@@ -70,7 +70,7 @@ CardOffer OfferedCard(CliRun& run, const LanguageTexts& texts, const std::string
 }
 
 // The failures were shown on standard error as they came; the document repeats them.
-void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
+void PrintOutcome(const DownloadRunOutcome& outcome, const CatalogueOutcome& load, bool json) {
     if (!json) {
         for (const InstalledRow& row : outcome.installed) {
             std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
@@ -101,6 +101,10 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     for (const std::string& failure : outcome.failures) {
         document["failures"].append(failure);
     }
+    std::vector<Failure> failedQueries = load.failures;
+    failedQueries.insert(failedQueries.end(), outcome.catalogueFailures.begin(),
+                         outcome.catalogueFailures.end());
+    document["failedQueries"] = FailedQueriesJson(failedQueries);
     document["everyPass"] = outcome.everyPass;
     if (!outcome.firmwareFailure.empty()) {
         document["firmwareFailure"] = outcome.firmwareFailure;
@@ -125,7 +129,7 @@ int ShowRefusal(CliRun& run, const LanguageTexts& texts, const RunRefusal& refus
         return refusal.status;
     }
     if (refusal.status == 2) {
-        std::fprintf(stderr, "%s\n", refusal.reason.c_str());
+        run.messages.ShowMessage(refusal.reason, "");
     } else {
         run.messages.ShowMessage(refusal.reason, texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     }
@@ -155,6 +159,15 @@ int RunDownloadCommand(CliRun& run) {
     } else {
         steps.offerCard = [&run, &texts, &options] {
             return OfferedCard(run, texts, options.card);
+        };
+        // Nobody can be asked here: the option is the user's word.
+        steps.takeOverCard = [&run, &texts, &options](const CardOwnerClash& clash) {
+            if (!options.takeOverCard) {
+                run.messages.ShowMessage(texts.Format("Cli", "CardOfAnotherScanner",
+                                                      {clash.cardSerial, clash.signedInSerial}),
+                                         "");
+            }
+            return options.takeOverCard;
         };
     }
     const RunRequest request{.mode = device ? RunMode::Device : RunMode::Card,
@@ -188,7 +201,7 @@ int RunDownloadCommand(CliRun& run) {
         // After the window's message, which step of the upgrade failed and why.
         std::fprintf(stderr, "%s\n", outcome.firmwareFailure.c_str());
     }
-    PrintOutcome(outcome, options.json);
+    PrintOutcome(outcome, catalogue.load, options.json);
     // A list that a failed query left short installed less than the catalogue holds.
     return catalogue.load.ok() && outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0
                                                                                              : 1;

@@ -147,7 +147,9 @@ DownloadRunOutcome DownloadRun::Run() {
         deps_.messages.ShowMessage(
             NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
             setup_.texts.messageBoxHint);
-    } else if (setup_.mode == RunMode::Card) {
+    } else if (setup_.mode == RunMode::Card && outcome_.catalogueFailures.empty()) {
+        // A refresh that failed has been told; what it left out was never offered, so the
+        // run cannot say it brought everything.
         deps_.messages.ShowInformation(setup_.texts.upgradeSuccess + "\n", "");
     }
     deps_.ui.SetControlsEnabled(true);
@@ -219,8 +221,13 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         if (name.empty()) {
             continue;
         }
-        const RowVersion found =
-            FindVersionId(row, name, deps_.list.Cell(row, kVersionColumn), lanId);
+        const std::string chosen = deps_.list.Cell(row, kVersionColumn);
+        const RowVersion found = FindVersionId(row, name, chosen, lanId);
+        if (found.version != chosen) {
+            outcome_.failures.push_back(name + ": " + chosen + " has no version id for language " +
+                                        std::to_string(lanId) + "; " + found.version +
+                                        " is installed instead");
+        }
         const DownloadKind kind = ChooseDownloadKind(name, setup_.uiLanId);
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
@@ -300,6 +307,11 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
         return false;
     }
     if (setup_.mode == RunMode::Card) {
+        // A diagnostic package that brings nothing for its own make would leave the card as
+        // it was while the row said installed; the card is not touched then.
+        if (row != 0 && OwnFiles(here.files, name).empty()) {
+            return false;
+        }
         Report(RunProgress::Phase::CopyingToCard);
         const CardInstallResult installed =
             InstallOnCard(package, setup_.cardDrive, setup_.codePage,
@@ -318,18 +330,28 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     return row == 0 || StageLeafFiles(here.files, name, row);
 }
 
+// The files the package put under its own make's folder and version; none gives the row its
+// reason.
+std::vector<std::string> DownloadRun::OwnFiles(const std::vector<PackedFile>& written,
+                                               const PackageFileName& name) {
+    const std::string version = deps_.model.lastVersion();
+    std::vector<std::string> files = PackageLeafFiles(written, name.packageName, version);
+    if (files.empty()) {
+        rowReason_ =
+            FillPlaceholders(setup_.texts.noPackageFiles, {name.packageName + " " + version});
+        Fail(rowName_ + ": no files in " + std::string(kUnpackFolderName) + "/" +
+             std::string(kVehiclesFolderName) + "/" + name.packageName + "/" + version);
+    }
+    return files;
+}
+
 // Only the files this package just wrote are staged: whatever an earlier run left in the same
 // folders must never reach the scanner.
 bool DownloadRun::StageLeafFiles(const std::vector<PackedFile>& written,
                                  const PackageFileName& name, int row) {
     Report(RunProgress::Phase::Staging);
-    const std::string version = deps_.model.lastVersion();
-    const std::vector<std::string> leafFiles = PackageLeafFiles(written, name.packageName, version);
+    const std::vector<std::string> leafFiles = OwnFiles(written, name);
     if (leafFiles.empty()) {
-        rowReason_ =
-            FillPlaceholders(setup_.texts.noPackageFiles, {name.packageName + " " + version});
-        Fail(rowName_ + ": no files in " + std::string(kUnpackFolderName) + "/" +
-             std::string(kVehiclesFolderName) + "/" + name.packageName + "/" + version);
         return false;
     }
     const FileOpResult moved = MoveListedFilesTagged(DownloadFolder(setup_.appDir), leafFiles,

@@ -165,6 +165,8 @@ class DownloadRun {
     bool InstallUnpacked(const std::string& package, const PackageFileName& name, int row);
     bool StageLeafFiles(const std::vector<PackedFile>& written, const PackageFileName& name,
                         int row);
+    std::vector<std::string> OwnFiles(const std::vector<PackedFile>& written,
+                                      const PackageFileName& name);
     void NoteNotInstalled(int row, const std::string& name, const std::string& version);
     void RecordRow(const RowVersion& found, bool installed);
     std::string FailureKey() const;

@@ -77,7 +77,7 @@ class FakeWindowCatalogueService : public SoapServiceClient {
     int historyCalls = 0;
 
   private:
-    static SoapCallOutcome Ok() { return {true, 0, std::nullopt, 1}; }
+    static SoapCallOutcome Ok() { return {true, 0, std::nullopt, 1, std::nullopt}; }
     static SlateSoft Soft(int softId, const std::string& name, const std::string& version,
                           int detailId, int lanId) {
         SlateSoft soft;

@@ -127,8 +127,15 @@ TEST_F(Windows, LocaleLanguageWithoutAFileOpensInEnglish) {
 TEST_F(Windows, AboutBoxShowsTheBuiltInTexts) {
     WriteStoredLanguage(dir.path(), "English");
     session.SetLanguage("English");
-    CUpdateDeckDlg main(session);
+    testing::RecordingMessageSink messages;
+    MainWindowParts parts;
+    parts.messages = &messages;
+    CUpdateDeckDlg main(session, parts);
     main.Open();
+    // The test's URL table is empty: the load tells so, naming the entries, and asks nobody.
+    const std::vector<std::string> told = messages.texts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("z593slatepublicsoftservice__"), std::string::npos) << told.front();
     auto* about = main.findChild<QAction*>("aboutAction");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text(), QString::fromUtf8(CAboutDlg::kMenuItemText));
