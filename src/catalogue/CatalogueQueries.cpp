@@ -95,6 +95,12 @@ CatalogueOutcome CatalogueQueries::RunListLoad(const std::string& serial, int ui
         ShowRowCount(output, session_.texts);
     }
     outcome.Merge(LoadDiagCatalogue(serial, uiLanId, variant, output, installed));
+    // The failed queries have been told one by one; the count keeps saying that the list is
+    // short until a load brings it whole.
+    if (!outcome.ok()) {
+        output.count.SetText(CountLabelText(session_.texts, output.list.RowCount()) + " " +
+                             session_.texts.listIncomplete);
+    }
     return outcome;
 }
 

@@ -177,19 +177,7 @@ void CUpdateDeckDlg::variantClicked(QAbstractButton* button) {
 
 void CUpdateDeckDlg::ListLoadOnWorker(const std::string& serial, const VariantState& variant,
                                       const SignedInTarget& target) {
-    MarkIfIncomplete(catalogue_->LoadList(serial, variant, {*listOutput_, *listOutput_}, target));
-}
-
-// The failed queries have been told one by one; the count label keeps saying that the list
-// is short until a load brings it whole.
-void CUpdateDeckDlg::MarkIfIncomplete(const CatalogueOutcome& load) {
-    if (load.ok()) {
-        return;
-    }
-    const QString marker = ToQString(catalogue_->texts().Get("UpdateDeckDlg", "ListIncomplete"));
-    RunOnThreadOf(this, [this, &marker] {
-        controls_.countLabel->setText(controls_.countLabel->text() + " " + marker);
-    });
+    catalogue_->LoadList(serial, variant, {*listOutput_, *listOutput_}, target);
 }
 
 // Read on the window's thread: the session and the device state belong to it.
@@ -236,7 +224,6 @@ bool CUpdateDeckDlg::InitialLoad() {
     if (!start.opened()) {
         return false;
     }
-    MarkIfIncomplete(start.load);
     if (checkWaited) {
         controls_.deviceTimer->start();
     }

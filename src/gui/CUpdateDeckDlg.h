@@ -24,7 +24,6 @@ class QtMessageSink;
 class CatalogueOpening;
 class QtCatalogueList;
 struct CatalogueStartResult;
-struct CatalogueOutcome;
 class MainWindowCardCheck;
 class MainWindowDevice;
 class MainWindowDownload;
@@ -80,7 +79,6 @@ class CUpdateDeckDlg : public QDialog {
     void ApplyVariantLayout(const CatalogueStartResult& start);
     void FillCombinationBox();
     bool InitialLoad();
-    void MarkIfIncomplete(const CatalogueOutcome& load);
     void MakeFlows();
     void ListLoadOnWorker(const std::string& serial, const VariantState& variant,
                           const SignedInTarget& target);

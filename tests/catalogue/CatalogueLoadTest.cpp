@@ -160,7 +160,7 @@ std::vector<LoadCase> LoadCases() {
          {Soft(21, "AUDI", "V7.00", 2107)},
          {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}},
          {"|||", "AUDI|V7.00||2026-05-01"},
-         "Total: 2 item(s)",
+         "Total: 2 item(s) (incomplete)",
          {"Hint|Server error"},
          {"queryLatestPublicSofts"}},
         {"public group by NoOBD after the first character; question marks removed; no date "
@@ -182,7 +182,7 @@ std::vector<LoadCase> LoadCases() {
          {Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208)},
          {{{21, 1001}, FailedCall()}, {{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})}},
          {"|||", "BMW|V8.00||2026-05-01"},
-         "Total: 2 item(s)",
+         "Total: 2 item(s) (incomplete)",
          {"Hint|Timed out", "Hint|Timed out"},
          {"queryLatestPublicSofts", "queryHistoryDiagSofts"}},
         {"diagnostic code other than 0: no rows, no message",

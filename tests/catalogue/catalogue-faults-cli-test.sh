@@ -44,6 +44,17 @@ while read -r query fault text; do
   sim_stop
 done <<<"$cases"
 
+echo "== Every answer without its result, the sign-in's too: the failed request is told"
+sim_start "$simulator" "$work/ready" "$work/sim.log" --country France --data-dir "$work/data" \
+  --app-dir "$work/app" --soap-fault noreturn || exit 1
+status=0
+"$cli" --app-dir "$work/app" catalogue --serial 968390000105 --password demo1234 \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+request_failed="$(sed -n '/^\[RegisterDlg\]/,/^\[/s/^RequestFailed=//p' "$work/app/Langs/English.ini")"
+[ "$status" = 1 ] && grep -qF "$request_failed" "$work/err.txt" ||
+  { echo "status $status, errors:"; cat "$work/err.txt"; exit 1; }
+sim_stop
+
 echo "== An empty and an ftp:// service address: the messages name the entries"
 sim_start "$simulator" "$work/ready" "$work/sim.log" --country France --data-dir "$work/data" \
   --app-dir "$work/app" --url "z593slatepublicsoftservice__=" \
