@@ -70,7 +70,7 @@ CardOffer OfferedCard(CliRun& run, const LanguageTexts& texts, const std::string
 }
 
 // The failures were shown on standard error as they came; the document repeats them.
-void PrintOutcome(const DownloadRunOutcome& outcome, const CatalogueOutcome& load, bool json) {
+void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     if (!json) {
         for (const InstalledRow& row : outcome.installed) {
             std::printf("installed\t%s\t%s\n", row.name.c_str(), row.version.c_str());
@@ -101,10 +101,7 @@ void PrintOutcome(const DownloadRunOutcome& outcome, const CatalogueOutcome& loa
     for (const std::string& failure : outcome.failures) {
         document["failures"].append(failure);
     }
-    std::vector<Failure> failedQueries = load.failures;
-    failedQueries.insert(failedQueries.end(), outcome.catalogueFailures.begin(),
-                         outcome.catalogueFailures.end());
-    document["failedQueries"] = FailedQueriesJson(failedQueries);
+    document["failedQueries"] = FailedQueriesJson(outcome.catalogueFailures);
     document["everyPass"] = outcome.everyPass;
     if (!outcome.firmwareFailure.empty()) {
         document["firmwareFailure"] = outcome.firmwareFailure;
@@ -201,7 +198,7 @@ int RunDownloadCommand(CliRun& run) {
         // After the window's message, which step of the upgrade failed and why.
         std::fprintf(stderr, "%s\n", outcome.firmwareFailure.c_str());
     }
-    PrintOutcome(outcome, catalogue.load, options.json);
+    PrintOutcome(outcome, options.json);
     // A list that a failed query left short installed less than the catalogue holds.
     return catalogue.load.ok() && outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0
                                                                                              : 1;

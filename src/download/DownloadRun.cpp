@@ -121,6 +121,7 @@ DownloadRunOutcome DownloadRun::Run() {
         return outcome_;
     }
     ShowTargetVersions();
+    outcome_.catalogueFailures = setup_.listFailures;
     passes_ = static_cast<int>(passes.size());
     for (pass_ = 0; pass_ < passes_; ++pass_) {
         lanId_ = passes[pass_];

@@ -223,6 +223,19 @@ TEST_F(DownloadRunTest, AFailedRefreshIsAFailedPass) {
         << "a run that missed a refresh said it completed";
 }
 
+// A list that a failed query left short holds fewer rows than the catalogue: the run installs
+// what it lists, but never says it brought everything.
+TEST_F(DownloadRunTest, AListLoadedShortIsNoSuccess) {
+    setup.listFailures = {{"queryLatestPublicSofts", "Server was unable to process request."}};
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_FALSE(outcome.everyPass);
+    ASSERT_FALSE(outcome.catalogueFailures.empty());
+    EXPECT_EQ(outcome.catalogueFailures[0].where, "queryLatestPublicSofts");
+    EXPECT_FALSE(outcome.installed.empty());
+    const std::vector<std::string> told = messages.texts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "UpgradeSuccess\n"), 0);
+}
+
 // Each row installed onto a card is recorded with the version the card had before: what this
 // card's history last installed, else "Version.ini" (which every install still writes), never
 // what went onto another card since.
