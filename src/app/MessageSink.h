@@ -21,6 +21,12 @@ class MessageSink {
     virtual void ShowConnectionFailure(const std::string& text, const std::string& title) {
         ShowMessage(text, title);
     }
+    // A question with Yes and No, No the default; true for Yes. A sink that cannot ask answers
+    // No: nothing the question guards happens without the user's word.
+    virtual bool AskYesNo(const std::string& text, const std::string& title) {
+        ShowMessage(text, title);
+        return false;
+    }
 };
 
 }  // namespace updatedeck

@@ -14,6 +14,7 @@ struct NetFailureTexts {
     std::string noAddress;
     std::string serveTimeOut;
     std::string requestFailed;
+    std::string noServiceUrl;  // "{1}" the URL-table key, "{2}" its value
 };
 
 NetFailureTexts ReadNetFailureTexts(const std::string& languageFile);

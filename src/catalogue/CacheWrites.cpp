@@ -25,10 +25,14 @@ void CacheWrites::Flush() {
         if (WriteProfileStrings(file, all).ok) {
             continue;
         }
-        for (const Group& group : groups_) {
-            if (group.file == file) {
-                WriteProfileStrings(file, group.entries);
-            }
+        // Refused as a whole: the entries the file takes go in without the ones it refuses.
+        // A version text it cannot hold costs that version's id, never its software's others.
+        std::erase_if(all, [](const ProfileEntry& entry) {
+            std::string bytes;
+            return !ProfileWithEntries("cache", nullptr, {entry}, bytes).ok;
+        });
+        if (!all.empty()) {
+            WriteProfileStrings(file, all);
         }
     }
     groups_.clear();

@@ -16,8 +16,7 @@ class CacheWrites {
     // One history, or one catalogue entry: entries that the one-by-one run writes together.
     void Add(const std::string& cacheFile, std::vector<ProfileEntry> entries);
     // Writes what was gathered and forgets it. When a file refuses the whole set (a text that
-    // would change its layout), each group is written on its own, so only the refused one is
-    // left out, as with separate writes.
+    // would change its layout), the rest is written without the refused entries.
     void Flush();
     bool empty() const { return groups_.empty(); }
 

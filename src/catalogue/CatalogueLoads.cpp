@@ -69,8 +69,7 @@ CatalogueOutcome CatalogueQueries::LoadPublicCatalogue(const std::string& serial
     const auto reply = services_.soap.QueryLatestPublicSofts(LatestPublicSoftsTarget(session_.urls),
                                                              session_.account, request);
     if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
-        return {{FailedQuery(kOperation, reply.outcome)}};
+        return {{ReportFailedQuery(kOperation, reply.outcome, session_, services_.messages)}};
     }
     if (reply.value.code == kServerErrorCode) {
         services_.messages.ShowMessage(session_.texts.serverError, session_.texts.messageBoxHint);
@@ -112,8 +111,8 @@ std::optional<std::vector<SlateSoft>> CatalogueQueries::QueryLatestEntries(
     const LatestDiagSoftsRequest request{session_.account.userId, serial, lanId, kEnglishLanId};
     auto reply = services_.soap.QueryLatestDiagSofts(target, session_.account, request);
     if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
-        outcome.Add(FailedQuery("queryLatestDiagSofts", reply.outcome));
+        outcome.Add(
+            ReportFailedQuery("queryLatestDiagSofts", reply.outcome, session_, services_.messages));
         return std::nullopt;
     }
     if (reply.value.code != 0) {

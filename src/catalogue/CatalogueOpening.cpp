@@ -98,13 +98,25 @@ SerialBoxChoice CatalogueOpening::OpeningSerial(CatalogueOutcome& outcome) {
     if (deviceConnected_) {
         products = queries_->LoadProductList();
         outcome.Merge(products.outcome);
+        std::lock_guard lock(loadMutex_);
+        productLoad_ = products.outcome;
     }
     return ChooseOpeningSerial(deviceConnected_, products.serials, serialNo_, serialText_);
 }
 
 CatalogueOutcome CatalogueOpening::LoadList(const std::string& serial, const VariantState& variant,
                                             CatalogueOutput output, const SignedInTarget& target) {
-    return queries_->RunListLoad(serial, uiLanId_, variant, output, target);
+    CatalogueOutcome outcome = queries_->RunListLoad(serial, uiLanId_, variant, output, target);
+    std::lock_guard lock(loadMutex_);
+    lastLoad_ = outcome;
+    return outcome;
+}
+
+CatalogueOutcome CatalogueOpening::listShort() const {
+    std::lock_guard lock(loadMutex_);
+    CatalogueOutcome outcome = productLoad_;
+    outcome.Merge(lastLoad_);
+    return outcome;
 }
 
 }  // namespace updatedeck

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,10 @@ class CatalogueOpening {
     CatalogueOutcome LoadList(const std::string& serial, const VariantState& variant,
                               CatalogueOutput output, const SignedInTarget& target);
 
+    // The queries that left the list shown short: the last load's, with the opening's product
+    // query. A run installs the rows it finds in the list, so it cannot end as complete either.
+    CatalogueOutcome listShort() const;
+
     const std::string& appDir() const { return appDir_; }
     const std::string& language() const { return language_; }
     const UrlTable& urls() const { return urls_; }
@@ -83,6 +88,9 @@ class CatalogueOpening {
     CatalogueModel model_;
     std::unique_ptr<SoapServiceClient> ownSoap_;
     std::unique_ptr<CatalogueQueries> queries_;
+    mutable std::mutex loadMutex_;  // a list loads off the window's thread
+    CatalogueOutcome productLoad_;
+    CatalogueOutcome lastLoad_;
 };
 
 // The language ids of the window's language check boxes, in their order on the window.

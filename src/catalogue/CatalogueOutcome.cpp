@@ -10,7 +10,9 @@ void CatalogueOutcome::Merge(const CatalogueOutcome& other) {
 
 Failure FailedQuery(std::string_view operation, const SoapCallOutcome& outcome) {
     std::string why;
-    if (outcome.fault && outcome.fault->text && !outcome.fault->text->empty()) {
+    if (outcome.unusableEndpoint) {
+        why = "no http or https address in " + outcome.unusableEndpoint->key;
+    } else if (outcome.fault && outcome.fault->text && !outcome.fault->text->empty()) {
         why = *outcome.fault->text;
     } else if (outcome.status != 0) {
         why = "status " + std::to_string(outcome.status);

@@ -47,8 +47,7 @@ ProductList CatalogueQueries::LoadProductList() {
     const auto reply = services_.soap.GetRegisteredProductsForSlate(
         RegisteredProductsTarget(session_.urls), session_.account, request);
     if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
-        return {{}, {{FailedQuery(kOperation, reply.outcome)}}};
+        return {{}, {{ReportFailedQuery(kOperation, reply.outcome, session_, services_.messages)}}};
     }
     const CatalogueTexts& texts = session_.texts;
     switch (reply.value.code) {
@@ -96,6 +95,12 @@ CatalogueOutcome CatalogueQueries::RunListLoad(const std::string& serial, int ui
         ShowRowCount(output, session_.texts);
     }
     outcome.Merge(LoadDiagCatalogue(serial, uiLanId, variant, output, installed));
+    // The failed queries have been told one by one; the count keeps saying that the list is
+    // short until a load brings it whole.
+    if (!outcome.ok()) {
+        output.count.SetText(CountLabelText(session_.texts, output.list.RowCount()) + " " +
+                             session_.texts.listIncomplete);
+    }
     return outcome;
 }
 

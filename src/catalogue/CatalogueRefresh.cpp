@@ -67,7 +67,7 @@ void CatalogueQueries::PrefetchHistories(VariantSource& variant, std::stop_token
             }
         }
     });
-    const VersionHistory history(model_, session_, services_);
+    const VersionHistory history(model_, session_, services_, HistoryReport::ReachOnly);
     CacheWrites writes;
     const auto flush = [&] { model_.Locked([&writes](CatalogueState&) { writes.Flush(); }); };
     const int languages = static_cast<int>(PrefetchLanguages().size());

@@ -7,8 +7,10 @@ namespace updatedeck {
 CatalogueTexts ReadCatalogueTexts(const std::string& languageFile) {
     const LanguageTexts texts(languageFile);
     const auto window = [&texts](const char* key) { return texts.Get("UpdateDeckDlg", key); };
-    return CatalogueTexts{window("SoftwareTotal"), window("SoftwareNum"), window("MessageBoxHint"),
-                          texts.Get("RegisterDlg", "ServerError"), window("UserUnRegisterProduct")};
+    return CatalogueTexts{window("SoftwareTotal"),         window("SoftwareNum"),
+                          window("MessageBoxHint"),        texts.Get("RegisterDlg", "ServerError"),
+                          window("UserUnRegisterProduct"), window("QueryFailed"),
+                          window("ListIncomplete")};
 }
 
 std::string CountLabelText(const CatalogueTexts& texts, int number) {

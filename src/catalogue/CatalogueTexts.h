@@ -11,6 +11,8 @@ struct CatalogueTexts {
     std::string messageBoxHint;         // UpdateDeckDlg/MessageBoxHint, the title
     std::string serverError;            // RegisterDlg/ServerError
     std::string userUnRegisterProduct;  // UpdateDeckDlg/UserUnRegisterProduct
+    std::string queryFailed;            // UpdateDeckDlg/QueryFailed: {1} query, {2} its fault
+    std::string listIncomplete;         // UpdateDeckDlg/ListIncomplete
 };
 
 CatalogueTexts ReadCatalogueTexts(const std::string& languageFile);

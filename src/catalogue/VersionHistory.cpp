@@ -4,6 +4,7 @@
 #include "CompareVersion.h"
 #include "SerialParts.h"
 #include "app/LanguageList.h"
+#include "app/Texts.h"
 #include "soap/SoapFailureReport.h"
 #include "storage/LanguageCache.h"
 #include "storage/StorageLayout.h"
@@ -25,10 +26,18 @@ bool LeavesVersionOut(const std::string& sessionSerial, VariantRadio checkedRadi
            !HasCheckBoxPrefix(sessionSerial);
 }
 
-void ReportFailedCall(const SoapCallOutcome& outcome, const CatalogueSession& session,
-                      MessageSink& messages) {
-    SoapFailureReport(outcome, SoapReportVariant::MainWindow, session.netFailureTexts, messages,
-                      session.texts.messageBoxHint);
+Failure ReportFailedQuery(std::string_view operation, const SoapCallOutcome& outcome,
+                          const CatalogueSession& session, MessageSink& messages, bool reachOnly) {
+    Failure failure = FailedQuery(operation, outcome);
+    const bool told =
+        SoapFailureReport(outcome, SoapReportVariant::MainWindow, session.netFailureTexts, messages,
+                          session.texts.messageBoxHint);
+    if (!told && !reachOnly) {
+        messages.ShowMessage(
+            FillPlaceholders(session.texts.queryFailed, {failure.where, failure.why}),
+            session.texts.messageBoxHint);
+    }
+    return failure;
 }
 
 std::string FirstVersion(const std::string& versionList) {
@@ -36,11 +45,12 @@ std::string FirstVersion(const std::string& versionList) {
 }
 
 VersionHistory::VersionHistory(CatalogueModel& model, const CatalogueSession& session,
-                               CatalogueServices services)
+                               CatalogueServices services, HistoryReport report)
     : model_(model),
       session_(session),
       services_(services),
-      target_(HistoryDiagSoftsTarget(session.urls)) {}
+      target_(HistoryDiagSoftsTarget(session.urls)),
+      report_(report) {}
 
 SoftListReply VersionHistory::Fetch(int softId, int lanId) const {
     const HistoryDiagSoftsRequest request{session_.serialNo, softId, lanId, kEnglishLanId};
@@ -50,8 +60,9 @@ SoftListReply VersionHistory::Fetch(int softId, int lanId) const {
 HistoryList VersionHistory::Apply(int softId, int lanId, VariantRadio checkedRadio,
                                   const SoftListReply& reply, CacheWrites* writes) const {
     if (!reply.outcome.succeeded) {
-        ReportFailedCall(reply.outcome, session_, services_.messages);
-        return {{}, FailedQuery("queryHistoryDiagSofts", reply.outcome)};
+        return {{},
+                ReportFailedQuery("queryHistoryDiagSofts", reply.outcome, session_,
+                                  services_.messages, report_ == HistoryReport::ReachOnly)};
     }
     const std::vector<SlateSoft>& entries = reply.value.z593SlateSoft;
     if (reply.value.code != 0 || entries.empty()) {

@@ -25,12 +25,16 @@ struct HistoryList {
 bool LeavesVersionOut(const std::string& sessionSerial, VariantRadio checkedRadio,
                       const SlateSoft& version);
 
+// Which failed history queries get a message: every one, or (a background prefetch, which the
+// user did not ask for) only those of reaching the service.
+enum class HistoryReport { EveryFailure, ReachOnly };
+
 // One history query, split so that the call may run on any thread and its result is applied
 // in order on the thread of the load.
 class VersionHistory {
   public:
     VersionHistory(CatalogueModel& model, const CatalogueSession& session,
-                   CatalogueServices services);
+                   CatalogueServices services, HistoryReport report = HistoryReport::EveryFailure);
 
     // The service call; touches nothing else. Safe from several threads at once.
     SoftListReply Fetch(int softId, int lanId) const;
@@ -45,11 +49,16 @@ class VersionHistory {
     const CatalogueSession& session_;
     CatalogueServices services_;
     SoapTarget target_;
+    HistoryReport report_;
 };
 
-// The failure report of the main window for a failed call.
-void ReportFailedCall(const SoapCallOutcome& outcome, const CatalogueSession& session,
-                      MessageSink& messages);
+// The failure report of the main window for a failed call of `operation`, and the failure the
+// load keeps. A failure that report leaves without a message (a fault text it does not know, a
+// reply without a result) is still told, naming the query and the fault's text; a load that
+// came back short never looks complete. With `reachOnly`, only the report's own messages.
+Failure ReportFailedQuery(std::string_view operation, const SoapCallOutcome& outcome,
+                          const CatalogueSession& session, MessageSink& messages,
+                          bool reachOnly = false);
 
 // The text of a list before its first comma.
 std::string FirstVersion(const std::string& versionList);

@@ -15,7 +15,7 @@ namespace updatedeck {
 namespace {
 
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
-    std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
+    run.messages.ShowMessage(CliText(run.context.session.appDir, key, detail), "");
     return false;
 }
 
@@ -101,6 +101,8 @@ Json::Value CatalogueDocument(const CliCatalogue& catalogue) {
         document["rows"].append(row);
     }
     document["count"] = catalogue.list.countText();
+    // A list a failed query left short says which.
+    document["failedQueries"] = FailedQueriesJson(catalogue.load.failures);
     return document;
 }
 

@@ -19,13 +19,19 @@ std::string TerminalLines(const std::string& text) {
 }  // namespace
 
 void CliMessageSink::ShowMessage(const std::string& text, const std::string& title) {
-    const std::string shown = TerminalLines(text);
-    if (title.empty()) {
-        std::fprintf(out_, "%s\n", shown.c_str());
-    } else {
-        std::fprintf(out_, "%s: %s\n", TerminalSafe(title).c_str(), shown.c_str());
-    }
+    // The terminal gets the text made safe; the document of a --json run, the text itself.
+    const std::string line = title.empty() ? text : title + ": " + text;
+    const std::string shown =
+        title.empty() ? TerminalLines(text) : TerminalSafe(title) + ": " + TerminalLines(text);
+    std::lock_guard lock(mutex_);
+    std::fprintf(out_, "%s\n", shown.c_str());
     std::fflush(out_);
+    shown_.push_back(line);
+}
+
+std::vector<std::string> CliMessageSink::shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
 }
 
 void CliMessageSink::ShowConnectionFailure(const std::string& text, const std::string& title) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/MessageSink.h"
 
@@ -15,8 +17,12 @@ class CliMessageSink : public MessageSink {
         : out_(out), connectionHint_(std::move(connectionHint)) {}
     void ShowMessage(const std::string& text, const std::string& title) override;
     void ShowConnectionFailure(const std::string& text, const std::string& title) override;
+    // Every line written so far, as written: a --json run that fails repeats them.
+    std::vector<std::string> shown() const;
 
   private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> shown_;
     std::FILE* out_;
     std::string connectionHint_;
 };

@@ -25,6 +25,7 @@ struct CliOptions {
     std::string card;                        // --card MOUNTPOINT
     std::optional<std::string> onlySerial;   // history --serial SN
     bool device = false;                     // download --device: the scanner, not a card
+    bool takeOverCard = false;               // download --take-over-card
     std::string endpoint;                    // --endpoint URL
     std::string folder;                      // device upgrade --folder DIR
     bool showSecrets = false;                // device info --show-secrets

@@ -55,8 +55,8 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
     // fault, and standard input is then still the script's.
     const KnownPassword known = ReadKnownPassword(options);
     if (!known.unreadableFile.empty()) {
-        std::fprintf(stderr, "%s\n",
-                     CliText(appDir, "PasswordFileUnreadable", known.unreadableFile).c_str());
+        run.messages.ShowMessage(CliText(appDir, "PasswordFileUnreadable", known.unreadableFile),
+                                 "");
         return kUsageError;
     }
     if (known.fileOpenToOthers) {
@@ -74,7 +74,7 @@ int CliSignIn(CliRun& run, const CliSignInOptions& options) {
     }
     const auto boxText = SerialBoxText(run, options);
     if (!boxText) {
-        std::fprintf(stderr, "%s\n", CliText(appDir, "MissingOption", "--serial").c_str());
+        run.messages.ShowMessage(CliText(appDir, "MissingOption", "--serial"), "");
         return kUsageError;
     }
     const auto serial = flow.Check(*boxText, language, texts, run.messages);

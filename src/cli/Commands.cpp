@@ -108,10 +108,16 @@ void DefineDownload(CLI::App& command, CliOptions& options) {
                 "the language boxes to tick, in order");
     CLI::Option* card = command.add_option("--card", options.card, "the TF card to install onto")
                             ->type_name("MOUNTPOINT");
+    CLI::Option* device =
+        command
+            .add_flag("--device", options.device,
+                      "send the software to the scanner on the USB cable instead of a card")
+            ->excludes(card);
     command
-        .add_flag("--device", options.device,
-                  "send the software to the scanner on the USB cable instead of a card")
-        ->excludes(card);
+        .add_flag("--take-over-card", options.takeOverCard,
+                  "write to a card whose identity file names another scanner, making it this "
+                  "scanner's card")
+        ->excludes(device);
     AddJson(command, options);
 }
 

@@ -27,7 +27,7 @@ namespace updatedeck {
 namespace {
 
 bool Fail(const CliRun& run, const char* key, const std::string& detail) {
-    std::fprintf(stderr, "%s\n", CliText(run.context.session.appDir, key, detail).c_str());
+    run.messages.ShowMessage(CliText(run.context.session.appDir, key, detail), "");
     return false;
 }
 
@@ -104,6 +104,7 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
     for (const std::string& failure : outcome.failures) {
         document["failures"].append(failure);
     }
+    document["failedQueries"] = FailedQueriesJson(outcome.catalogueFailures);
     document["everyPass"] = outcome.everyPass;
     if (!outcome.firmwareFailure.empty()) {
         document["firmwareFailure"] = outcome.firmwareFailure;
@@ -128,7 +129,7 @@ int ShowRefusal(CliRun& run, const LanguageTexts& texts, const RunRefusal& refus
         return refusal.status;
     }
     if (refusal.status == 2) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(refusal.reason).c_str());
+        run.messages.ShowMessage(refusal.reason, "");
     } else {
         run.messages.ShowMessage(refusal.reason, texts.Get("UpdateDeckDlg", "MessageBoxHint"));
     }
@@ -158,6 +159,15 @@ int RunDownloadCommand(CliRun& run) {
     } else {
         steps.offerCard = [&run, &texts, &options] {
             return OfferedCard(run, texts, options.card);
+        };
+        // Nobody can be asked here: the option is the user's word.
+        steps.takeOverCard = [&run, &texts, &options](const CardOwnerClash& clash) {
+            if (!options.takeOverCard) {
+                run.messages.ShowMessage(texts.Format("Cli", "CardOfAnotherScanner",
+                                                      {clash.cardSerial, clash.signedInSerial}),
+                                         "");
+            }
+            return options.takeOverCard;
         };
     }
     const RunRequest request{.mode = device ? RunMode::Device : RunMode::Card,

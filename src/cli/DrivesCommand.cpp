@@ -38,7 +38,7 @@ int RunDrivesCommand(CliRun& run) {
     const DriveListResult found =
         SystemDriveList(run.context.settings.device).FindRemovableDrives();
     if (!found.ok) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(found.error).c_str());
+        run.messages.ShowMessage(found.error, "");
         return 1;
     }
     const LanguageTexts& texts = run.session.texts();

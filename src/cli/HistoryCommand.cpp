@@ -7,7 +7,6 @@
 
 #include "CliField.h"
 #include "CliJson.h"
-#include "app/TerminalSafe.h"
 #include "catalogue/InstalledColumn.h"
 #include "storage/InstallHistory.h"
 
@@ -58,7 +57,7 @@ int RunHistoryCommand(CliRun& run) {
     const InstallHistoryReading reading =
         InstallHistory::InAppDir(run.context.session.appDir).Read();
     if (!reading.ok) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(reading.error).c_str());
+        run.messages.ShowMessage(reading.error, "");
         return 1;
     }
     const std::optional<ColumnTarget> chosen = ChosenTarget(run.options);

@@ -101,7 +101,7 @@ int RunVerifyCommand(CliRun& run) {
             progress.SetPosition(static_cast<int>(done * kPercent / (total ? total : 1)));
         });
     if (!report.ok) {
-        std::fprintf(stderr, "%s\n", CliText(appDir, "VerifyFailed", report.error).c_str());
+        run.messages.ShowMessage(CliText(appDir, "VerifyFailed", report.error), "");
         return 1;
     }
     if (run.options.json) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "CliJson.h"
 #include "CliParser.h"
 #include "app/AppOptions.h"
 #include "app/CliTexts.h"
@@ -28,7 +29,11 @@ int Run(int argc, const char* const argv[]) {
     session.LoadSettings();
     CliMessageSink messages(stderr, CliText(appOptions.appDir, "DoctorHint"));
     CliRun run{session, session.context(), messages, options};
-    return parsed.command->run(run);
+    const int status = parsed.command->run(run);
+    if (options.json && !JsonDocumentPrinted()) {
+        PrintJson(FailureDocument(status, messages.shown()));
+    }
+    return status;
 }
 
 }  // namespace

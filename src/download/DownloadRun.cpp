@@ -125,6 +125,7 @@ DownloadRunOutcome DownloadRun::Run() {
         return outcome_;
     }
     ShowTargetVersions();
+    outcome_.catalogueFailures = setup_.listFailures;
     passes_ = static_cast<int>(passes.size());
     for (pass_ = 0; pass_ < passes_; ++pass_) {
         lanId_ = passes[pass_];
@@ -151,9 +152,10 @@ DownloadRunOutcome DownloadRun::Run() {
         deps_.messages.ShowMessage(
             NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
             setup_.texts.messageBoxHint);
-    } else if (setup_.mode == RunMode::Card) {
-        // A box with a title, and a text that ends where its sentence does: screen readers
-        // read both.
+    } else if (setup_.mode == RunMode::Card && outcome_.catalogueFailures.empty()) {
+        // A refresh that failed has been told; what it left out was never offered, so the
+        // run cannot say it brought everything. A box with a title, and a text that ends where
+        // its sentence does: screen readers read both.
         deps_.messages.ShowInformation(setup_.texts.upgradeSuccess,
                                        setup_.texts.updateComplete.empty()
                                            ? setup_.texts.messageBoxHint
@@ -230,8 +232,13 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         if (name.empty()) {
             continue;
         }
-        const RowVersion found =
-            FindVersionId(row, name, deps_.list.Cell(row, kVersionColumn), lanId);
+        const std::string chosen = deps_.list.Cell(row, kVersionColumn);
+        const RowVersion found = FindVersionId(row, name, chosen, lanId);
+        if (found.version != chosen) {
+            outcome_.failures.push_back(name + ": " + chosen + " has no version id for language " +
+                                        std::to_string(lanId) + "; " + found.version +
+                                        " is installed instead");
+        }
         const DownloadKind kind = ChooseDownloadKind(name, setup_.uiLanId);
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
@@ -317,6 +324,11 @@ bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileN
     // The card install unpacks onto the card itself, checked against the card's room; the
     // program folder holds only the package.
     if (setup_.mode == RunMode::Card) {
+        // A diagnostic package that brings nothing for its own make would leave the card as
+        // it was while the row said installed; the card is not touched then.
+        if (row != 0 && !BringsOwnFiles(package, name)) {
+            return false;
+        }
         Report(RunProgress::Phase::CopyingToCard);
         const CardInstallResult installed =
             InstallOnCard(package, setup_.cardDrive, setup_.codePage,
@@ -370,18 +382,44 @@ bool DownloadRun::RoomToUnpack(const std::string& package, const std::string& do
     return false;
 }
 
+// Read from the package's directory, since the card install unpacks it only onto the card. A
+// directory that cannot be read is the card install's to report.
+bool DownloadRun::BringsOwnFiles(const std::string& package, const PackageFileName& name) {
+    const PackageListing listing = ListPackage(package, setup_.codePage);
+    if (!listing.ok) {
+        return true;
+    }
+    std::vector<PackedFile> listed;
+    for (const ListedMember& member : listing.members) {
+        if (!member.folder) {
+            listed.push_back({member.path, member.size, 0});
+        }
+    }
+    return !OwnFiles(listed, name).empty();
+}
+
+// The files the package put under its own make's folder and version; none gives the row its
+// reason.
+std::vector<std::string> DownloadRun::OwnFiles(const std::vector<PackedFile>& written,
+                                               const PackageFileName& name) {
+    const std::string version = deps_.model.lastVersion();
+    std::vector<std::string> files = PackageLeafFiles(written, name.packageName, version);
+    if (files.empty()) {
+        rowReason_ =
+            FillPlaceholders(setup_.texts.noPackageFiles, {name.packageName + " " + version});
+        Fail(rowName_ + ": no files in " + std::string(kUnpackFolderName) + "/" +
+             std::string(kVehiclesFolderName) + "/" + name.packageName + "/" + version);
+    }
+    return files;
+}
+
 // Only the files this package just wrote are staged: whatever an earlier run left in the same
 // folders must never reach the scanner.
 bool DownloadRun::StageLeafFiles(const std::vector<PackedFile>& written,
                                  const PackageFileName& name, int row) {
     Report(RunProgress::Phase::Staging);
-    const std::string version = deps_.model.lastVersion();
-    const std::vector<std::string> leafFiles = PackageLeafFiles(written, name.packageName, version);
+    const std::vector<std::string> leafFiles = OwnFiles(written, name);
     if (leafFiles.empty()) {
-        rowReason_ =
-            FillPlaceholders(setup_.texts.noPackageFiles, {name.packageName + " " + version});
-        Fail(rowName_ + ": no files in " + std::string(kUnpackFolderName) + "/" +
-             std::string(kVehiclesFolderName) + "/" + name.packageName + "/" + version);
         return false;
     }
     const FileOpResult moved = MoveListedFilesTagged(DownloadFolder(setup_.appDir), leafFiles,

@@ -93,6 +93,8 @@ struct DownloadRunSetup {
     std::string codePage = "UTF-8";  // of member names in packages without the UTF-8 flag
     VariantState variant;
     DownloadRunTexts texts;
+    // The queries that left the list short when it was loaded: rows it lacks are not installed.
+    std::vector<Failure> listFailures;
 };
 
 // The outside things a run talks to.
@@ -129,7 +131,7 @@ struct DownloadRunOutcome {
     std::vector<InstalledRow> installed;
     std::vector<NotInstalledRow> notInstalled;  // in the order met
     std::vector<std::string> failures;          // why tries failed, for traces and the terminal
-    std::vector<Failure> catalogueFailures;     // the refreshes' queries that failed, in order
+    std::vector<Failure> catalogueFailures;     // the list's, then the refreshes' failed queries
     bool cardFull = false;                      // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
     bool cardRemoved = false;     // the run stopped because the card went away
@@ -175,6 +177,9 @@ class DownloadRun {
     bool RoomToUnpack(const std::string& package, const std::string& downloadFolder);
     bool StageLeafFiles(const std::vector<PackedFile>& written, const PackageFileName& name,
                         int row);
+    bool BringsOwnFiles(const std::string& package, const PackageFileName& name);
+    std::vector<std::string> OwnFiles(const std::vector<PackedFile>& written,
+                                      const PackageFileName& name);
     void NoteNotInstalled(int row, const std::string& name, const std::string& version);
     void RecordRow(const RowVersion& found, bool installed);
     std::string FailureKey() const;

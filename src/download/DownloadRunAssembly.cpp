@@ -29,6 +29,7 @@ DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const Catalogue
     setup.codePage = context.settings.text.codePage;
     setup.variant = choice.variant;
     setup.texts = ReadDownloadRunTexts(LanguageFile(session.appDir, catalogue.language()));
+    setup.listFailures = catalogue.listShort().failures;
     return setup;
 }
 

@@ -32,9 +32,15 @@ void MainWindowDownload::Start() {
     }
     const RunMode mode = context_.session.deviceConnected ? RunMode::Device : RunMode::Card;
     RunPreparationSteps steps;
+    const LanguageTexts& texts = catalogue_.texts();
     if (mode == RunMode::Card) {
         steps.offerCard = [this] {
             return CardOffer{ChooseCard() ? context_.session.cardDrive : ""};
+        };
+        steps.takeOverCard = [this, &texts](const CardOwnerClash& clash) {
+            return parts_.messages->AskYesNo(texts.Format("UpdateDeckDlg", "TakeOverCard",
+                                                          {clash.cardSerial, clash.signedInSerial}),
+                                             texts.Get("UpdateDeckDlg", "MessageBoxHint"));
         };
     } else {
         steps.scannerSerial = [this] { return window_.DeviceSerialNo(); };
@@ -44,7 +50,6 @@ void MainWindowDownload::Start() {
     const RunRequest request{.mode = mode,
                              .variant = window_.variant().CurrentVariant(),
                              .serialText = window_.SerialText()};
-    const LanguageTexts& texts = catalogue_.texts();
     const RunReadiness readiness =
         RunPreparation(context_.session, texts, std::move(steps)).Prepare(request);
     if (!readiness.ready()) {

@@ -21,6 +21,19 @@ void QtMessageSink::ShowConnectionFailure(const std::string& text, const std::st
     Show(QMessageBox::Warning, text, title, static_cast<bool>(openOffer_));
 }
 
+bool QtMessageSink::AskYesNo(const std::string& text, const std::string& title) {
+    bool yes = false;
+    RunOnThreadOf(QCoreApplication::instance(), [&] {
+        QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
+                        QMessageBox::Yes | QMessageBox::No, owner_.data());
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        box.setTextFormat(Qt::PlainText);
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
+}
+
 void QtMessageSink::OfferSystemCheck(QString label, std::function<void()> open) {
     offerLabel_ = std::move(label);
     openOffer_ = std::move(open);

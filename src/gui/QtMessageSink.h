@@ -19,6 +19,7 @@ class QtMessageSink : public MessageSink {
     // With an offer set, a second button labelled `label` beside OK; pressing it closes the box
     // and calls `open` (the system check).
     void ShowConnectionFailure(const std::string& text, const std::string& title) override;
+    bool AskYesNo(const std::string& text, const std::string& title) override;
     void OfferSystemCheck(QString label, std::function<void()> open);
 
   private:

@@ -85,7 +85,8 @@ bool AccountApi::AccountCreate(const std::string& loginName, const std::string& 
                                                      {"app_id", kAppId},
                                                      {"email", email},
                                                      {"time", HourStamp(localTime_())}}));
-    if (reply.outcome == FormOutcome::TransportError) {
+    if (reply.outcome == FormOutcome::TransportError ||
+        (reply.outcome == FormOutcome::NoConnection && !reply.errorText.empty())) {
         messages_.ShowMessage(reply.errorText, messageTitle);
         return false;
     }

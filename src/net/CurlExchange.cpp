@@ -261,12 +261,13 @@ FormReply CurlExchange::Outcome(CURLcode code) {
         reply.outcome = FormOutcome::HttpStatus;
         return reply;
     }
-    if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
-        reply.outcome = FormOutcome::NoConnection;
+    const bool unresolved =
+        code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY;
+    reply.outcome = unresolved ? FormOutcome::NoConnection : FormOutcome::TransportError;
+    if (unresolved) {
         reply.status = 0;
-        return reply;
     }
-    reply.outcome = FormOutcome::TransportError;
+    // A name that does not resolve is told with its reason as a refused connection is.
     std::string text = receiverStopped_  ? "the reply was not accepted"
                        : tooLarge_       ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
                        : errorBuffer_[0] ? errorBuffer_

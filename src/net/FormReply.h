@@ -16,7 +16,8 @@ struct FormReply {
     FormOutcome outcome = FormOutcome::TransportError;
     long status = 0;        // when one was received
     std::string text;       // the reply in the narrow encoding, for Ok text replies
-    std::string errorText;  // the network layer's description, for TransportError
+    std::string errorText;  // the network layer's description, for TransportError and a
+                            // NoConnection of a name that did not resolve
 };
 
 const char* FormOutcomeName(FormOutcome outcome);

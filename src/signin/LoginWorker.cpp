@@ -28,9 +28,14 @@ void LoginWorker::Show(const char* section, const char* key, const char* caption
 LoginResult LoginWorker::Run(const std::string& serial) {
     const auto answer = services_.soap.GetUserInfoBySerialNo(services_.userService, {serial});
     if (!answer.outcome.succeeded) {
-        // A call without any failure text (replies without a result record) shows nothing.
-        SoapFailureReport(answer.outcome, SoapReportVariant::Login, session_.netFailureTexts, ui_,
-                          texts_.Get("LoginDlg", "MessageBoxTitle"));
+        const std::string title = texts_.Get("LoginDlg", "MessageBoxTitle");
+        const bool told = SoapFailureReport(answer.outcome, SoapReportVariant::Login,
+                                            session_.netFailureTexts, ui_, title);
+        // Replies without a result record carry no failure text, but the sign-in still failed:
+        // the user is told that the request did, never left without a word.
+        if (!told && answer.outcome.status == 0 && !answer.outcome.fault) {
+            ui_.ShowMessage(session_.netFailureTexts.requestFailed, title);
+        }
         return LoginResult::GivenUp;
     }
     const UserInfoResult& owner = answer.value;

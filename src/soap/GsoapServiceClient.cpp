@@ -44,6 +44,9 @@ template <typename Result, typename Request, typename AttemptFn>
 SoapResult<Result> SignedCall(SoapRuntimePool& pool, const SoapSettings& settings,
                               const SoapTarget& target, const SoapAccount& account,
                               const Request& request, AttemptFn attemptFn) {
+    if (target.unusable) {
+        return {UnusableEndpointOutcome(target), Result{}};
+    }
     SoapCallContext context(pool, settings, target, MakeSignedHeader(account, request),
                             account.token);
     return Call<Result>(context, request, attemptFn);
@@ -53,6 +56,9 @@ SoapResult<Result> SignedCall(SoapRuntimePool& pool, const SoapSettings& setting
 
 SoapResult<UserInfoResult> GsoapServiceClient::GetUserInfoBySerialNo(
     const SoapTarget& target, const UserInfoRequest& request) {
+    if (target.unusable) {
+        return {UnusableEndpointOutcome(target), UserInfoResult{}};
+    }
     SoapCallContext context(*runtimes_, settings_, target, std::nullopt);
     return Call<UserInfoResult>(context, request, AttemptUserInfo);
 }
@@ -83,6 +89,9 @@ SoapResult<SlateSoftListResult> GsoapServiceClient::QueryHistoryDiagSofts(
 }
 
 void GsoapServiceClient::OpenConnections(const SoapTarget& target, int count) {
+    if (target.unusable) {
+        return;
+    }
     const int reserved = runtimes_->ReserveAhead(count);
     std::vector<std::jthread> openers;
     for (int i = 0; i < reserved; ++i) {

@@ -1,12 +1,21 @@
 #include "SoapEndpoints.h"
 
 #include "app/TextCodec.h"
+#include "app/Utf8.h"
 
 namespace updatedeck {
 namespace {
 
+bool IsHttpAddress(const std::string& text) {
+    return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+}
+
 SoapTarget FromKey(const UrlLookup& lookup, const char* key, const char* suffix = "") {
-    return SoapTarget{WideToAnsi(lookup(key) + suffix), true};
+    const std::string value = lookup(key);
+    if (!IsHttpAddress(TrimBlanks(value))) {
+        return SoapTarget{{}, true, SoapUnusableEndpoint{key, value}};
+    }
+    return SoapTarget{WideToAnsi(value + suffix), true};
 }
 
 }  // namespace
@@ -34,6 +43,12 @@ SoapTarget HistoryDiagSoftsTarget(const UrlLookup& lookup) {
 SoapTarget RefreshDiagSoftsTarget(const SoapSettings& settings) {
     return SoapTarget{"http://" + settings.productHost + "/services/z593SlateDiagSoftService",
                       false};
+}
+
+SoapCallOutcome UnusableEndpointOutcome(const SoapTarget& target) {
+    SoapCallOutcome outcome;
+    outcome.unusableEndpoint = target.unusable;
+    return outcome;
 }
 
 std::string DefaultEndpointList(const SoapSettings& settings) {

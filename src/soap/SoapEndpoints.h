@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "SoapOutcome.h"
 #include "SoapSettings.h"
 
 namespace updatedeck {
@@ -27,10 +29,13 @@ inline constexpr const char* kPublicSoftServiceKey = "z593slatepublicsoftservice
 inline constexpr const char* kHistoryDiagSoftServiceKey = "queryLatestDiagSofts";
 
 // A SOAP endpoint: the URL (empty: the default endpoint list) and whether the TLS client
-// settings apply.
+// settings apply. A target made from a URL-table entry that holds no http or https address
+// carries that entry instead, and the call fails without sending anything: the signed requests
+// must never go to an address the table did not name.
 struct SoapTarget {
     std::string endpoint;
     bool applyTls = true;
+    std::optional<SoapUnusableEndpoint> unusable = std::nullopt;
 };
 
 // Endpoint texts go to the runtime in the narrow encoding; http and https are both taken (a call
@@ -43,6 +48,9 @@ SoapTarget HistoryDiagSoftsTarget(const UrlLookup& lookup);
 // The download run refreshes the catalogue per language at a fixed plain-HTTP address on the
 // product host, without TLS settings.
 SoapTarget RefreshDiagSoftsTarget(const SoapSettings& settings);
+
+// A call for `target` that sends nothing: its URL-table entry is unusable.
+SoapCallOutcome UnusableEndpointOutcome(const SoapTarget& target);
 
 // The eight URLs, separated by single spaces, that the runtime tries in order when an operation
 // is given no endpoint.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/TextCodec.h"
+#include "app/Texts.h"
 #include "app/Utf8.h"
 
 namespace updatedeck {
@@ -94,18 +95,24 @@ std::optional<std::string> SoapFailureMessageKey(const SoapCallOutcome& outcome,
     return UnknownFailureKey(variant);
 }
 
-void SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
+bool SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
                        const NetFailureTexts& texts, MessageSink& messages,
                        const std::string& title) {
+    if (const auto& unusable = outcome.unusableEndpoint) {
+        messages.ShowMessage(FillPlaceholders(texts.noServiceUrl, {unusable->key, unusable->value}),
+                             title);
+        return true;
+    }
     const auto key = SoapFailureMessageKey(outcome, variant);
     if (!key) {
-        return;
+        return false;
     }
     if (IsConnectionFailure(outcome, *key)) {
         messages.ShowConnectionFailure(*TextFor(texts, *key), title);
     } else {
         messages.ShowMessage(*TextFor(texts, *key), title);
     }
+    return true;
 }
 
 }  // namespace updatedeck

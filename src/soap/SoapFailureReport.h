@@ -23,8 +23,9 @@ std::optional<std::string> SoapFailureMessageKey(const SoapCallOutcome& outcome,
 // answer in time) rather than one the service reported; `key` is the message's.
 bool IsConnectionFailure(const SoapCallOutcome& outcome, const std::string& key);
 
-// Shows that message, if any, with the texts read at start-up.
-void SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
+// Shows that message, if any, with the texts read at start-up; true when one was shown. A call
+// that sent nothing because its URL-table entry is unusable names the entry in either variant.
+bool SoapFailureReport(const SoapCallOutcome& outcome, SoapReportVariant variant,
                        const NetFailureTexts& texts, MessageSink& messages,
                        const std::string& title);
 

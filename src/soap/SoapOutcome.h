@@ -11,6 +11,12 @@ struct SoapFaultRecord {
     std::optional<std::string> text;
 };
 
+// A URL-table entry that names no http or https address: the call it was for sends nothing.
+struct SoapUnusableEndpoint {
+    std::string key;
+    std::string value;
+};
+
 // How a call with retries ended. `status` and `fault` are those of the last attempt; a call
 // that failed with status 0 had only replies without a result.
 struct SoapCallOutcome {
@@ -18,6 +24,7 @@ struct SoapCallOutcome {
     int status = 0;
     std::optional<SoapFaultRecord> fault;
     int attempts = 0;
+    std::optional<SoapUnusableEndpoint> unusableEndpoint;  // set: nothing was attempted
 };
 
 template <typename Result>

@@ -26,7 +26,8 @@ CatalogueSession CatalogueFixture::Session(const std::string& serial, int inFlig
     session.account = {"10001", "tok"};
     session.urls = [](const std::string& key) { return "http://sim/" + key; };
     session.soapSettings.productHost = "product.invalid";
-    session.texts = {"Total:", "item(s)", "Hint", "Server error", "No product"};
+    session.texts = {"Total:",     "item(s)",         "Hint",        "Server error",
+                     "No product", "Failed {1}: {2}", "(incomplete)"};
     session.netFailureTexts.serveTimeOut = "Timed out";
     session.today = [] { return LocalDate{2026, 3, 7}; };
     session.historiesInFlight = inFlight;

@@ -160,7 +160,7 @@ std::vector<LoadCase> LoadCases() {
          {Soft(21, "AUDI", "V7.00", 2107)},
          {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})}},
          {"|||", "AUDI|V7.00||2026-05-01"},
-         "Total: 2 item(s)",
+         "Total: 2 item(s) (incomplete)",
          {"Hint|Server error"},
          {"queryLatestPublicSofts"}},
         {"public group by NoOBD after the first character; question marks removed; no date "
@@ -182,7 +182,7 @@ std::vector<LoadCase> LoadCases() {
          {Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208)},
          {{{21, 1001}, FailedCall()}, {{22, 1001}, History(22, "BMW", {{"V8.00", 2208}})}},
          {"|||", "BMW|V8.00||2026-05-01"},
-         "Total: 2 item(s)",
+         "Total: 2 item(s) (incomplete)",
          {"Hint|Timed out", "Hint|Timed out"},
          {"queryLatestPublicSofts", "queryHistoryDiagSofts"}},
         {"diagnostic code other than 0: no rows, no message",
@@ -408,20 +408,73 @@ TEST(CatalogueLoadTest, PublicLanguageIsChineseOrEnglish) {
     }
 }
 
-TEST(CatalogueLoadTest, AVersionTextThatWouldBreakTheCacheFileLeavesOutOnlyItsHistory) {
-    CatalogueFixture fixture;
-    fixture.soap.diagSofts =
-        SoftList({Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.00", 2208),
-                  Soft(23, "SEAT", "V9.00", 2309)});
-    fixture.soap.histories = {{{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})},
-                              {{22, 1001}, History(22, "BMW", {{"V8.00\n[21]", 2208}})},
-                              {{23, 1001}, History(23, "SEAT", {{"V9.00", 2309}})}};
-    fixture.Load(kOtherCode, VariantRadio::BenzObd);
-    const std::string cache = fixture.CacheFile(1001);
-    EXPECT_NE(cache.find("V7.00=2107"), std::string::npos) << cache;
-    EXPECT_NE(cache.find("V9.00=2309"), std::string::npos) << cache;
-    EXPECT_EQ(cache.find("[22]"), std::string::npos) << cache;
-    EXPECT_EQ(fixture.Rows().size(), 4u);
+// A version text the cache file cannot hold as a key costs that version's id only: the other
+// versions of the same software keep theirs, so a download of one of them finds it.
+TEST(CatalogueLoadTest, AVersionTextTheCacheCannotHoldCostsOnlyThatVersionsId) {
+    for (const std::string refused : {"V8.00\n[21]", "", "=", "[V8.00", ";V8.00"}) {
+        CatalogueFixture fixture;
+        fixture.soap.diagSofts =
+            SoftList({Soft(21, "AUDI", "V7.00", 2107), Soft(22, "BMW", "V8.10", 2210),
+                      Soft(23, "SEAT", "V9.00", 2309)});
+        fixture.soap.histories = {
+            {{21, 1001}, History(21, "AUDI", {{"V7.00", 2107}})},
+            {{22, 1001}, History(22, "BMW", {{"V8.10", 2210}, {refused, 2208}})},
+            {{23, 1001}, History(23, "SEAT", {{"V9.00", 2309}})}};
+        fixture.Load(kOtherCode, VariantRadio::BenzObd);
+        const std::string cache = fixture.CacheFile(1001);
+        for (const char* id : {"2107", "2210", "2309"}) {
+            EXPECT_NE(cache.find(id), std::string::npos) << refused << "\n" << cache;
+        }
+        EXPECT_EQ(cache.find("2208"), std::string::npos) << refused << "\n" << cache;
+        EXPECT_EQ(fixture.Rows().size(), 4u) << refused;
+    }
+}
+
+// A SOAP Fault in the styles a .NET service sends, on each query of the list: the load keeps
+// the failure under the query's name and tells it with the fault's text, or the query's name
+// alone when the fault has none.
+TEST(CatalogueLoadTest, FaultsOfEveryQueryAreKeptAndTold) {
+    const std::string server = "Server was unable to process request. ---> Object reference";
+    const struct {
+        const char* style;
+        std::optional<std::string> text;
+        std::string told;
+    } faults[] = {
+        {".NET with detail", server, server},
+        {"without detail", server, server},
+        {"empty faultstring", std::string(), "status 12"},
+        {"no faultstring", std::nullopt, "status 12"},
+    };
+    const char* queries[] = {"getRegisteredProductsForSlate", "queryLatestPublicSofts",
+                             "queryLatestDiagSofts", "queryHistoryDiagSofts"};
+    for (const auto& fault : faults) {
+        for (const std::string query : queries) {
+            SCOPED_TRACE(query + " " + fault.style);
+            CatalogueFixture fixture;
+            SoapResult<SlateSoftListResult> failed;
+            failed.outcome = {false, 12, SoapFaultRecord{"soap:Server", fault.text}, 5,
+                              std::nullopt};
+            fixture.soap.publicSofts = query == "queryLatestPublicSofts" ? failed : PublicScanner();
+            fixture.soap.diagSofts = query == "queryLatestDiagSofts"
+                                         ? failed
+                                         : SoftList({Soft(21, "AUDI", "V7.00", 2107)});
+            fixture.soap.histories = {{{21, 1001},
+                                       query == "queryHistoryDiagSofts"
+                                           ? failed
+                                           : History(21, "AUDI", {{"V7.00", 2107}})}};
+            fixture.soap.products.outcome = failed.outcome;
+            CatalogueOutcome outcome;
+            if (query == "getRegisteredProductsForSlate") {
+                outcome = fixture.Queries(kOtherCode).LoadProductList().outcome;
+            } else {
+                outcome = fixture.Load(kOtherCode, VariantRadio::BenzObd);
+            }
+            ASSERT_EQ(outcome.failures.size(), 1u);
+            EXPECT_EQ(outcome.failures[0].where, query);
+            EXPECT_EQ(fixture.messages.lines("|"),
+                      std::vector<std::string>{"Hint|Failed " + query + ": " + fault.told});
+        }
+    }
 }
 
 }  // namespace

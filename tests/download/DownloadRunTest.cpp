@@ -228,6 +228,22 @@ TEST_F(DownloadRunTest, AFailedRefreshIsAFailedPass) {
     ASSERT_EQ(outcome.catalogueFailures.size(), 1u);
     EXPECT_EQ(outcome.catalogueFailures[0].where, "queryLatestDiagSofts");
     EXPECT_TRUE(outcome.notInstalled.empty());
+    const std::vector<std::string> told = messages.texts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "UpgradeSuccess\n"), 0)
+        << "a run that missed a refresh said it completed";
+}
+
+// A list that a failed query left short holds fewer rows than the catalogue: the run installs
+// what it lists, but never says it brought everything.
+TEST_F(DownloadRunTest, AListLoadedShortIsNoSuccess) {
+    setup.listFailures = {{"queryLatestPublicSofts", "Server was unable to process request."}};
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_FALSE(outcome.everyPass);
+    ASSERT_FALSE(outcome.catalogueFailures.empty());
+    EXPECT_EQ(outcome.catalogueFailures[0].where, "queryLatestPublicSofts");
+    EXPECT_FALSE(outcome.installed.empty());
+    const std::vector<std::string> told = messages.texts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "UpgradeSuccess\n"), 0);
 }
 
 // Each row installed onto a card is recorded with the version the card had before: what this
@@ -413,6 +429,25 @@ TEST_F(DownloadRunTest, APackageGivenUpIsNamedAtTheEnd) {
     EXPECT_EQ(list.rows[2][2], "");
     EXPECT_EQ(ReadInstalledVersion(app.path(), "TOYOTA/LEXUS"), "");
     EXPECT_FALSE(app.exists("UpradeDataFile/LEXUS.BIN@2"));
+}
+
+// On a card as for the scanner: a diagnostic package with nothing under its own make's folder is
+// not installed, and the card does not get the other make's files it brought.
+TEST_F(DownloadRunTest, ACardPackageWithoutItsOwnFolderIsNotInstalled) {
+    data.write("packages/TOYOTA_V11_20.zip",
+               sim::BuildZip({{"TQ_CORE/VEHICLES/LEXUS/V11.20/LEXUS.BIN", "elsewhere"}}));
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_FALSE(outcome.everyPass);
+    ASSERT_FALSE(outcome.notInstalled.empty());
+    EXPECT_EQ(outcome.notInstalled[0].name, "TOYOTA/LEXUS");
+    EXPECT_EQ(outcome.notInstalled[0].reason, "NoFiles TOYOTA V11.20");
+    for (const InstalledRow& row : outcome.installed) {
+        EXPECT_NE(row.name, "TOYOTA/LEXUS");
+    }
+    EXPECT_FALSE(card.exists("HB2/VEHICLES/LEXUS"));
+    EXPECT_EQ(ReadInstalledVersion(app.path(), "TOYOTA/LEXUS"), "");
+    const std::vector<std::string> told = messages.texts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "UpgradeSuccess\n"), 0);
 }
 
 TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {

@@ -86,3 +86,36 @@ status=0
 [ "$status" = 1 ] || fail "verify did not fail on a card that lost a file (status $status)"
 grep -qF "${lost%%$'\t'*}"$'\t' "$work/out.txt" && grep -qF $'\tmissing\t'"${lost#*$'\t'}" "$work/out.txt" ||
   fail "verify did not name the lost file ${lost#*$'\t'} with its row"
+
+# The card is 968390000105's now. Another scanner's account does not take it over unasked:
+# status 1, the message naming both serial numbers, nothing written; with --take-over-card it
+# does, and the identity file names the new owner.
+ownerless() { grep -q "SN=$1" "$card/HB2/QUENTARO.ini"; }
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000101 --password demo1234 \
+  --card "$card" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "another scanner's card was taken over (status $status)"
+grep -q "968390000105" "$work/err.txt" && grep -q "968390000101" "$work/err.txt" ||
+  fail "the refusal does not name both serial numbers"
+ownerless 968390000105 || fail "the refused run rewrote the identity file"
+! grep -q "downloading" "$work/err.txt" || fail "the run started on another scanner's card"
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000101 --password demo1234 \
+  --card "$card" --take-over-card --json >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 0 ] || fail "--take-over-card did not run (status $status)"
+ownerless 968390000101 || fail "the card taken over does not name its new scanner"
+
+# A history query answered with a SOAP Fault: the run never says it completed, ends with
+# status 1, and its document names the query.
+sim_stop
+sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" \
+  --app-dir "$work/app" --soap-fault queryHistoryDiagSofts=serverfault || exit 1
+status=0
+"$cli" --app-dir "$work/app" download --serial 968390000101 --password demo1234 \
+  --card "$card" --json >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "a run with a failed history query ended with status $status"
+! grep -qi "completed successfully" "$work/err.txt" || fail "a short run said it completed"
+grep -q "Server was unable to process request" "$work/err.txt" || fail "the fault's text not told"
+jq -e 'any(.failedQueries[]; .query == "queryHistoryDiagSofts")' "$work/out.txt" >/dev/null ||
+  fail "--json does not name the failed query"
+echo ok

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class FakeWindowCatalogueService : public SoapServiceClient {
     std::vector<Entry> publicEntries;
     std::vector<Entry> diagEntries;
     std::vector<std::string> registeredSerials;
+    // Set: how every query of the diagnostic list fails.
+    std::optional<SoapCallOutcome> diagFailure;
     // Called on the loading thread at each public query, to look at the window meanwhile.
     std::function<void()> duringPublicQuery;
 
@@ -44,6 +47,9 @@ class FakeWindowCatalogueService : public SoapServiceClient {
     }
     SoapResult<SlateSoftListResult> QueryLatestDiagSofts(const SoapTarget&, const SoapAccount&,
                                                          const LatestDiagSoftsRequest&) override {
+        if (diagFailure) {
+            return {*diagFailure, {}};
+        }
         return List(diagEntries);
     }
     SoapResult<SlateSoftListResult> QueryLatestPublicSofts(
@@ -77,7 +83,7 @@ class FakeWindowCatalogueService : public SoapServiceClient {
     int historyCalls = 0;
 
   private:
-    static SoapCallOutcome Ok() { return {true, 0, std::nullopt, 1}; }
+    static SoapCallOutcome Ok() { return {true, 0, std::nullopt, 1, std::nullopt}; }
     static SlateSoft Soft(int softId, const std::string& name, const std::string& version,
                           int detailId, int lanId) {
         SlateSoft soft;

@@ -229,6 +229,29 @@ TEST_F(MainWindowDownload, CancelledCardChooserStartsNothing) {
     EXPECT_EQ(fs::directory_iterator(card.file("HB2")), fs::directory_iterator());
 }
 
+// A card whose identity names another scanner is not taken over unasked: the question names
+// both serial numbers, and No (the default) leaves the card as it was and starts nothing.
+TEST_F(MainWindowDownload, AnotherScannersCardIsOnlyTakenOverWhenTheUserSaysYes) {
+    const std::string question =
+        FillPlaceholders(Text("TakeOverCard"), {"978190000001", "968390000105"});
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        CardIdentity identity;
+        identity.serialNo = "978190000001";
+        ASSERT_TRUE(WriteCardIdentity(card.path(), identity).ok);
+        messages.clear();
+        messages.answerYes = yes;
+        const auto window = OpenWindow();
+        CloseNextModal(QDialog::Accepted);
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.texts().front(), question);
+        EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, yes ? "968390000105" : "978190000001");
+        EXPECT_EQ(fs::is_directory(card.file("HB2/VEHICLES")), yes);
+    }
+}
+
 TEST_F(MainWindowDownload, ACardWithItsSoftwareFolderLinkedElsewhereStartsNothing) {
     TempDir elsewhere;
     fs::remove(card.file("HB2"));

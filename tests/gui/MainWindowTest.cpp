@@ -430,6 +430,28 @@ TEST_F(MainWindow, VersionCellOffersTheRowsChoices) {
 
 // Names and versions come from the services: markup in them is shown as written, and the
 // lines that report a run or the scanner never render it.
+// A service that answers the diagnostic list with a SOAP Fault: the window tells it, naming the
+// query and the fault's text, and its count label says the list is incomplete until a load
+// brings it whole.
+TEST_F(MainWindow, AFailedQueryIsToldAndTheListMarkedIncomplete) {
+    const std::string fault = "Server was unable to process request. ---> Object reference";
+    service.diagFailure =
+        SoapCallOutcome{false, 12, SoapFaultRecord{"soap:Server", fault}, 5, std::nullopt};
+    const auto window = OpenWindow("968390000105");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{FillPlaceholders(
+                                    Text("QueryFailed"), {"queryLatestDiagSofts", fault})});
+    const std::string whole = Text("SoftwareTotal") + " 1 " + Text("SoftwareNum");
+    EXPECT_EQ(window->controls().countLabel->text().toStdString(),
+              whole + " " + Text("ListIncomplete"));
+
+    service.diagFailure.reset();
+    ClickBox(window->controls().radio(VariantRadio::NoObd));
+    ClickBox(window->controls().radio(VariantRadio::BenzObd));
+    EXPECT_EQ(window->controls().countLabel->text().toStdString(),
+              Text("SoftwareTotal") + " 4 " + Text("SoftwareNum"));
+    EXPECT_EQ(messages.count(), 1u);
+}
+
 TEST_F(MainWindow, ServiceTextIsShownAsWritten) {
     const std::string name = "<a href=\"http://x.example/\"><b>AUDI</b></a>";
     service.diagEntries = {{21, name, "<i>V2.10</i>", {"<i>V2.10</i>"}}};

@@ -1,5 +1,8 @@
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -44,12 +47,30 @@ TEST_F(StartupGui, ClosingTheLoginWindowEndsWithoutMainWindow) {
     EXPECT_EQ(titles.front(), title + CDloginDlg::kVersionSuffix);
 }
 
+// The test's URL table is empty: the main window's load tells that it has no address to ask,
+// in message boxes that come before or while the window itself is modal.
 TEST_F(StartupGui, LoginWithOkRunsTheMainWindowNext) {
-    const StartupEnd end = RunApp([](QDialog* window) {
-        CloseNextModal(window->objectName() == "CDloginDlg" ? QDialog::Accepted
-                                                            : QDialog::Rejected);
+    QTimer closer;
+    std::vector<std::string> boxes;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(box->text().toStdString());
+            box->accept();
+        } else if (modal && modal->objectName() == "CUpdateDeckDlg") {
+            static_cast<QDialog*>(modal)->done(QDialog::Rejected);
+        }
+    });
+    const StartupEnd end = RunApp([&](QDialog* window) {
+        if (window->objectName() == "CDloginDlg") {
+            CloseNextModal(QDialog::Accepted);
+            closer.start(20);
+        }
     });
     EXPECT_EQ(end, StartupEnd::MainClosed);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.front().find("z593slatepublicsoftservice__"), std::string::npos)
+        << boxes.front();
     EXPECT_EQ(opened, (std::vector<std::string>{"CDloginDlg", "CUpdateDeckDlg"}));
     EXPECT_EQ(titles.back(),
               LoadText(LanguageFile(dir.path(), "German"), "UpdateDeckDlg", "DownloadCenter"));

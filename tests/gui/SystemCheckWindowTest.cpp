@@ -21,6 +21,7 @@
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/QtMessageSink.h"
 #include "session/UpdateSession.h"
+#include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
 namespace {
@@ -149,7 +150,10 @@ TEST_F(SystemCheckWindow, BothWindowsOfferItInTheirContextMenu) {
     EXPECT_TRUE(login.actions().contains(fromLogin));
     EXPECT_EQ(login.contextMenuPolicy(), Qt::ActionsContextMenu);
 
-    CUpdateDeckDlg main(session);
+    testing::RecordingMessageSink messages;  // the empty URL table's messages
+    MainWindowParts parts;
+    parts.messages = &messages;
+    CUpdateDeckDlg main(session, parts);
     main.Open();
     auto* fromMain = main.findChild<QAction*>("systemCheckAction");
     ASSERT_NE(fromMain, nullptr);

@@ -126,10 +126,13 @@ TEST_F(Windows, LocaleLanguageWithoutAFileOpensInEnglish) {
 
 // The menu item speaks the window's language; the box it opens keeps its built-in texts.
 TEST_F(Windows, AboutItemSpeaksTheLanguageAndTheBoxShowsTheBuiltInTexts) {
+    testing::RecordingMessageSink messages;
+    MainWindowParts parts;
+    parts.messages = &messages;
     for (const char* language : {"German", "English"}) {
         WriteStoredLanguage(dir.path(), language);
         session.SetLanguage(language);
-        CUpdateDeckDlg main(session);
+        CUpdateDeckDlg main(session, parts);
         main.Open();
         auto* item = main.findChild<QAction*>("aboutAction");
         ASSERT_NE(item, nullptr);
@@ -139,8 +142,13 @@ TEST_F(Windows, AboutItemSpeaksTheLanguageAndTheBoxShowsTheBuiltInTexts) {
         EXPECT_EQ(item->text().toStdString(), expected) << language;
         EXPECT_EQ(item->text().contains(QString::fromUtf8("关于")), false) << language;
     }
-    CUpdateDeckDlg main(session);
+    messages.clear();
+    CUpdateDeckDlg main(session, parts);
     main.Open();
+    // The test's URL table is empty: the load tells so, naming the entries, and asks nobody.
+    const std::vector<std::string> told = messages.texts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("z593slatepublicsoftservice__"), std::string::npos) << told.front();
     auto* about = main.findChild<QAction*>("aboutAction");
     ASSERT_NE(about, nullptr);
     QString caption;

@@ -140,6 +140,11 @@ TEST(AccountApi, CreateResults) {
          "Connection reset"},
         {"bad URL", {FormOutcome::BadUrl, 0, {}, {}}, false, "keep", nullptr},
         {"no connection", {FormOutcome::NoConnection, 0, {}, {}}, false, "keep", nullptr},
+        {"name not resolved",
+         {FormOutcome::NoConnection, 0, {}, "Could not resolve host: reg.invalid"},
+         false,
+         "keep",
+         "Could not resolve host: reg.invalid"},
         {"status", {FormOutcome::HttpStatus, 404, {}, {}}, false, "keep", nullptr},
         {"not JSON", OkReply("busy"), false, "keep", nullptr},
     };

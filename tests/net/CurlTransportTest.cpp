@@ -221,6 +221,7 @@ TEST(CurlTransport, FailuresToReachOrHearTheServer) {
     const FormReply unknown = transport.SendFormRequest(
         QuotedFormPost("http://" + std::string(64, 'a') + ".invalid/", {}));
     EXPECT_EQ(unknown.outcome, FormOutcome::NoConnection);
+    EXPECT_NE(unknown.errorText.find("resolve"), std::string::npos) << unknown.errorText;
 }
 
 TEST(CurlTransport, RetriesAFailedConnectionOnceAfterThePause) {

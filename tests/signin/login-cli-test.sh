@@ -142,6 +142,22 @@ login
 grep -qx 'userName=Qinu968390000102' "$work/out" || fail "account made for the scanner"
 kill "$scanner_pid"; wait "$scanner_pid" 2>/dev/null || true; scanner_pid=""
 
+# --json when the command fails: still one document, with the status and the message shown.
+login --serial 978190000650 --json
+[ "$status" = 1 ] || fail "650 --json: status $status"
+jq -e --arg unsold "$(text LoginDlg Unsold)" \
+  '.status == 1 and any(.messages[]; contains($unsold))' "$work/out" >/dev/null ||
+  fail "a failed login --json printed no document telling why"
+
+# A mount point that is not UTF-8 comes out of --json escaped, never as a raw byte.
+odd_card="$("$card_tool" "$work/odd" --app-dir "$app")"$'\xe9'
+mkdir -p "$odd_card"
+sed -i 's/TF\\040CARD /TF\\040CARD\\351 /' "$work/odd/mountinfo"
+run_cli drives --json
+[ "$status" = 0 ] || fail "drives --json: status $status"
+iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null || fail "drives --json printed invalid UTF-8"
+grep -qF 'TF CARD\\xE9' "$work/out" || fail "drives --json does not show the escaped mount point"
+
 # Nothing printed ever held a password.
 if grep -qE 'demo1234|new-pass|wrong-password|A1B2C3D4E5F6' "$work/all"; then fail "a password was printed"; fi
 # Nor a token the account service handed out.

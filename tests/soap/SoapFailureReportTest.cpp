@@ -16,7 +16,8 @@ namespace {
 using Key = std::optional<std::string>;
 
 SoapCallOutcome Failed(std::optional<std::string> code, std::optional<std::string> text) {
-    return SoapCallOutcome{false, 28, SoapFaultRecord{std::move(code), std::move(text)}, 5};
+    return SoapCallOutcome{false, 28, SoapFaultRecord{std::move(code), std::move(text)}, 5,
+                           std::nullopt};
 }
 
 TEST(SoapFailureReport, ConditionsInTableOrderForBothVariants) {
@@ -27,7 +28,10 @@ TEST(SoapFailureReport, ConditionsInTableOrderForBothVariants) {
         Key main;
     };
     const std::vector<Case> cases = {
-        {"no fault record", {false, 28, std::nullopt, 5}, "RequestFailed", "RequestFailed"},
+        {"no fault record",
+         {false, 28, std::nullopt, 5, std::nullopt},
+         "RequestFailed",
+         "RequestFailed"},
         {"error code silences a listed text", Failed("errorcode:000000", "Timeout"), {}, {}},
         {"error code silences no text", Failed("errorcode:000000", std::nullopt), {}, {}},
         {"error code compared exactly", Failed("Errorcode:000000", "Timeout"), "ServeTimeOut",
@@ -42,8 +46,8 @@ TEST(SoapFailureReport, ConditionsInTableOrderForBothVariants) {
         {"timeout", Failed({}, "Timeout"), "ServeTimeOut", "ServeTimeOut"},
         {"letter case differs", Failed({}, "Host Not Found"), "RequestFailed", {}},
         {"other text", Failed({}, "Connection refused"), "RequestFailed", {}},
-        {"status 0 shows nothing", {false, 0, std::nullopt, 5}, {}, {}},
-        {"success shows nothing", {true, 0, std::nullopt, 1}, {}, {}},
+        {"status 0 shows nothing", {false, 0, std::nullopt, 5, std::nullopt}, {}, {}},
+        {"success shows nothing", {true, 0, std::nullopt, 1, std::nullopt}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,10 +74,14 @@ TEST(SoapFailureReport, FailuresToReachTheServiceAreToldApart) {
         bool connection;
     } cases[] = {
         {"refused connection", Failed({}, "Connection refused"), true},
-        {"no fault record", {false, 28, std::nullopt, 5}, true},
-        {"name not found over HTTP", {false, 29, SoapFaultRecord{{}, "Host not found"}, 5}, true},
-        {"time-out", {false, -1, SoapFaultRecord{{}, "Timeout"}, 5}, true},
-        {"the service's own fault", {false, 12, SoapFaultRecord{"SOAP-ENV:Server", "x"}, 1}, false},
+        {"no fault record", {false, 28, std::nullopt, 5, std::nullopt}, true},
+        {"name not found over HTTP",
+         {false, 29, SoapFaultRecord{{}, "Host not found"}, 5, std::nullopt},
+         true},
+        {"time-out", {false, -1, SoapFaultRecord{{}, "Timeout"}, 5, std::nullopt}, true},
+        {"the service's own fault",
+         {false, 12, SoapFaultRecord{"SOAP-ENV:Server", "x"}, 1, std::nullopt},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

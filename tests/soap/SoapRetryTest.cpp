@@ -1,9 +1,12 @@
 // The five-attempt procedure and the failure report against the simulator's fault switches.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SimFixture.h"
 #include "soap/GsoapServiceClient.h"
 #include "soap/SoapFailureReport.h"
+#include "support/LoopbackListener.h"
 #include "support/RecordingMessageSink.h"
 
 namespace updatedeck {
@@ -35,6 +38,65 @@ TEST(SoapRetry, RepliesWithoutReturnAreTriedFiveTimesThenFailSilently) {
     EXPECT_EQ(sim.service().requestCount(), 5);
     EXPECT_TRUE(Report(result.outcome, SoapReportVariant::Login).empty());
     EXPECT_TRUE(Report(result.outcome, SoapReportVariant::MainWindow).empty());
+}
+
+// A URL-table entry that is empty, blank or not http(s) fails its call at once, names the entry
+// in either variant of the report, and sends nothing: not to the built-in hosts either, which
+// here are a listener that must see no connection.
+TEST(SoapRetry, AnUnusableUrlTableEntrySendsNothingAnywhere) {
+    testing::LoopbackListener listener;
+    ASSERT_TRUE(listener.listening()) << listener.error();
+    SoapSettings settings = TestSoapSettings();
+    settings.productHost = settings.accountHost = "127.0.0.1:" + std::to_string(listener.port());
+    GsoapServiceClient client(settings);
+    using Call = std::function<SoapCallOutcome(const UrlLookup&)>;
+    const std::pair<const char*, Call> calls[] = {
+        {kUserServiceBaseKey,
+         [&](const UrlLookup& urls) {
+             return client.GetUserInfoBySerialNo(UserInfoTarget(urls), {"1"}).outcome;
+         }},
+        {kProductServiceKey,
+         [&](const UrlLookup& urls) {
+             return client
+                 .GetRegisteredProductsForSlate(RegisteredProductsTarget(urls), kAlice,
+                                                {"10001", "x"})
+                 .outcome;
+         }},
+        {kDiagSoftServiceKey,
+         [&](const UrlLookup& urls) {
+             return client
+                 .QueryLatestDiagSofts(LatestDiagSoftsTarget(urls), kAlice,
+                                       {"10001", "1", 1001, 1001})
+                 .outcome;
+         }},
+        {kPublicSoftServiceKey,
+         [&](const UrlLookup& urls) {
+             return client
+                 .QueryLatestPublicSofts(LatestPublicSoftsTarget(urls), kAlice, {"1", 1001, 1001})
+                 .outcome;
+         }},
+        {kHistoryDiagSoftServiceKey,
+         [&](const UrlLookup& urls) {
+             return client
+                 .QueryHistoryDiagSofts(HistoryDiagSoftsTarget(urls), kAlice, {"1", 21, 1001, 1001})
+                 .outcome;
+         }},
+    };
+    for (const std::string value : {"", "  ", "ftp://127.0.0.1/services/productService"}) {
+        for (const auto& [key, call] : calls) {
+            SCOPED_TRACE(std::string(key) + " = '" + value + "'");
+            const SoapCallOutcome outcome = call([&](const std::string&) { return value; });
+            EXPECT_FALSE(outcome.succeeded);
+            EXPECT_EQ(outcome.attempts, 0);
+            ASSERT_TRUE(outcome.unusableEndpoint);
+            EXPECT_EQ(outcome.unusableEndpoint->key, key);
+            const std::string told = "NoServiceUrl " + std::string(key) + " " + value;
+            EXPECT_EQ(Report(outcome, SoapReportVariant::Login), std::vector<std::string>{told});
+            EXPECT_EQ(Report(outcome, SoapReportVariant::MainWindow),
+                      std::vector<std::string>{told});
+        }
+    }
+    EXPECT_EQ(listener.Accept(std::chrono::milliseconds(200)), -1);
 }
 
 // What an empty URL table leaves: a service path without scheme and host. The runtime would

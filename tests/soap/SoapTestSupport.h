@@ -22,8 +22,9 @@ inline SoapSettings TestSoapSettings(int timeoutSeconds = 5) {
 
 // One distinct text per failure message, named after its key.
 inline NetFailureTexts KeyNamedTexts() {
-    return NetFailureTexts{"ConnectServeFailed", "TryAgain",     "NoAnswer",     "NoData",
-                           "NoAddress",          "ServeTimeOut", "RequestFailed"};
+    return NetFailureTexts{
+        "ConnectServeFailed", "TryAgain",     "NoAnswer",      "NoData",
+        "NoAddress",          "ServeTimeOut", "RequestFailed", "NoServiceUrl {1} {2}"};
 }
 
 // A reply envelope around `body` in the test namespace.

@@ -7,6 +7,11 @@ void RecordingMessageSink::ShowMessage(const std::string& text, const std::strin
     messages_.push_back({title, text});
 }
 
+bool RecordingMessageSink::AskYesNo(const std::string& text, const std::string& title) {
+    ShowMessage(text, title);
+    return answerYes;
+}
+
 std::vector<RecordingMessageSink::Message> RecordingMessageSink::messages() const {
     std::lock_guard lock(mutex_);
     return messages_;

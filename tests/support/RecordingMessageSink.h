@@ -20,6 +20,10 @@ class RecordingMessageSink : public MessageSink {
     };
 
     void ShowMessage(const std::string& text, const std::string& title) override;
+    // Records the question as a message and answers with `answerYes`.
+    bool AskYesNo(const std::string& text, const std::string& title) override;
+
+    bool answerYes = false;
 
     std::vector<Message> messages() const;
     std::vector<std::string> texts() const;

@@ -18,16 +18,22 @@ std::string Envelope(const char* envelopeNs, const std::string& serviceNs,
            "\">" + header + "<soap:Body>" + body + "</soap:Body></soap:Envelope>";
 }
 
-std::string Fault11(const std::string& code, const std::string& text, const std::string& ns) {
+constexpr const char* kServerFaultText =
+    "Server was unable to process request. ---> Object reference not set to an instance of an "
+    "object.";
+
+std::string Fault11(const std::string& code, const std::string& text, const std::string& ns,
+                    const std::string& detail = {}) {
     return "<soap:Fault><faultcode" + ns + ">" + code + "</faultcode><faultstring>" +
-           XmlEscape(text) + "</faultstring></soap:Fault>";
+           XmlEscape(text) + "</faultstring>" + detail + "</soap:Fault>";
 }
 
 SoapSimReply FaultReply(const std::string& serviceNs, const std::string& code,
-                        const std::string& text, const std::string& nsDeclaration = {}) {
+                        const std::string& text, const std::string& nsDeclaration = {},
+                        const std::string& detail = {}) {
     return SoapSimReply{
         500, kSoap11Type,
-        Envelope(kSoap11Envelope, serviceNs, "", Fault11(code, text, nsDeclaration))};
+        Envelope(kSoap11Envelope, serviceNs, "", Fault11(code, text, nsDeclaration, detail))};
 }
 
 }  // namespace
@@ -82,12 +88,22 @@ SoapSimReply SoapSimService::Handle(const std::string& requestBody) {
     if (latency.count() > 0 && !WaitDelay(latency)) {
         return SoapSimReply{503, "text/plain", "stopping"};
     }
+    const std::string operation = BodyOperation(requestBody);
+    if (!plan.operation.empty() && plan.operation != operation) {
+        plan.fault = SoapSimFault::None;
+    }
     if (plan.fault == SoapSimFault::Delay && !WaitDelay(plan.delay)) {
         return SoapSimReply{503, "text/plain", "stopping"};
     }
     switch (plan.fault) {
         case SoapSimFault::Fault:
             return FaultReply(namespaceUri_, "soap:Server", plan.faultText);
+        case SoapSimFault::ServerFault:
+            return FaultReply(namespaceUri_, "soap:Server", kServerFaultText, "", "<detail />");
+        case SoapSimFault::ServerFaultNoDetail:
+            return FaultReply(namespaceUri_, "soap:Server", kServerFaultText);
+        case SoapSimFault::EmptyFaultString:
+            return FaultReply(namespaceUri_, "soap:Server", "");
         case SoapSimFault::ErrorCodeFault:
             return FaultReply(namespaceUri_, "errorcode:000000", plan.faultText);
         case SoapSimFault::ErrorCodeFaultWithNs:
@@ -96,7 +112,6 @@ SoapSimReply SoapSimService::Handle(const std::string& requestBody) {
         default:
             break;
     }
-    const std::string operation = BodyOperation(requestBody);
     const auto code = replyCodes.find(operation);
     const auto result =
         code != replyCodes.end()

@@ -18,6 +18,9 @@ enum class SoapSimFault {
     None,
     Delay,                 // answer normally, but only after `delay`
     Fault,                 // a SOAP Fault with code soap:Server and `faultText`
+    ServerFault,           // the fault a .NET service sends when it fails, with a detail element
+    ServerFaultNoDetail,   // the same without the detail element
+    EmptyFaultString,      // a SOAP Fault whose faultstring is empty
     ErrorCodeFault,        // a SOAP Fault with code "errorcode:000000", prefix undeclared
     ErrorCodeFaultWithNs,  // the same with the errorcode prefix declared
     NoReturn,              // a response element without `return`
@@ -29,6 +32,7 @@ struct SoapSimFaultPlan {
     SoapSimFault fault = SoapSimFault::None;
     std::string faultText = "Simulated fault";
     std::chrono::milliseconds delay{0};
+    std::string operation = {};  // the one operation that misbehaves; empty: every one
 };
 
 struct SoapSimReply {

@@ -29,14 +29,21 @@ bool ParseAccount(const std::string& text, SimAccountOption& extra) {
     return !extra.password.empty();
 }
 
-// "delay:1500", "fault", "errorcode", "errorcode-ns", "noreturn", "soap12", "header".
-bool ParseSoapFault(const std::string& text, SoapSimFaultPlan& plan) {
+// "delay:1500", "fault", "errorcode", "errorcode-ns", "noreturn", "soap12", "header",
+// "serverfault", "serverfault-nodetail", "emptyfault"; "OPERATION=KIND" for one operation only.
+bool ParseSoapFault(const std::string& given, SoapSimFaultPlan& plan) {
+    const std::size_t equals = given.find('=');
+    plan.operation = equals == std::string::npos ? "" : given.substr(0, equals);
+    const std::string text = equals == std::string::npos ? given : given.substr(equals + 1);
     const std::size_t colon = text.find(':');
     const std::string kind = text.substr(0, colon);
     const std::string value = colon == std::string::npos ? "" : text.substr(colon + 1);
     static const std::pair<const char*, SoapSimFault> kinds[] = {
         {"delay", SoapSimFault::Delay},
         {"fault", SoapSimFault::Fault},
+        {"serverfault", SoapSimFault::ServerFault},
+        {"serverfault-nodetail", SoapSimFault::ServerFaultNoDetail},
+        {"emptyfault", SoapSimFault::EmptyFaultString},
         {"errorcode", SoapSimFault::ErrorCodeFault},
         {"errorcode-ns", SoapSimFault::ErrorCodeFaultWithNs},
         {"noreturn", SoapSimFault::NoReturn},
@@ -269,7 +276,10 @@ Folders:
 SOAP services (user, product, diagnostic and public software, version history):
   --namespace URI        the services' namespace ([Soap] Namespace of the program; default
                          http://services.updatedeck.invalid/)
-  --soap-fault KIND[:MS] every SOAP answer misbehaves: delay:MS (answer after MS ms), fault,
+  --soap-fault [OP=]KIND[:MS]
+                         every SOAP answer (or operation OP's only) misbehaves: delay:MS
+                         (answer after MS ms), fault, serverfault (a .NET service's fault with
+                         detail), serverfault-nodetail, emptyfault (empty faultstring),
                          errorcode (fault code errorcode:000000, prefix undeclared),
                          errorcode-ns (the same, prefix declared), noreturn, soap12, header
   --soap-latency MS      every SOAP answer waits MS milliseconds first, like a distant service
