@@ -148,7 +148,7 @@ card_app="$scratch/card-app"
 mkdir -p "$card_app"
 cp -r "$dist/Langs" "$dist/Language.ini" "$dist/Settings.ini" "$card_app/"
 cp "$dist"/*.pem "$card_app/" 2>/dev/null || true
-card="$("$tools/updatedeck-virtual-card" "$scratch/machine" --serial 968390000110 \
+card="$("$tools/updatedeck-virtual-card" "$scratch/machine" --serial 968390000105 \
   --password demo1234 --app-dir "$card_app")"
 echo "\$ updatedeck-cli drives    (with a virtual card)"
 "$dist/updatedeck-cli" --app-dir "$card_app" drives || step_failed drives
