@@ -521,21 +521,42 @@ TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
 }
 
 TEST_F(MainWindow, DeviceNotificationsAreCoalescedAndWaitForARun) {
-    const auto window = OpenWindow("968390000105");
+    context.session.serialNo = "968390000105";
+    context.session.serialText = "968390000105";
+    int checks = 0;  // each device check looks the port up once
+    MainWindowParts parts;
+    parts.soap = &service;
+    parts.messages = &messages;
+    parts.findDevicePort = [&checks] {
+        ++checks;
+        return std::string();
+    };
+    parts.exitProcess = [this](int status) { exitStatus = status; };
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    const auto window = std::make_unique<CUpdateDeckDlg>(session, parts);
+    window->Open();
+    window->show();
+    const QTimer* timer = window->controls().deviceTimer;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
+    const int checksAtOpen = checks;
     EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
         << "card mode shows no device state";
+
     window->views().SetControlsEnabled(false);
-    window->deviceChanged();
-    window->deviceChanged();
-    QTest::qWait(400);
-    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty())
-        << "a run keeps the link to itself";
+    for (int i = 0; i < 3; ++i) {
+        window->deviceChanged();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
+    EXPECT_EQ(checks, checksAtOpen) << "a run keeps the link to itself";
+    EXPECT_TRUE(window->controls().deviceLine->text().isEmpty());
+
     window->views().SetControlsEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window->controls().deviceLine->text().toStdString() == Text("DeviceExitInfo");
-        },
-        2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return checks > checksAtOpen && !timer->isActive(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checks, checksAtOpen + 1) << "three notifications, one check after the run";
+    EXPECT_EQ(window->controls().deviceLine->text().toStdString(), Text("DeviceExitInfo"));
     EXPECT_TRUE(messages.empty()) << "no port known: no message";
 }
 
