@@ -68,6 +68,12 @@ std::optional<std::size_t> FindLanguageEntry(const std::vector<std::string>& ent
     if (storedName.empty()) {
         return std::nullopt;
     }
+    // A stored "Port" must not pick "Portuguese" listed before an entry named "Port" itself.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (EqualsNoCase(entries[i], storedName)) {
+            return i;
+        }
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (StartsWithNoCase(entries[i], storedName)) {
             return i;

@@ -15,7 +15,8 @@ inline constexpr int kEnglishLanId = 1001;
 // names compared without regard to case); files without a display name are left out.
 std::vector<std::string> BuildLanguageList(const std::string& appDir);
 
-// The first entry that begins with the stored name, compared without regard to case.
+// The entry equal to the stored name, or else the first entry that begins with it, compared
+// without regard to case.
 std::optional<std::size_t> FindLanguageEntry(const std::vector<std::string>& entries,
                                              std::string_view storedName);
 

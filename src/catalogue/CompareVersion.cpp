@@ -5,24 +5,40 @@
 namespace updatedeck {
 namespace {
 
-// The leading digits of the two characters at `offset` as a decimal number ("1." reads 1);
-// 0 when there are none.
-int TwoDigits(std::string_view version, std::size_t offset) {
-    if (version.size() <= offset) {
-        return 0;
-    }
-    const std::string_view part = version.substr(offset, 2);
+// The decimal number at the start of `part`; 0 when it does not start with one.
+int LeadingNumber(std::string_view part) {
     int value = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
     return error == std::errc() && value >= 0 ? value : 0;
 }
 
+struct VersionNumbers {
+    int major = 0;
+    int minor = 0;
+};
+
+// Reads the numbers on either side of the point instead of fixed character positions, so a
+// one-digit major ("V1.5") compares by its value like the two-digit form ("V11.20") does.
+VersionNumbers ReadVersion(std::string_view version) {
+    if (version.size() <= 1) {
+        return {};
+    }
+    const std::string_view afterPrefix = version.substr(1);
+    const std::size_t point = afterPrefix.find('.');
+    if (point == std::string_view::npos) {
+        return {LeadingNumber(afterPrefix), 0};
+    }
+    return {LeadingNumber(afterPrefix.substr(0, point)),
+            LeadingNumber(afterPrefix.substr(point + 1))};
+}
+
 }  // namespace
 
 bool CompareVersion(std::string_view a, std::string_view b) {
-    const int majorA = TwoDigits(a, 1);
-    const int majorB = TwoDigits(b, 1);
-    return majorA > majorB || (majorA == majorB && TwoDigits(a, 4) > TwoDigits(b, 4));
+    const VersionNumbers first = ReadVersion(a);
+    const VersionNumbers second = ReadVersion(b);
+    return first.major > second.major ||
+           (first.major == second.major && first.minor > second.minor);
 }
 
 }  // namespace updatedeck

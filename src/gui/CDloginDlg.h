@@ -56,6 +56,8 @@ class CDloginDlg : public QDialog {
 
     // Everything that happens before the window is shown; call before exec().
     void Open();
+    // Whether the first device check after Open() has run and the window shows its outcome.
+    bool firstCheckDone() const { return firstCheckStarted_ && !busy_; }
 
     // Called with each prompt or account window the worker opens, before it runs.
     std::function<void(QDialog*)> onDialogOpening;

@@ -27,6 +27,8 @@ class DeviceChangeWatch : public QObject {
     // False when the system offers nothing to watch; the window then works without
     // notifications, as before a device was plugged.
     bool isWatching() const { return notifier_ != nullptr; }
+    // A change was seen and its `changed()` is still to come.
+    bool settling() const { return quiet_.isActive(); }
 
   signals:
     void changed();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,13 +120,22 @@ TEST(LanguageList, ListsDisplayNamesInFolderOrderAndSkipsTheRest) {
     EXPECT_EQ(entries, expected);
 }
 
-TEST(LanguageList, SelectsTheFirstEntryThatBeginsWithTheStoredName) {
-    const std::vector<std::string> entries = {"English", "Portuguese", "Port"};
-    EXPECT_EQ(FindLanguageEntry(entries, "Port"), 1u);
-    EXPECT_EQ(FindLanguageEntry(entries, "english"), 0u);
-    EXPECT_EQ(FindLanguageEntry(entries, "Russian"), std::nullopt);
-    EXPECT_EQ(FindLanguageEntry({}, "English"), std::nullopt);
-    EXPECT_EQ(FindLanguageEntry(entries, ""), std::nullopt);
+TEST(LanguageList, SelectsTheExactEntryElseTheFirstThatBeginsWithTheStoredName) {
+    struct Case {
+        std::vector<std::string> entries;
+        const char* stored;
+        std::optional<std::size_t> selected;
+    };
+    const std::vector<std::string> listed = {"English", "Portuguese", "Port"};
+    const Case cases[] = {
+        {listed, "Port", 2u},          {listed, "port", 2u},
+        {listed, "Portu", 1u},         {{"English", "Portuguese"}, "Port", 1u},
+        {listed, "english", 0u},       {listed, "Russian", std::nullopt},
+        {{}, "English", std::nullopt}, {listed, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindLanguageEntry(c.entries, c.stored), c.selected) << c.stored;
+    }
 }
 
 TEST(LanguageList, LanguageIdsComeFromLanguageIniWithEnglishAsDefault) {

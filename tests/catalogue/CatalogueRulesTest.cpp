@@ -20,12 +20,11 @@ TEST(CompareVersionTest, NewerByMajorThenMinor) {
         bool newer;
     };
     const Case cases[] = {
-        {"V11.21", "V11.20", true},  {"V12.00", "V11.99", true},
-        {"V11.20", "V11.20", false}, {"V11.10", "V11.20", false},
-        {"V10.99", "V11.00", false}, {"V1.5", "V1.4", false},
-        {"VAB.10", "V00.05", true},  {"", "", false},
-        {"V11.30", "", true},        {"V02.10", "V02.00", true},
-        {"V1.5", "V0.9", true},
+        {"V11.21", "V11.20", true},  {"V12.00", "V11.99", true},  {"V11.20", "V11.20", false},
+        {"V11.10", "V11.20", false}, {"V10.99", "V11.00", false}, {"V1.5", "V1.4", true},
+        {"V1.4", "V1.5", false},     {"V2.00", "V11.20", false},  {"V11.2", "V11.10", false},
+        {"V11.20", "V11", true},     {"VAB.10", "V00.05", true},  {"", "", false},
+        {"V11.30", "", true},        {"V02.10", "V02.00", true},  {"V1.5", "V0.9", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareVersion(c.a, c.b), c.newer) << c.a << " vs " << c.b;

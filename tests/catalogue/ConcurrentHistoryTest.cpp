@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "CatalogueFixture.h"
 #include "catalogue/OrderedCalls.h"
@@ -14,9 +21,23 @@ constexpr const char* kSerial = "968390000105";
 constexpr int kEntries = 24;
 constexpr int kInFlight = 8;
 
-// Later entries answer sooner, so within each batch in flight the replies come back reversed.
-std::chrono::milliseconds ReversedDelay(int softId) {
-    return std::chrono::milliseconds(2 * (kEntries + 100 - softId));
+// Delays for replies in flight together: the first request is answered only once another has
+// been (within a generous bound), so the replies surely come back out of order however the
+// threads are scheduled; the others answer sooner the later they are, for more orders still.
+std::function<std::chrono::milliseconds(int)> OutOfOrder(const FakeCatalogueService& soap) {
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    return [&soap, first](int softId) {
+        if (first->exchange(false)) {
+            const std::size_t before = soap.historyReplyOrder().size();
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (soap.historyReplyOrder().size() == before &&
+                   std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return std::chrono::milliseconds(0);
+        }
+        return std::chrono::milliseconds(2 * (kEntries + 100 - softId));
+    };
 }
 
 // Entries 100 + i; every fifth history is empty, every seventh failed, and neighbours share
@@ -41,7 +62,6 @@ void FillCatalogue(FakeCatalogueService& soap, const std::vector<int>& languages
     }
     soap.publicSofts = SoftList({Soft(1, "Scanner OBDII", "V2.10", 101)});
     soap.diagSofts = SoftList(entries);
-    soap.historyDelay = ReversedDelay;
 }
 
 struct Outcome {
@@ -83,6 +103,9 @@ TEST(ConcurrentHistoryTest, ListLoadEndsAsOneByOne) {
     for (int inFlight : {1, kInFlight}) {
         CatalogueFixture fixture;
         FillCatalogue(fixture.soap, languages);
+        if (inFlight > 1) {
+            fixture.soap.historyDelay = OutOfOrder(fixture.soap);
+        }
         fixture.Load(kSerial, VariantRadio::BenzObd, inFlight);
         outcomes.push_back(Observe(fixture, languages));
     }
@@ -96,6 +119,9 @@ TEST(ConcurrentHistoryTest, RefreshEndsAsOneByOne) {
     for (int inFlight : {1, kInFlight}) {
         CatalogueFixture fixture;
         FillCatalogue(fixture.soap, languages);
+        if (inFlight > 1) {
+            fixture.soap.historyDelay = OutOfOrder(fixture.soap);
+        }
         fixture.Queries(kSerial, inFlight).RefreshLanguageCatalogue(kSerial, 4, {});
         outcomes.push_back(Observe(fixture, languages));
         EXPECT_EQ(
@@ -117,7 +143,9 @@ TEST(ConcurrentHistoryTest, PrefetchStopsAtTheFirstEmptyHistoryAsOneByOne) {
         fixture.Load(kSerial, VariantRadio::BenzObd, 1);
         // Entry 3 has no Spanish history: the prefetch ends there.
         fixture.soap.histories.erase({103, 5});
-        fixture.soap.historyDelay = ReversedDelay;
+        if (inFlight > 1) {
+            fixture.soap.historyDelay = OutOfOrder(fixture.soap);
+        }
         FixedVariantSource variant({});
         fixture.Queries(kSerial, inFlight).PrefetchHistories(variant);
         outcomes.push_back(Observe(fixture, languages));
@@ -133,18 +161,25 @@ TEST(ConcurrentHistoryTest, PrefetchStopsAtTheFirstEmptyHistoryAsOneByOne) {
 
 TEST(ConcurrentHistoryTest, NoMoreThanTheBoundInFlight) {
     std::mutex mutex;
+    std::condition_variable changed;
     int running = 0;
     int most = 0;
     std::vector<int> applied;
     RunInOrder(
         40, 4,
         [&](int i) {
-            {
-                std::lock_guard lock(mutex);
-                most = std::max(most, ++running);
+            std::unique_lock lock(mutex);
+            most = std::max(most, ++running);
+            changed.notify_all();
+            // The first call holds on until the bound is reached (within a generous limit), so
+            // the test sees the calls in flight together however the threads are scheduled.
+            if (i == 0) {
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return running >= 4; });
+            } else {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(40 - i));
+                lock.lock();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(40 - i));
-            std::lock_guard lock(mutex);
             --running;
             return i;
         },
@@ -153,8 +188,7 @@ TEST(ConcurrentHistoryTest, NoMoreThanTheBoundInFlight) {
             applied.push_back(i);
             return i < 30;
         });
-    EXPECT_LE(most, 4);
-    EXPECT_GE(most, 2);
+    EXPECT_EQ(most, 4) << "the bound is used and never passed";
     EXPECT_EQ(applied.size(), 31u);
     EXPECT_TRUE(std::ranges::is_sorted(applied));
 }

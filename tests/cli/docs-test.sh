@@ -25,6 +25,21 @@ done
 grep -q -- "--app-dir" <(sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' "$man_dir/updatedeck.1") ||
   fail "updatedeck.1 does not name --app-dir"
 
+# items SECTION_HEADING: the first line of every item (the line after .TP) under that .SH or .SS
+# heading, up to the next heading.
+items() {
+  awk -v heading="$1" '
+    /^\.S[HS] / { inside = ($0 == heading); next }
+    inside && taken { print; taken = 0; next }
+    inside && /^\.TP/ { taken = 1 }
+  ' "$work/page"
+}
+# has_item SECTION_HEADING NAME: whether an item of that section starts with NAME as a word
+# (an option may follow its short form, as in "-h, --help").
+has_item() {
+  items "$1" | grep -qE -- "^(-[a-z], )?$2( |,|$)"
+}
+
 # complete WORDS...: what the completion offers for the last word.
 complete_words() {
   bash -c '
@@ -36,17 +51,23 @@ complete_words() {
   ' "$man_dir/updatedeck-cli.bash" "$@"
 }
 
+# option_names HELP: the options a help lists under "Options:" (not those its texts mention).
+option_names() {
+  sed -n '/^Options:/,/^$/p' <<<"$1" | grep -oE '^ +(-[a-z],)?--[a-z-]+' | grep -oE -- '--[a-z-]+'
+}
+
 # check_command WORDS...: the command named by WORDS (none: the program) against its --help.
 check_command() {
   local help options option sub
   help="$("$cli" "$@" --help)" || { fail "$* --help failed"; return; }
-  options="$(grep -oE '^ +(-[a-z],)?--[a-z-]+' <<<"$help" | grep -oE -- '--[a-z-]+')"
+  options="$(option_names "$help")"
   [ -n "$options" ] || fail "no options in the help of '$*'"
   local offered
   offered="$(complete_words updatedeck-cli "$@" --)"
   for option in $options; do
-    grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" "$work/page" ||
-      fail "manual page lacks $option of '$*'"
+    # --help is one option of every command, told once under OPTIONS.
+    [ "$option" = --help ] || has_item ".SS \"Options of $*:\"" "$option" ||
+      fail "manual page lacks $option under the options of '$*'"
     grep -qxF -- "$option" <<<"$offered" || fail "completion of '$*' lacks $option"
   done
   # The commands of this command, from the list in its help.
@@ -54,7 +75,7 @@ check_command() {
   subs="$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | grep -oE '^  [a-z]+' | tr -d ' ')"
   offered="$(complete_words updatedeck-cli "$@" "")"
   for sub in $subs; do
-    grep -qE "^$sub\$|^\.TP|$sub" "$work/page" || fail "manual page lacks the command $* $sub"
+    has_item '.SS "Commands:"' "$* $sub" || fail "manual page lacks the command $* $sub"
     grep -qxF "$sub" <<<"$offered" || fail "completion of '$*' lacks the command $sub"
     check_command "$@" "$sub"
   done
@@ -64,10 +85,13 @@ check_command() {
 top_help="$("$cli" --help)"
 commands="$(sed -n '/^Commands:/,/^$/p' <<<"$top_help" | grep -oE '^  [a-z]+' | sort -u)"
 [ "$(wc -w <<<"$commands")" -ge 8 ] || fail "the help lists too few commands: $commands"
+for option in $(option_names "$top_help"); do
+  has_item ".SH OPTIONS" "$option" || fail "manual page lacks the program's option $option"
+done
 offered="$(complete_words updatedeck-cli "")"
 for command in $commands; do
   grep -qxF "$command" <<<"$offered" || fail "completion lacks the command $command"
-  grep -qF "$command" "$work/page" || fail "manual page lacks the command $command"
+  has_item '.SS "Commands:"' "$command" || fail "manual page lacks the command $command"
   check_command "$command"
 done
 

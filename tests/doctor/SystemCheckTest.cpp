@@ -2,9 +2,9 @@
 // process table, udev's rule folders, a card in a mount table, the network and the bus.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "DoctorFakes.h"
 #include "app/Texts.h"
@@ -125,6 +125,7 @@ TEST(SystemCheck, FindsWhatStandsInTheWayAndSaysHowToFixIt) {
         std::string inFinding;  // each must appear in the finding (or fix) text
         std::string inFix;
         int exitStatus;
+        std::string about = "";  // the finding's subject, when an id has several findings
     };
     const std::vector<Case> cases = {
         {"all good", [](Machine&) {}, "scanner.access", DoctorStatus::Ok, "root:dialout 0660", "",
@@ -181,7 +182,8 @@ TEST(SystemCheck, FindsWhatStandsInTheWayAndSaysHowToFixIt) {
              m.probe.connects["https://soap.test:443/"] = {
                  ProbeOutcome::NoConnection, 0, {}, {}, 5000, "Connection timed out"};
          },
-         "network.host", DoctorStatus::Fail, "Connection timed out", "soap.test", 1},
+         "network.host", DoctorStatus::Fail, "Connection timed out", "soap.test", 1,
+         "https://soap.test:443"},
         {"no logind", [](Machine& m) { m.bus.logind = false; }, "session.logind",
          DoctorStatus::Warn, "not present", "suspend", 0},
     };
@@ -191,15 +193,15 @@ TEST(SystemCheck, FindsWhatStandsInTheWayAndSaysHowToFixIt) {
         c.change(machine);
         const DoctorReport report = machine.Run();
         SCOPED_TRACE(Dump(report));
-        const DoctorFinding* finding = Find(report, c.id);
-        ASSERT_NE(finding, nullptr);
-        // A group may say several things under one id (one per port or drive); the one meant
-        // is the one with the case's status.
-        for (const DoctorFinding& other : report.Findings()) {
-            if (other.id == c.id && other.status == c.status) {
-                finding = &other;
+        // One finding answers the case: the only one under its id, or the one about its subject.
+        std::vector<const DoctorFinding*> answers;
+        for (const DoctorFinding& finding : report.Findings()) {
+            if (finding.id == c.id && (c.about.empty() || finding.subject == c.about)) {
+                answers.push_back(&finding);
             }
         }
+        ASSERT_EQ(answers.size(), 1u);
+        const DoctorFinding* finding = answers.front();
         EXPECT_EQ(finding->status, c.status);
         EXPECT_NE(finding->finding.find(c.inFinding), std::string::npos) << finding->finding;
         EXPECT_NE(finding->fix.find(c.inFix), std::string::npos) << finding->fix;

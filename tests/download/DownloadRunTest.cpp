@@ -2,6 +2,8 @@
 
 #include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "support/ExfatCard.h"
 #include "support/RecordingMessageSink.h"
 #include "support/SimulatorStart.h"
+#include "support/SkipOrFail.h"
 #include "support/SmallCard.h"
 #include "support/TempDir.h"
 
@@ -458,7 +461,8 @@ TEST_F(DownloadRunTest, AFullCardStopsTheRunAtOnce) {
         // Room for the public package (240 KiB), not for the first diagnostic one.
         const testing::SmallCard full(small.file("card"), 300);
         if (!full.ok()) {
-            GTEST_SKIP() << "mounting a small file system needs root";
+            UPDATEDECK_SKIP_OR_FAIL(std::string("mounting a small file system: ") +
+                                    std::strerror(errno));
         }
         small.write("card/HB2/KEEP.INI", "kept");
         setup.cardDrive = small.file("card");
@@ -541,7 +545,7 @@ TEST_F(DownloadRunTest, PackagesTooBigToUnpackLeaveTheProgramFolderAsItWas) {
 TEST_F(DownloadRunTest, ANameTheCardCannotHoldStopsTheRunAtOnce) {
     const testing::ExfatCard exfat(64);
     if (!exfat.ok()) {
-        GTEST_SKIP() << exfat.whyNot();
+        UPDATEDECK_SKIP_OR_FAIL(exfat.whyNot());
     }
     const std::string refused = "TQ_CORE/VEHICLES/TOYOTA/V11.20/CON:FIG.INI";
     data.write("packages/TOYOTA_V11_20.zip",
@@ -591,6 +595,7 @@ TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
          },
          true},
     };
+    testing::SkippedCases skipped;
     for (const int uiLanId : {1001, 1}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", interface " + std::to_string(uiLanId));
@@ -601,7 +606,8 @@ TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
             if (c.needsMount) {
                 mounted.emplace(cardPath, 4096);
                 if (!mounted->ok()) {
-                    std::cout << "skipped: making the card a file system of its own needs root\n";
+                    skipped.Add(c.what, std::string("making the card a file system of its own: ") +
+                                            std::strerror(errno));
                     continue;
                 }
             }
@@ -638,6 +644,7 @@ TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
             }
         }
     }
+    UPDATEDECK_SKIP_IF_ANY(skipped);
 }
 
 TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {

@@ -21,7 +21,10 @@ status=0
 "$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
   --card "$work" >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [ "$status" = 1 ] || fail "an unoffered folder was accepted (status $status)"
-grep -q "insert" "$work/err.txt" || grep -qi "card" "$work/err.txt" || fail "no chooser message"
+chooser_text="$(awk '/^\[/ { section = $0 } section == "[UpdateDeck]" && /^InsertTFCard=/ {
+  sub(/^[^=]*=/, ""); sub(/\r$/, ""); print }' "$work/app/Langs/English.ini")"
+[ -n "$chooser_text" ] || fail "no InsertTFCard text in the English language file"
+grep -qxF "UpdateDeck: $chooser_text" "$work/err.txt" || fail "not the card chooser's message: $chooser_text"
 [ ! -e "$work/HB2" ] || fail "something was written to the unoffered folder"
 
 # A card whose software folder is a link off the card is refused before anything is written or

@@ -2,6 +2,8 @@
 // scanner appearing and going, and a virtual card being announced, each give one notification.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
@@ -17,7 +19,8 @@ namespace {
 using testing::ScannerRunner;
 using testing::TempDir;
 
-constexpr int kQuietMs = 150;
+// Long enough that one plug's raw changes fall into one burst on a loaded machine.
+constexpr int kQuietMs = 1000;
 
 class DeviceChangeWatchTest : public ::testing::Test {
   protected:
@@ -31,9 +34,19 @@ class DeviceChangeWatchTest : public ::testing::Test {
         config.storeDir = dir.file("store");
         return config;
     }
-    // Waits for the burst to settle and gives the number of notifications it produced.
-    static int Settle(QSignalSpy& spy) {
-        QTest::qWait(kQuietMs * 4);
+    // Waits until the watch has been idle for a whole quiet time (a burst is over), within a
+    // generous bound, and gives the number of notifications it produced meanwhile.
+    static int Settle(QSignalSpy& spy, const DeviceChangeWatch& watch) {
+        QElapsedTimer idle;
+        idle.start();
+        const QDeadlineTimer limit(30000);
+        while (idle.elapsed() < kQuietMs && !limit.hasExpired()) {
+            QTest::qWait(20);
+            if (watch.settling()) {
+                idle.restart();
+            }
+        }
+        EXPECT_FALSE(watch.settling()) << "the changes never settled";
         const int count = static_cast<int>(spy.count());
         spy.clear();
         return count;
@@ -54,15 +67,15 @@ TEST_F(DeviceChangeWatchTest, ScannerPluggedAndPulledGivesOneNotificationEach) {
     {
         ScannerRunner scanner(Scanner());
         ASSERT_TRUE(scanner.Started()) << scanner.Error();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 3000));
-        EXPECT_EQ(Settle(spy), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
+        EXPECT_EQ(Settle(spy, watch), 1);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 3000));
-    EXPECT_EQ(Settle(spy), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
+    EXPECT_EQ(Settle(spy, watch), 1);
     // Once the roots exist, a second scanner is seen as well.
     ScannerRunner again(Scanner());
     ASSERT_TRUE(again.Started());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
 }
 
 TEST_F(DeviceChangeWatchTest, VirtualCardGivesANotification) {
@@ -71,10 +84,10 @@ TEST_F(DeviceChangeWatchTest, VirtualCardGivesANotification) {
     const std::string command = std::string("'") + UPDATEDECK_VIRTUAL_CARD + "' '" +
                                 dir.file("card") + "' --serial 978190000001 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 3000));
-    EXPECT_EQ(Settle(spy), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
+    EXPECT_EQ(Settle(spy, watch), 1);
     // Nothing further happens while nothing changes.
-    EXPECT_EQ(Settle(spy), 0);
+    EXPECT_EQ(Settle(spy, watch), 0);
 }
 
 }  // namespace

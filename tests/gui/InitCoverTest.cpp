@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QTest>
 #include <chrono>
-#include <thread>
+#include <future>
 
 #include "GuiFixture.h"
 #include "app/Texts.h"
@@ -22,17 +22,23 @@ TEST_F(InitCover, SlowPhaseKeepsTheGuiRunningBehindAModalCover) {
     int ticks = 0;
     QString modalDuringWork;
     QString textDuringWork;
+    // The work lasts until the GUI thread has ticked a few times under the cover (or a
+    // generous bound), however slowly the machine runs.
+    std::promise<void> ticked;
+    std::shared_future<void> tickedOften = ticked.get_future().share();
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
         if (auto* modal = QApplication::activeModalWidget()) {
             modalDuringWork = modal->objectName();
             textDuringWork = static_cast<CInitMsgDlg*>(modal)->messageText();
         }
+        if (++ticks == 4) {
+            ticked.set_value();
+        }
     });
     timer.start();
-    RunCovered(nullptr, french, [] { std::this_thread::sleep_for(400ms); });
+    RunCovered(nullptr, french, [tickedOften] { tickedOften.wait_for(20s); });
     timer.stop();
 
     EXPECT_GT(ticks, 3) << "the GUI thread stopped while the work ran";
@@ -57,7 +63,7 @@ TEST_F(InitCover, OnlyTheEndOfThePhaseClosesTheWindow) {
     cover.show();
     cover.close();
     QTest::keyClick(&cover, Qt::Key_Escape);
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_TRUE(cover.isVisible());
     phase->Set();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cover.isVisible(); }, 5000));

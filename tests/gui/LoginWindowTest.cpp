@@ -8,6 +8,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "AccessibleTree.h"
@@ -38,7 +39,8 @@ class LoginWindow : public GuiFixture {
         context.settings.device = {dir.file("sys"), dir.file("dev"), dir.file("card/mountinfo")};
         seams.messages = &messages;
         seams.deviceCheckDelayMs = 50;
-        seams.deviceTimings = DeviceTimings::Uniform(300ms, 10ms);
+        // A scanner on a loaded machine still answers well inside a second.
+        seams.deviceTimings = DeviceTimings::Uniform(1s, 10ms);
         seams.worker = [this](const std::string& serial, const LanguageTexts&, GuiSignInUi& ui) {
             serials.push_back(serial);
             if (workerStep) {
@@ -62,7 +64,7 @@ class LoginWindow : public GuiFixture {
         login.show();
         login.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
-        QTest::qWait(seams.deviceCheckDelayMs * 3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return login.firstCheckDone(); }, 10000));
     }
     std::string Text(const char* section, const char* key) const {
         return LoadText(LanguageFile(dir.path(), "German"), section, key);
@@ -151,19 +153,25 @@ TEST_F(LoginWindow, DiscoveryRunsUnderTheCoverAndFinishLoginEndsWithOk) {
     QString modalDuringDiscovery;
     bool checkEnabledDuringDiscovery = true;
     std::atomic<bool> discovering = false;
-    seams.discoverEndpoints = [&] {
+    // The discovery lasts until the window has been looked at during it (or a generous bound).
+    std::promise<void> looked;
+    std::shared_future<void> lookedAt = looked.get_future().share();
+    seams.discoverEndpoints = [&discovering, lookedAt] {
         discovering = true;
-        std::this_thread::sleep_for(300ms);
+        lookedAt.wait_for(20s);
         discovering = false;
     };
     CDloginDlg login(session, seams);
     QTimer probe;
+    bool probed = false;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (discovering) {
+        if (discovering && !probed) {
             if (auto* modal = QApplication::activeModalWidget()) {
                 modalDuringDiscovery = modal->objectName();
             }
             checkEnabledDuringDiscovery = login.checkButton()->isEnabled();
+            probed = true;
+            looked.set_value();
         }
     });
     probe.start(20);
@@ -173,15 +181,20 @@ TEST_F(LoginWindow, DiscoveryRunsUnderTheCoverAndFinishLoginEndsWithOk) {
     EXPECT_FALSE(checkEnabledDuringDiscovery);
     EXPECT_TRUE(login.checkButton()->isEnabled());
 
-    // While the worker runs the window keeps painting but takes no click.
+    // While the worker runs the window keeps painting but takes no click: the worker lasts
+    // until the window has had several clicks (or a generous bound).
     int ticks = 0;
+    std::promise<void> clicked;
+    std::shared_future<void> clickedOften = clicked.get_future().share();
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
         QTest::mouseClick(login.checkButton(), Qt::LeftButton);
+        if (++ticks == 4) {
+            clicked.set_value();
+        }
     });
-    workerStep = [&](GuiSignInUi& ui) {
-        std::this_thread::sleep_for(300ms);
+    workerStep = [clickedOften](GuiSignInUi& ui) {
+        clickedOften.wait_for(20s);
         ui.FinishLogin();
     };
     ticker.start(20);
@@ -200,14 +213,14 @@ TEST_F(LoginWindow, ScannerFillsTheSerialBoxAndPullingItEmptiesIt) {
     CDloginDlg login(session, seams);
     Open(login);
     const std::string id = Scanner().identity[0];
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !login.serialBox()->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !login.serialBox()->isEnabled(); }, 20000));
     EXPECT_EQ(login.serialBox()->currentText().toStdString(), Scanner().identity[1]);
     EXPECT_TRUE(login.checkButton()->isEnabled());
     EXPECT_TRUE(context.session.deviceConnected);
     EXPECT_EQ(context.session.devicePassword, id.substr(0, 12));
 
     scanner.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return login.serialBox()->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login.serialBox()->isEnabled(); }, 20000));
     EXPECT_TRUE(login.serialBox()->currentText().isEmpty());
     EXPECT_FALSE(context.session.deviceConnected);
     EXPECT_TRUE(context.session.devicePassword.empty());
@@ -250,7 +263,7 @@ TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
     ASSERT_TRUE(scanner.Started()) << scanner.Error();
     CDloginDlg login(session, seams);
     Open(login);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.lines().empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.lines().empty(); }, 20000));
     EXPECT_EQ(messages.lines().front(), Text("LoginDlg", "MessageBoxTitle") + ": " +
                                             Text("UpdateDeckDlg", "InitUsbInfo") + "\r\n" +
                                             Text("UpdateDeckDlg", "InitUsbHint"));

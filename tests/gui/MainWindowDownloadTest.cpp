@@ -197,7 +197,9 @@ TEST_F(MainWindowDownload, APulledCardEndsTheRunWithItsMessage) {
     std::string service;
     std::string error;
     sim::Fault slow;
-    ASSERT_TRUE(sim::ParseFaultSwitch("download:delay=500", service, slow, error)) << error;
+    // Each package is held back long enough that the card is surely gone before the next one
+    // comes, however loaded the machine.
+    ASSERT_TRUE(sim::ParseFaultSwitch("download:delay=3000", service, slow, error)) << error;
     simulator->State().faults.Set(service, slow);
     CloseNextModal(QDialog::Accepted);
     QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
@@ -207,9 +209,13 @@ TEST_F(MainWindowDownload, APulledCardEndsTheRunWithItsMessage) {
     // The run may still be moving files in: removing a folder it fills can fail once, as
     // pulling a card never does.
     std::error_code busy;
-    while (fs::exists(card.path())) {
-        fs::remove_all(card.path(), busy);
-    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            fs::remove_all(card.path(), busy);
+            return !fs::exists(card.path());
+        },
+        10000))
+        << busy.message();
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardRemoved")});

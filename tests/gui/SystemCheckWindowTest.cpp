@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "AccessibleTree.h"
@@ -105,21 +106,41 @@ TEST_F(SystemCheckWindow, ClosingDuringTheCheckReturnsAtOnceAndTheLateReportGoes
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> ended;
     std::future<void> checkEnded = ended.get_future();
+    // Set when the last copy of the check is gone: the worker has posted all it ever will.
+    struct Farewell {
+        std::promise<void> gone;
+        ~Farewell() { gone.set_value(); }
+    };
+    auto farewell = std::make_shared<Farewell>();
+    std::future<void> workerDone = farewell->gone.get_future();
     auto dialog = std::make_unique<CSystemCheckDlg>(
-        [released, &ended](const std::function<void(int, int)>& groupDone) {
+        [released, &ended, farewell](const std::function<void(int, int)>& groupDone) {
             released.wait();
             groupDone(1, 1);
             ended.set_value();
             return DoctorReport();
         },
         texts);
+    farewell.reset();
     dialog->show();
     dialog->Start();
-    dialog.reset();  // would wait for the check if the window held on to it
+    // Should closing wait for the check, it would return only once this lets the check go.
+    std::once_flag releasedOnce;
+    const auto letGo = [&] { std::call_once(releasedOnce, [&] { release.set_value(); }); };
+    std::thread watchdog([released, &letGo] {
+        if (released.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            letGo();
+        }
+    });
+    dialog.reset();
+    EXPECT_EQ(checkEnded.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "closing waited for the check";
 
-    release.set_value();
+    letGo();
+    watchdog.join();
     ASSERT_EQ(checkEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    QTest::qWait(50);  // anything it posted would be delivered now
+    ASSERT_EQ(workerDone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    QCoreApplication::sendPostedEvents();  // a call posted to the closed window would run here
 }
 
 TEST_F(SystemCheckWindow, EveryControlHasANameInTheAccessibilityTree) {

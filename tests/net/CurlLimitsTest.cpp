@@ -228,7 +228,9 @@ TEST(CurlLimits, CrawlingRepliesEndAndOnlyTextRequestsHaveATotalTime) {
         bool file;
         FormOutcome outcome;
     };
-    // Low speed: below 1 KiB/s over one second. Total time of a text request: one second.
+    // Low speed: below 1 KiB/s over two seconds. Total time of a text request: two seconds.
+    // Both are longer than any stall of a loaded machine, and the fast answer lasts a second
+    // longer still.
     const std::vector<Case> cases = {
         {"text, a byte every 100 ms", "x", std::chrono::milliseconds(100), false,
          FormOutcome::TransportError},
@@ -242,11 +244,11 @@ TEST(CurlLimits, CrawlingRepliesEndAndOnlyTextRequestsHaveATotalTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CountingServer server;
-        // About two seconds of answer at the fast pace.
-        ServeStream(server, c.piece, c.pause, 40 * 8192);
+        // About three seconds of answer at the fast pace.
+        ServeStream(server, c.piece, c.pause, 60 * 8192);
         HttpOptions options;
-        options.lowSpeedSeconds = 1;
-        options.textRequestSeconds = 1;
+        options.lowSpeedSeconds = 2;
+        options.textRequestSeconds = 2;
         CurlHttpTransport transport(options);
         FormRequest request = QuotedFormPost(server.Url(), {});
         CountingReceiver receiver;

@@ -224,14 +224,37 @@ TEST(CurlTransport, FailuresToReachOrHearTheServer) {
     EXPECT_NE(unknown.errorText.find("resolve"), std::string::npos) << unknown.errorText;
 }
 
+// Connection attempts, as the network trace shows them ("Trying HOST:PORT").
+std::size_t ConnectAttempts(const std::string& trace) {
+    std::size_t attempts = 0;
+    for (std::size_t at = trace.find("Trying 127.0.0.1:"); at != std::string::npos;
+         at = trace.find("Trying 127.0.0.1:", at + 1)) {
+        ++attempts;
+    }
+    return attempts;
+}
+
 TEST(CurlTransport, RetriesAFailedConnectionOnceAfterThePause) {
     HttpOptions options;
     options.retryDelayMs = 300;
     CurlHttpTransport transport(options);
+    setenv("UPDATEDECK_TRACE", "net", 1);
+    ::testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
-    transport.SendFormRequest(
+    const FormReply refused = transport.SendFormRequest(
         QuotedFormPost("http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/", {}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    unsetenv("UPDATEDECK_TRACE");
+    EXPECT_EQ(refused.outcome, FormOutcome::TransportError);
+    EXPECT_EQ(ConnectAttempts(trace), 2u) << trace;
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+
+    // A server that was reached but did not answer is not asked again.
+    RawHttpServer silent("");
+    EXPECT_EQ(transport.SendFormRequest(QuotedFormPost(silent.url(), {})).outcome,
+              FormOutcome::TransportError);
+    EXPECT_EQ(silent.connections(), 1u);
 }
 
 class PieceRecorder : public FileReplyReceiver {

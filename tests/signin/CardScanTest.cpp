@@ -2,10 +2,14 @@
 // neither hang it nor make it read off the card.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "signin/CardList.h"
 #include "storage/CardIdentity.h"
 #include "storage/RemovableDrives.h"
 #include "support/HostileCards.h"
+#include "support/SkipOrFail.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -23,9 +27,16 @@ TEST(CardScan, HostileCardsAreListedWithoutAnIdentity) {
     testing::MakeOutside(outside.path());
     std::vector<std::unique_ptr<TempDir>> cards;
     ListedDrives drives;
+    std::vector<const char*> made;
+    testing::SkippedCases skipped;
     for (const testing::HostileCard& hostile : testing::HostileCards()) {
         cards.push_back(std::make_unique<TempDir>());
-        hostile.make(cards.back()->path(), outside.path());
+        if (!hostile.make(cards.back()->path(), outside.path())) {
+            skipped.Add(hostile.what, std::strerror(errno));
+            cards.pop_back();
+            continue;
+        }
+        made.push_back(hostile.what);
         drives.drives.push_back(cards.back()->path());
     }
     cards.push_back(std::make_unique<TempDir>());
@@ -38,12 +49,13 @@ TEST(CardScan, HostileCardsAreListedWithoutAnIdentity) {
     for (std::size_t i = 0; i + 1 < drives.drives.size(); ++i) {
         const CardEntry& entry = found.Entries()[i];
         EXPECT_EQ(entry.drive, drives.drives[i]);
-        EXPECT_EQ(entry.serial, "") << testing::HostileCards()[i].what;
-        EXPECT_EQ(entry.password, "") << testing::HostileCards()[i].what;
+        EXPECT_EQ(entry.serial, "") << made[i];
+        EXPECT_EQ(entry.password, "") << made[i];
     }
     EXPECT_EQ(found.Entries().back().serial, "968390000110");
     EXPECT_EQ(found.PasswordFor("999999999999"), std::nullopt);
     EXPECT_EQ(found.PasswordFor("968390000110"), "pw");
+    UPDATEDECK_SKIP_IF_ANY(skipped);
 }
 
 }  // namespace

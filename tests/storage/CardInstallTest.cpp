@@ -13,6 +13,7 @@
 #include "ZipWriter.h"
 #include "storage/CardInstall.h"
 #include "storage/CardReadBack.h"
+#include "support/SkipOrFail.h"
 #include "support/SmallCard.h"
 #include "support/TempDir.h"
 
@@ -172,7 +173,8 @@ TEST_F(CardInstall, TooLittleRoomRefusesBeforeTheFirstWrite) {
         fs::create_directory(here.file("card"));
         const testing::SmallCard card(here.file("card"), 64);
         if (!card.ok()) {
-            GTEST_SKIP() << "mounting a small file system needs root";
+            UPDATEDECK_SKIP_OR_FAIL(std::string("mounting a small file system: ") +
+                                    std::strerror(errno));
         }
         here.write("card/HB2/VEHICLES/BENZ/V11.20/BENZ.BIN", "stale");
         std::vector<sim::ZipEntry> members;

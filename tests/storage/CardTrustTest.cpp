@@ -14,6 +14,7 @@
 #include "storage/CardIdentity.h"
 #include "support/HostileCards.h"
 #include "support/RecordingMessageSink.h"
+#include "support/SkipOrFail.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -47,10 +48,11 @@ class CardTrust : public ::testing::Test {
 };
 
 TEST_F(CardTrust, HostileEntriesAreNeitherReadNorWrittenThrough) {
+    testing::SkippedCases skipped;
     for (const HostileCard& hostile : HostileCards()) {
         TempDir card;
         if (!hostile.make(card.path(), outside.path())) {
-            std::printf("skipped \"%s\": %s\n", hostile.what, std::strerror(errno));
+            skipped.Add(hostile.what, std::strerror(errno));
             continue;
         }
         const auto before = fs::symlink_status(card.file(hostile.entry));
@@ -77,6 +79,7 @@ TEST_F(CardTrust, HostileEntriesAreNeitherReadNorWrittenThrough) {
         EXPECT_LE(entries, 2u) << hostile.what;
         ExpectOutsideUntouched(hostile.what);
     }
+    UPDATEDECK_SKIP_IF_ANY(skipped);
 }
 
 TEST_F(CardTrust, PreparingTheRunRefusesAHostileCardWithItsMessage) {

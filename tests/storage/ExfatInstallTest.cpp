@@ -8,6 +8,7 @@
 #include "ZipWriter.h"
 #include "storage/CardInstall.h"
 #include "support/ExfatCard.h"
+#include "support/SkipOrFail.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -36,7 +37,7 @@ class ExfatInstall : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!card.ok()) {
-            GTEST_SKIP() << card.whyNot();
+            UPDATEDECK_SKIP_OR_FAIL(card.whyNot());
         }
     }
     std::string Package(const std::vector<sim::ZipEntry>& members) {
