@@ -5,6 +5,7 @@
 
 #include "CComboListCtrl.h"
 #include "CInPlaceCombo.h"
+#include "ComboBoxAccessible.h"
 #include "ItemViewAccessible.h"
 
 namespace updatedeck {
@@ -78,6 +79,8 @@ QAccessibleInterface* MakeListAccessible(const QString&, QObject* object) {
 }  // namespace
 
 void InstallListAccessibility() {
+    // The editor reports the list as its parent only through its own interface.
+    ComboBoxAccessible::Install();
     static const bool installed = [] {
         QAccessible::installFactory(&MakeListAccessible);
         return true;
