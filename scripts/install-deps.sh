@@ -11,6 +11,7 @@ packages=(
   libarchive-dev libudev-dev libcpp-httplib-dev libsystemd-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei
+  at-spi2-core python3-pyatspi dbus-x11
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   libcli11-dev help2man jq
   exfat-fuse exfatprogs fuse3

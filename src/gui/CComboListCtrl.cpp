@@ -12,6 +12,7 @@
 #include "CInPlaceCombo.h"
 #include "CInPlaceEdit.h"
 #include "CurrentCellDelegate.h"
+#include "ListAccessibility.h"
 
 namespace updatedeck {
 
@@ -31,6 +32,7 @@ QColor StandInColour(const QPalette& palette) {
 }  // namespace
 
 CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
+    InstallListAccessibility();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setItemDelegate(new CurrentCellDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -192,8 +194,13 @@ bool CComboListCtrl::OpenCellAndDropDown(int row, int column) {
     return true;
 }
 
+bool CComboListCtrl::CanOpenCell(int row, int column) const {
+    return row > 0 && labelEditing_ && row < rowCount() && column >= 0 && column < columnCount() &&
+           KindOf(column) != Kind::ReadOnly;
+}
+
 bool CComboListCtrl::OpenCell(int row, int column) {
-    if (row <= 0 || !labelEditing_ || row >= rowCount() || column < 0 || column >= columnCount()) {
+    if (!CanOpenCell(row, column)) {
         return false;
     }
     switch (KindOf(column)) {

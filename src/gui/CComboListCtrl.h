@@ -40,6 +40,11 @@ class CComboListCtrl : public QTableWidget {
     // Opens the editor of a cell as a click on it would, without the click's selection and with
     // the drop-down part closed; true when an editor opened.
     bool OpenCell(int row, int column);
+    // Opens a cell for the user: a choice shows its drop-down part at once.
+    bool OpenCellAndDropDown(int row, int column);
+    // True when `OpenCell` would open an editor on the cell.
+    bool CanOpenCell(int row, int column) const;
+    bool IsCheckBoxCell(int row, int column) const;
 
     // A choice column sized to its contents leaves room for the editor's arrow beside its text.
     int sizeHintForColumn(int column) const override;
@@ -59,9 +64,6 @@ class CComboListCtrl : public QTableWidget {
   private:
     enum class Kind { Text, Choice, ReadOnly };
     Kind KindOf(int column) const;
-    // Opens a cell for the user: a choice shows its drop-down part at once.
-    bool OpenCellAndDropDown(int row, int column);
-    bool IsCheckBoxCell(int row, int column) const;
     bool OpenChoiceEditor(int row, int column, const QStringList& choices, const QString& text);
     bool OpenTextEditor(int row, int column, const QString& text);
     // Brings the cell into view as the editors need it; empty when the column is too narrow.

@@ -114,6 +114,15 @@ void CInPlaceCombo::Finish() {
     End();
 }
 
+void CInPlaceCombo::Choose(int index) {
+    if (!editing_ || index < 0 || index >= count()) {
+        return;
+    }
+    setCurrentIndex(index);
+    QComboBox::hidePopup();
+    Finish();
+}
+
 void CInPlaceCombo::End() {
     if (!editing_) {
         return;

@@ -24,6 +24,8 @@ class CInPlaceCombo : public QComboBox {
     bool isEditing() const { return editing_; }
     // Ends the edit with the text shown and gives the focus back to the list.
     void Finish();
+    // Picks choice `index` as a click on it would, closing the drop-down part and the edit.
+    void Choose(int index);
     int row() const { return row_; }
     int column() const { return column_; }
     int dropDownHeight() const { return dropDownHeight_; }

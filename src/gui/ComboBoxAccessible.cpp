@@ -1,6 +1,7 @@
 #include "ComboBoxAccessible.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -64,6 +65,17 @@ QAccessible::State ComboBoxAccessible::state() const {
     state.expanded = box()->view()->isVisible();
     state.editable = box()->isEditable();
     return state;
+}
+
+// A box open over a cell of a list lies on the list's viewport, which screen readers never see:
+// the list itself holds it.
+QAccessibleInterface* ComboBoxAccessible::parent() const {
+    QWidget* holder = box()->parentWidget();
+    auto* area = holder ? qobject_cast<QAbstractScrollArea*>(holder->parentWidget()) : nullptr;
+    if (area && area->viewport() == holder) {
+        return QAccessible::queryAccessibleInterface(area);
+    }
+    return QAccessibleWidget::parent();
 }
 
 int ComboBoxAccessible::childCount() const {

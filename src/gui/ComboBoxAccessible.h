@@ -21,6 +21,7 @@ class ComboBoxAccessible : public QAccessibleWidget {
 
     QString text(QAccessible::Text kind) const override;
     QAccessible::State state() const override;
+    QAccessibleInterface* parent() const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QScrollBar>
@@ -348,6 +349,76 @@ TEST_F(ComboList, TextBoxTakesOnlyAllowedCharacters) {
     QTest::keyClicks(list.textEditor(), "99");
     QTest::keyClick(list.textEditor(), Qt::Key_Escape);
     EXPECT_EQ(list.CellText(3, 3), "12");
+}
+
+// What a screen reader reaches: the cells by their texts, a version cell whose default action
+// opens its editor, the open editor inside the list with its choices as named items, a choice
+// picked by its own action, and both lists taking the focus when asked.
+TEST_F(ComboList, AScreenReaderOpensACellAndPicksAChoiceThroughTheTree) {
+    list.setHorizontalHeaderLabels({"Software", "Version", "Installed", "Size"});
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    EXPECT_EQ(table->child(1)->text(QAccessible::Name), "Version") << "the headers come first";
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(2, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "V2.10");
+    EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
+
+    ASSERT_FALSE(cell->actionInterface()->actionNames().isEmpty());
+    EXPECT_EQ(cell->actionInterface()->actionNames().front(),
+              QAccessibleActionInterface::pressAction());
+    cell->actionInterface()->doAction(cell->actionInterface()->actionNames().front());
+    ASSERT_TRUE(ChoicesShown());
+
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(list.choiceEditor());
+    EXPECT_EQ(table->child(table->childCount() - 1), editor) << "the open editor is in the list";
+    EXPECT_EQ(editor->parent(), table);
+    QAccessibleInterface* choices = editor->child(0);
+    ASSERT_NE(choices, nullptr);
+    ASSERT_EQ(choices->childCount(), 3);
+    EXPECT_EQ(choices->child(0)->text(QAccessible::Name), "V2.10");
+    EXPECT_EQ(choices->child(1)->text(QAccessible::Name), "V2.00");
+    EXPECT_TRUE(choices->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::setFocusAction()));
+
+    QAccessibleActionInterface* pick = choices->child(1)->actionInterface();
+    ASSERT_NE(pick, nullptr);
+    pick->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_EQ(list.CellText(2, 1), "V2.00");
+    EXPECT_EQ(table->childCount(), (kRows + 1) * 4) << "the closed editor left the tree";
+
+    list.clearFocus();
+    table->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(list.hasFocus());
+}
+
+// A cell's actions do what its kind does for the keyboard: a check box cell ticks, a read-only
+// cell and the public row open nothing.
+TEST_F(ComboList, ACellsActionsFollowItsKind) {
+    QTableWidgetItem* box = list.item(3, 3);
+    box->setFlags(box->flags() | Qt::ItemIsUserCheckable);
+    box->setCheckState(Qt::Unchecked);
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&list)->tableInterface();
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    struct Case {
+        int row;
+        int column;
+        QString defaultAction;  // empty: nothing but the focus
+    };
+    const Case cases[] = {{3, 3, toggle}, {2, 3, press}, {2, 0, {}}, {0, 1, {}}};
+    for (const Case& c : cases) {
+        const QStringList names = table->cellAt(c.row, c.column)->actionInterface()->actionNames();
+        EXPECT_EQ(names.front(), c.defaultAction.isEmpty()
+                                     ? QAccessibleActionInterface::setFocusAction()
+                                     : c.defaultAction)
+            << c.row << "," << c.column;
+    }
+    table->cellAt(3, 3)->actionInterface()->doAction(toggle);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_FALSE(EditOpen());
 }
 
 TEST(InPlaceEditorRules, DropDownRows) {

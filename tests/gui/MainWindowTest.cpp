@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "AccessibleTree.h"
 #include "FakeWindowCatalogueService.h"
@@ -601,6 +603,39 @@ TEST_F(MainWindow, EscapeEndsNothingAndExitDoes) {
     exitStatus = -1;
     window->close();
     EXPECT_EQ(exitStatus, 1);
+}
+
+// Escape closes the popup on top and only that one: the context menu over an open version
+// editor first, then the editor, and a third Escape ends nothing.
+TEST_F(MainWindow, EscapeClosesThePopupOnTopOneAtATime) {
+    service.diagEntries = {{21, "AUDI", "V2.10", {"V2.10", "V2.00"}}};
+    const auto window = OpenWindow("968390000105");
+    CComboListCtrl* list = window->controls().list;
+    ASSERT_TRUE(list->OpenCell(1, 1));
+    CInPlaceCombo* editor = list->choiceEditor();
+    QWidget* menu = nullptr;
+    bool editorUnderMenu = false;
+    QTimer::singleShot(50, [&] {
+        menu = QApplication::activePopupWidget();
+        editorUnderMenu = editor->isEditing() && editor->isVisible();
+        if (menu) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    // The list's menu, as its menu key opens it, over the editor.
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              editor->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(list->viewport(), &request);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(editorUnderMenu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(editor->isEditing()) << "the first Escape closes the menu only";
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_EQ(list->CellText(1, 1), "V2.10");
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(exitStatus, -1);
 }
 
 TEST_F(MainWindow, ControlsDisabledForARunAndTheSerialBoxAlways) {
