@@ -10,6 +10,7 @@ namespace updatedeck {
 
 class CUpdateDeckDlg;
 class Clock;
+class DesktopNotifier;
 class DriveList;
 class HttpTransport;
 class MessageSink;
@@ -34,6 +35,8 @@ struct MainWindowParts {
     DriveList* drives = nullptr;
     // The download run's HTTP; empty: libcurl with the settings' options.
     HttpTransport* transport = nullptr;
+    // The desktop's notices; empty: the session bus's notification service.
+    DesktopNotifier* notifier = nullptr;
     int historiesInFlight = kHistoriesInFlight;
     bool prefetch = true;
     // Follow the system's device-change notifications after the opening.

@@ -17,6 +17,7 @@
 #include "RunRefusalCases.h"
 #include "ScannerRunner.h"
 #include "app/AppSettings.h"
+#include "app/DesktopNotifier.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueListView.h"
 #include "gui/CComboListCtrl.h"
@@ -42,6 +43,14 @@ using testing::TempDir;
 struct OneCard : DriveList {
     std::string card;
     DriveListResult FindRemovableDrives() const override { return {true, {}, {card}}; }
+};
+
+// The desktop's notices, as the user would see them come.
+struct RecordingNotifier : DesktopNotifier {
+    void Notify(const std::string& summary, const std::string& body) override {
+        notices.push_back(summary + "|" + body);
+    }
+    std::vector<std::string> notices;
 };
 
 class MainWindowDownload : public GuiFixture {
@@ -96,6 +105,7 @@ class MainWindowDownload : public GuiFixture {
         MainWindowParts parts;
         parts.messages = &messages;
         parts.drives = &drives;
+        parts.notifier = &notifier;
         // As on a real machine, a scanner pulled out leaves no port to find.
         parts.findDevicePort = [port] { return fs::exists(port) ? port : std::string(); };
         parts.exitProcess = [this](int status) { exitStatus = status; };
@@ -153,6 +163,7 @@ class MainWindowDownload : public GuiFixture {
     AppContext& context = session.context();
     RecordingMessageSink messages;
     OneCard drives;
+    RecordingNotifier notifier;
     int exitStatus = -1;
 };
 
@@ -187,6 +198,33 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_TRUE(window->controls().quitButton->isEnabled());
     EXPECT_EQ(exitStatus, -1);
     ExpectProgressAtRest(*window);
+}
+
+// A run that ends while the user works in another window tells them on the desktop, once; one
+// that ends under their eyes does not.
+TEST_F(MainWindowDownload, ARunEndingInTheBackgroundPostsOneNotice) {
+    std::string service;
+    std::string error;
+    sim::Fault slow;
+    ASSERT_TRUE(sim::ParseFaultSwitch("download:delay=200", service, slow, error)) << error;
+    simulator->State().faults.Set(service, slow);
+    for (const bool away : {true, false}) {
+        SCOPED_TRACE(away ? "in the background" : "in the foreground");
+        notifier.notices.clear();
+        const auto window = OpenWindow();
+        QWidget elsewhere;
+        elsewhere.show();
+        CloseNextModal(QDialog::Accepted);
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
+        ASSERT_TRUE(window->downloading());
+        QWidget* front = away ? &elsewhere : static_cast<QWidget*>(window.get());
+        front->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(front));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+        EXPECT_EQ(notifier.notices, away ? std::vector<std::string>{Text("RunEndedNotice") + "|" +
+                                                                    Text("UpgradeSuccess")}
+                                         : std::vector<std::string>{});
+    }
 }
 
 // The card pulled once the first package is on it, while the next one is held back: one
