@@ -15,6 +15,7 @@
 #include "catalogue/InstalledColumn.h"
 #include "device/MainDeviceCheck.h"
 #include "session/MainWindowState.h"
+#include "storage/CardEjector.h"
 
 class QAbstractButton;
 
@@ -97,6 +98,7 @@ class CUpdateDeckDlg : public QDialog {
     MainWindowParts parts_;
     std::unique_ptr<QtMessageSink> ownMessages_;
     std::unique_ptr<DesktopNotifier> ownNotifier_;
+    std::unique_ptr<CardEjector> ownEjector_;
     MainWindowControls controls_;
     std::unique_ptr<CatalogueOpening> catalogue_;
     // After the catalogue: the prefetch it holds reads the catalogue to its end.

@@ -85,6 +85,11 @@ void MainWindowDownload::StartRun(const RunChoice& choice) {
         *parts_.messages, ReadRunProgressTexts(catalogue_),
         AwayNotice{parts_.notifier, catalogue_.texts().Get("UpdateDeckDlg", "RunEndedNotice"),
                    catalogue_.texts().Get("UpdateDeckDlg", "RunEndedNoticeText")});
+    if (mode == RunMode::Card) {
+        runView_->OfferEject({parts_.ejector, context_.session.cardDrive,
+                              catalogue_.texts().Get("UpdateDeckDlg", "EjectCard"),
+                              catalogue_.texts().Get("UpdateDeckDlg", "EjectFailed")});
+    }
     RunFrontEnd frontEnd{.list = *runView_, .ui = *runView_, .messages = *runView_};
     if (mode == RunMode::Device) {
         // The upgrade's messages go through the run's view, in order with the run's own.

@@ -9,6 +9,7 @@
 namespace updatedeck {
 
 class CUpdateDeckDlg;
+class CardEjector;
 class Clock;
 class DesktopNotifier;
 class DriveList;
@@ -37,6 +38,8 @@ struct MainWindowParts {
     HttpTransport* transport = nullptr;
     // The desktop's notices; empty: the session bus's notification service.
     DesktopNotifier* notifier = nullptr;
+    // Takes a written card out after a run; empty: UDisks2.
+    CardEjector* ejector = nullptr;
     int historiesInFlight = kHistoriesInFlight;
     bool prefetch = true;
     // Follow the system's device-change notifications after the opening.

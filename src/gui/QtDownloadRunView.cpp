@@ -10,7 +10,9 @@
 #include "QtText.h"
 #include "app/ControlsEnabler.h"
 #include "app/DesktopNotifier.h"
+#include "app/Texts.h"
 #include "catalogue/CatalogueListView.h"
+#include "storage/CardEjector.h"
 
 namespace updatedeck {
 namespace {
@@ -131,7 +133,16 @@ void QtDownloadRunView::ShowMessage(const std::string& text, const std::string& 
 void QtDownloadRunView::ShowInformation(const std::string& text, const std::string& title) {
     RunOnThreadOf(list_, [&] {
         BeforeBox(text);
-        messages_.ShowInformation(text, title);
+        if (!eject_.ejector || !eject_.ejector->CanEject(eject_.card)) {
+            messages_.ShowInformation(text, title);
+            return;
+        }
+        if (messages_.ShowInformationWithChoice(text, title, eject_.label)) {
+            const std::string why = eject_.ejector->Eject(eject_.card);
+            if (!why.empty()) {
+                messages_.ShowMessage(FillPlaceholders(eject_.failed, {why}), title);
+            }
+        }
     });
 }
 

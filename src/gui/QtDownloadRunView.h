@@ -15,6 +15,7 @@ namespace updatedeck {
 
 class CComboListCtrl;
 class ControlsEnabler;
+class CardEjector;
 class DesktopNotifier;
 
 // Who is told, and in what words, when a run needs the user while the window is not the one
@@ -23,6 +24,14 @@ struct AwayNotice {
     DesktopNotifier* notifier = nullptr;
     std::string summary;
     std::string ended;  // the text where the run ends without a box
+};
+
+// The success box's offer to eject the card the run wrote, where the ejector can take it out.
+struct EjectOffer {
+    CardEjector* ejector = nullptr;
+    std::string card;    // its mount point
+    std::string label;   // the button's
+    std::string failed;  // "{1}": why it could not be ejected
 };
 
 // The main window as a download run on a worker sees it: the list cells, the controls, the
@@ -56,6 +65,7 @@ class QtDownloadRunView : public DownloadRunList,
 
     // On the window's thread, once the run's thread has ended.
     void RunFinished();
+    void OfferEject(EjectOffer offer) { eject_ = std::move(offer); }
 
   private:
     void ShowLine(const RunProgress& progress);
@@ -70,6 +80,7 @@ class QtDownloadRunView : public DownloadRunList,
     MessageSink& messages_;
     RunProgressTexts texts_;
     AwayNotice notice_;
+    EjectOffer eject_;
     // One notice a run: the first box shown while the user is away, or its end.
     bool noticed_ = false;
     bool boxShown_ = false;

@@ -34,6 +34,22 @@ bool QtMessageSink::AskYesNo(const std::string& text, const std::string& title) 
     return yes;
 }
 
+bool QtMessageSink::ShowInformationWithChoice(const std::string& text, const std::string& title,
+                                              const std::string& choice) {
+    bool chosen = false;
+    RunOnThreadOf(QCoreApplication::instance(), [&] {
+        QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text),
+                        QMessageBox::Ok, owner_.data());
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* extra = box.addButton(ToQString(choice), QMessageBox::ActionRole);
+        extra->setObjectName("informationChoice");
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        chosen = box.clickedButton() == extra;
+    });
+    return chosen;
+}
+
 void QtMessageSink::OfferSystemCheck(QString label, std::function<void()> open) {
     offerLabel_ = std::move(label);
     openOffer_ = std::move(open);
