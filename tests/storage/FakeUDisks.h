@@ -15,7 +15,7 @@ namespace updatedeck::testing {
 class FakeUDisks {
   public:
     struct Disk {
-        std::string device = "/dev/sdz1";
+        const char* device = "/dev/sdz1";
         bool onDrive = true;       // false: a device of no drive (a loop device)
         bool canPowerOff = true;   // false: a built-in reader
         bool unmountBusy = false;  // the file system is in use

@@ -31,6 +31,7 @@
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
 #include "gui/QtDownloadRunView.h"
+#include "gui/QtMessageSink.h"
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
 #include "net/EndpointDiscovery.h"
@@ -142,6 +143,21 @@ void ShootCardChooser(UpdateSession& session, const Options& options) {
     CUsbSelectDiskDlg chooser(context.session, session.language(), drives, &messages);
     chooser.Open();
     SaveWindowShot(&chooser, OutFile(options, "card-chooser"));
+}
+
+// The card run's success box where the card can be ejected.
+void ShootSuccessBox(const Options& options) {
+    const LanguageTexts texts(LanguageFile(options.appDir, options.language));
+    QtMessageSink messages;
+    QTimer::singleShot(300, [&options] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            SaveWindowShot(box, OutFile(options, "success-with-eject"));
+            box->close();
+        }
+    });
+    messages.ShowInformationWithChoice(texts.Get("UpdateDeckDlg", "UpgradeSuccess"),
+                                       texts.Get("UpdateDeckDlg", "MessageBoxHintInfo"),
+                                       texts.Get("UpdateDeckDlg", "EjectCard"));
 }
 
 void ShootAbout(const Options& options) {
@@ -432,6 +448,7 @@ int main(int argc, char** argv) {
     ShootSignInDialogs(session, options);
     ShootCardChooser(session, options);
     ShootAbout(options);
+    ShootSuccessBox(options);
     ShootSystemCheck(context, options);
     if (!SignIn(session, options)) {
         return 1;
