@@ -8,7 +8,8 @@ namespace updatedeck {
 
 // The progress of a terminal program on one stream. On a terminal each report redraws the one
 // line in place; elsewhere (a pipe, a log file) each report is a line of its own, which scripts
-// read as they come.
+// read as they come. A line wider than the terminal is cut to fit: one that wrapped could not be
+// drawn over.
 class ProgressLine {
   public:
     // Redraws where `out` is a terminal.

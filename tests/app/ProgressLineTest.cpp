@@ -17,10 +17,14 @@ namespace {
 
 // Both ends of a pseudo-terminal or a pipe: the program writes to one, the test reads the other.
 struct Stream {
-    explicit Stream(bool terminal) {
+    // `columns`: the terminal's width.
+    explicit Stream(bool terminal, unsigned short columns = 200) {
         int ends[2] = {-1, -1};
         if (terminal) {
-            openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr);
+            winsize size{};
+            size.ws_row = 24;
+            size.ws_col = columns;
+            openpty(&ends[0], &ends[1], nullptr, nullptr, &size);
             termios raw{};
             tcgetattr(ends[1], &raw);
             // What the program wrote, byte for byte: no "\n" made "\r\n" on the way.
@@ -77,6 +81,25 @@ TEST(ProgressLine, RedrawsOneLineOnATerminalAndWritesLinesElsewhere) {
             line.Show("progress: 100 %");
             line.Break();
         }
+        std::fflush(stream.writer);
+        EXPECT_EQ(stream.Written(), c.shown);
+    }
+}
+
+// A line that wrapped could not be drawn over: on a narrow terminal it is cut to fit, a wide
+// character counted as two columns.
+TEST(ProgressLine, OnANarrowTerminalTheLineIsCutToFit) {
+    struct Case {
+        const char* line;
+        std::string shown;
+    };
+    for (const Case& c :
+         {Case{"0123456789abc", "\r012345678\x1b[K"}, Case{"012345678", "\r012345678\x1b[K"},
+          Case{"第 2/2 轮 · 德语", "\r第 2/2 轮\x1b[K"}}) {
+        SCOPED_TRACE(c.line);
+        Stream stream(true, 10);
+        ASSERT_NE(stream.writer, nullptr);
+        ProgressLine(stream.writer).Show(c.line);
         std::fflush(stream.writer);
         EXPECT_EQ(stream.Written(), c.shown);
     }
