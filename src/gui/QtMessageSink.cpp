@@ -44,6 +44,8 @@ bool QtMessageSink::ShowInformationWithChoice(const std::string& text, const std
         QPushButton* extra = box.addButton(ToQString(choice), QMessageBox::ActionRole);
         extra->setObjectName("informationChoice");
         box.setDefaultButton(QMessageBox::Ok);
+        // With a second button the box would find no button for Escape and its close button.
+        box.setEscapeButton(QMessageBox::Ok);
         box.exec();
         chosen = box.clickedButton() == extra;
     });
@@ -67,6 +69,9 @@ void QtMessageSink::Show(int icon, const std::string& text, const std::string& t
         QPushButton* check = offer ? box.addButton(offerLabel_, QMessageBox::ActionRole) : nullptr;
         if (check) {
             check->setObjectName("systemCheckOffer");
+            // With a second button the box would find no button for Escape and its close
+            // button: both would do nothing.
+            box.setEscapeButton(QMessageBox::Ok);
         }
         box.exec();
         offerTaken = check && box.clickedButton() == check;
