@@ -28,8 +28,10 @@ export NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 
 app="$scratch/app"
 cp -r "$build_dir/dist" "$app"
+# Downloads slowed to a block a second: the picture of a run in progress is taken from a real
+# run, part-way through a package.
 sim_start "$build_dir/tools/updatedeck-services-sim" "$scratch/sim.ready" "$scratch/sim.log" \
-  --app-dir "$app" --data-dir "$scratch/sim" || exit 1
+  --app-dir "$app" --data-dir "$scratch/sim" --fault download:slow=1000 || exit 1
 
 # A build with the leak checker reports the system libraries' leaks at exit; they are not ours.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"

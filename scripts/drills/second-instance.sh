@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A second copy of the desktop program started while the first runs a card download (the main
 # window driven offscreen by updatedeck-drill-driver, which holds the program's one-instance
-# lock as the program does): the second must end at once, silently, with status 0, and the
-# first must complete its run with the same files on the card as an undisturbed run.
+# lock and listens for a second start as the program does): the second must end at once,
+# silently, with status 0, having brought the first one's window forward, and the first must
+# complete its run with the same files on the card as an undisturbed run.
 #
 #   second-instance.sh COUNT BUILD_DIR
 set -uo pipefail
@@ -44,11 +45,14 @@ one_run() {
     echo "run $run: the first copy's run did not complete (status $status)"
     tail -n 5 "$work/driver.log"
     drill_count_lost
+  elif ! grep -q '^raised by a second start' "$work/driver.log"; then
+    echo "run $run: the second copy did not bring the first one's window forward"
+    drill_count_lost
   elif ! drill_same_tree "$card" "$DRILL_REFERENCE"; then
     echo "run $run: the card differs from an undisturbed run's"
     drill_count_lost
   else
-    echo "run $run: the second copy ended silently; the run completed undisturbed"
+    echo "run $run: the second copy raised the first and ended silently; the run completed undisturbed"
   fi
   rm -rf "$work"
 }

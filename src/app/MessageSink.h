@@ -16,6 +16,14 @@ class MessageSink {
     virtual void ShowInformation(const std::string& text, const std::string& title) {
         ShowMessage(text, title);
     }
+    // A success with one more button beside OK, labelled `choice`; true when the user pressed
+    // it. A sink without buttons shows the message and answers false.
+    virtual bool ShowInformationWithChoice(const std::string& text, const std::string& title,
+                                           const std::string& choice) {
+        (void)choice;
+        ShowInformation(text, title);
+        return false;
+    }
     // A message that a service could not be reached (no connection, no name, no answer in
     // time): the desktop's box offers the system check beside OK.
     virtual void ShowConnectionFailure(const std::string& text, const std::string& title) {

@@ -9,6 +9,7 @@ CliDevice::CliDevice(CliRun& run)
     : session(run.session),
       appDir(run.context.session.appDir),
       texts(run.session.texts()),
+      progress(run.messages.progressLine()),
       ui{run.messages, progress, controls, DeviceTexts::From(texts)},
       scanner(run.session.ConnectScanner(&ui)),
       comm(scanner.Comm()),

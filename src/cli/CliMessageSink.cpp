@@ -24,6 +24,7 @@ void CliMessageSink::ShowMessage(const std::string& text, const std::string& tit
     const std::string shown =
         title.empty() ? TerminalLines(text) : TerminalSafe(title) + ": " + TerminalLines(text);
     std::lock_guard lock(mutex_);
+    progressLine_.Break();
     std::fprintf(out_, "%s\n", shown.c_str());
     std::fflush(out_);
     shown_.push_back(line);

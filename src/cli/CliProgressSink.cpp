@@ -1,5 +1,7 @@
 #include "CliProgressSink.h"
 
+#include <string>
+
 namespace updatedeck {
 
 void CliProgressSink::SetRange(int lower, int upper) {
@@ -14,8 +16,7 @@ void CliProgressSink::SetPosition(int position) {
     percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
     if (percent != lastPercent_) {
         lastPercent_ = static_cast<int>(percent);
-        std::fprintf(out_, "progress: %d %%\n", lastPercent_);
-        std::fflush(out_);
+        line_.Show("progress: " + std::to_string(lastPercent_) + " %");
     }
 }
 

@@ -2,21 +2,22 @@
 
 #include <cstdio>
 
+#include "app/ProgressLine.h"
 #include "app/ProgressSink.h"
 
 namespace updatedeck {
 
-// Progress of the command-line program: a "progress: N %" line on standard error each time the
+// Progress of the command-line program: "progress: N %" on its progress line each time the
 // percentage changes.
 class CliProgressSink : public ProgressSink {
   public:
-    explicit CliProgressSink(std::FILE* out = stderr) : out_(out) {}
+    explicit CliProgressSink(ProgressLine& line) : line_(line) {}
     void SetRange(int lower, int upper) override;
     void SetStep(int) override {}
     void SetPosition(int position) override;
 
   private:
-    std::FILE* out_;
+    ProgressLine& line_;
     int lower_ = 0;
     int upper_ = 0;
     int lastPercent_ = -1;

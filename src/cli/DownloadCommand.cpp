@@ -48,17 +48,19 @@ class RecordedRunList : public DownloadRunList {
     RecordedList& list_;
 };
 
-// The progress line of the window, one line on standard error per report.
+// The progress line of the window, on standard error's progress line.
 class TerminalRunUi : public DownloadRunUi {
   public:
-    explicit TerminalRunUi(RunProgressTexts texts) : texts_(std::move(texts)) {}
+    TerminalRunUi(RunProgressTexts texts, ProgressLine& line)
+        : texts_(std::move(texts)), line_(line) {}
     void SetControlsEnabled(bool) override {}
     void ShowProgress(const RunProgress& progress) override {
-        std::fprintf(stderr, "%s\n", TerminalSafe(FormatRunProgress(progress, texts_)).c_str());
+        line_.Show(TerminalSafe(FormatRunProgress(progress, texts_)));
     }
 
   private:
     RunProgressTexts texts_;
+    ProgressLine& line_;
 };
 
 // The card chooser offers the removable drives only; another folder is refused with its message.
@@ -186,7 +188,7 @@ int RunDownloadCommand(CliRun& run) {
     }
 
     RecordedRunList list(catalogue.list);
-    TerminalRunUi ui(ReadRunProgressTexts(*catalogue.opening));
+    TerminalRunUi ui(ReadRunProgressTexts(*catalogue.opening), run.messages.progressLine());
     RunFrontEnd frontEnd{.list = list, .ui = ui, .messages = run.messages};
     if (device) {
         frontEnd.scanner.emplace(RunScanner{device->link, device->ui});
@@ -194,6 +196,7 @@ int RunDownloadCommand(CliRun& run) {
     const RunChoice choice{request.mode, request.serialText, readiness.variant};
     DownloadRunAssembly downloadRun(run.context, *catalogue.opening, choice, std::move(frontEnd));
     const DownloadRunOutcome outcome = downloadRun.Run();
+    run.messages.progressLine().Break();
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", TerminalSafe(failure).c_str());
     }

@@ -93,13 +93,14 @@ void PrintReportJson(const CardContentReport& report) {
 int RunVerifyCommand(CliRun& run) {
     const std::string& appDir = run.context.session.appDir;
     const std::string& cardDrive = run.options.card;
-    CliProgressSink progress;
+    CliProgressSink progress(run.messages.progressLine());
     progress.SetRange(0, kPercent);
     const CardContentReport report = CheckCardContent(
         cardDrive, InstallHistory::InAppDir(appDir),
         [&progress](std::uint64_t done, std::uint64_t total) {
             progress.SetPosition(static_cast<int>(done * kPercent / (total ? total : 1)));
         });
+    run.messages.progressLine().Break();
     if (!report.ok) {
         run.messages.ShowMessage(CliText(appDir, "VerifyFailed", report.error), "");
         return 1;

@@ -30,6 +30,7 @@ int Run(int argc, const char* const argv[]) {
     CliMessageSink messages(stderr, CliText(appOptions.appDir, "DoctorHint"));
     CliRun run{session, session.context(), messages, options};
     const int status = parsed.command->run(run);
+    messages.progressLine().Break();
     if (options.json && !JsonDocumentPrinted()) {
         PrintJson(FailureDocument(status, messages.shown()));
     }

@@ -8,6 +8,7 @@
 #include "CDloginDlg.h"
 #include "CUpdateDeckDlg.h"
 #include "QtText.h"
+#include "app/InstanceDoorbell.h"
 #include "app/ScriptLauncher.h"
 #include "net/ProcessEndpoints.h"
 #include "session/UpdateSession.h"
@@ -15,7 +16,7 @@
 namespace updatedeck {
 
 CUpdateDeckApp::CUpdateDeckApp(int& argc, char** argv, std::string lockPath)
-    : argc_(argc), argv_(argv), lock_(std::move(lockPath)) {}
+    : argc_(argc), argv_(argv), lock_(lockPath), doorbellPath_(DoorbellPathFor(lockPath)) {}
 
 CUpdateDeckApp::~CUpdateDeckApp() {
     if (networkingReady_) {
@@ -27,8 +28,14 @@ StartupEnd CUpdateDeckApp::Run(UpdateSession& session) {
     return session.Start(*this);
 }
 
+// The second copy ends silently either way: where the first cannot be reached it simply stays
+// where it is on the desktop.
 bool CUpdateDeckApp::AcquireSingleInstance() {
-    return lock_.TryAcquire();
+    if (lock_.TryAcquire()) {
+        return true;
+    }
+    RingRunningCopy(doorbellPath_);
+    return false;
 }
 
 bool CUpdateDeckApp::InitPlatform() {
@@ -37,6 +44,8 @@ bool CUpdateDeckApp::InitPlatform() {
     }
     QApplication::setApplicationName("UpdateDeck");
     QApplication::setWindowIcon(AppIcon());
+    doorbell_ = std::make_unique<DoorbellServer>(raiseWindow);
+    doorbell_->Listen(doorbellPath_);
     return true;
 }
 

@@ -54,6 +54,14 @@ CUpdateDeckDlg::CUpdateDeckDlg(UpdateSession& session, MainWindowParts parts, QW
         ownMessages_ = std::make_unique<QtMessageSink>(this);
         parts_.messages = ownMessages_.get();
     }
+    if (!parts_.notifier) {
+        ownNotifier_ = std::make_unique<SessionBusNotifier>();
+        parts_.notifier = ownNotifier_.get();
+    }
+    if (!parts_.ejector) {
+        ownEjector_ = std::make_unique<UDisksCardEjector>(context_.settings.device.mountInfo);
+        parts_.ejector = ownEjector_.get();
+    }
     if (!parts_.exitProcess) {
         parts_.exitProcess = [](int status) { ExitBetweenWrites(status); };
     }

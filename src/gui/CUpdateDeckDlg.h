@@ -10,10 +10,12 @@
 #include "MainWindowParts.h"
 #include "MainWindowViews.h"
 #include "app/AppContext.h"
+#include "app/DesktopNotifier.h"
 #include "catalogue/CatalogueModel.h"
 #include "catalogue/InstalledColumn.h"
 #include "device/MainDeviceCheck.h"
 #include "session/MainWindowState.h"
+#include "storage/CardEjector.h"
 
 class QAbstractButton;
 
@@ -95,6 +97,8 @@ class CUpdateDeckDlg : public QDialog {
     AppContext& context_;  // the session's
     MainWindowParts parts_;
     std::unique_ptr<QtMessageSink> ownMessages_;
+    std::unique_ptr<DesktopNotifier> ownNotifier_;
+    std::unique_ptr<CardEjector> ownEjector_;
     MainWindowControls controls_;
     std::unique_ptr<CatalogueOpening> catalogue_;
     // After the catalogue: the prefetch it holds reads the catalogue to its end.

@@ -82,7 +82,14 @@ void MainWindowDownload::StartRun(const RunChoice& choice) {
     }
     runView_ = std::make_unique<QtDownloadRunView>(
         window_.list(), window_.progressBar(), window_.progressText(), window_.enabler(),
-        *parts_.messages, ReadRunProgressTexts(catalogue_));
+        *parts_.messages, ReadRunProgressTexts(catalogue_),
+        AwayNotice{parts_.notifier, catalogue_.texts().Get("UpdateDeckDlg", "RunEndedNotice"),
+                   catalogue_.texts().Get("UpdateDeckDlg", "RunEndedNoticeText")});
+    if (mode == RunMode::Card) {
+        runView_->OfferEject({parts_.ejector, context_.session.cardDrive,
+                              catalogue_.texts().Get("UpdateDeckDlg", "EjectCard"),
+                              catalogue_.texts().Get("UpdateDeckDlg", "EjectFailed")});
+    }
     RunFrontEnd frontEnd{.list = *runView_, .ui = *runView_, .messages = *runView_};
     if (mode == RunMode::Device) {
         // The upgrade's messages go through the run's view, in order with the run's own.
@@ -97,7 +104,11 @@ void MainWindowDownload::StartRun(const RunChoice& choice) {
         run_->Run();
         done_ = true;
         QMetaObject::invokeMethod(
-            &window_.widget(), [this, mode] { window_.RunEnded(mode == RunMode::Device); },
+            &window_.widget(),
+            [this, mode] {
+                runView_->RunFinished();
+                window_.RunEnded(mode == RunMode::Device);
+            },
             Qt::QueuedConnection);
     });
 }

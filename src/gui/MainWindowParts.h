@@ -9,7 +9,9 @@
 namespace updatedeck {
 
 class CUpdateDeckDlg;
+class CardEjector;
 class Clock;
+class DesktopNotifier;
 class DriveList;
 class HttpTransport;
 class MessageSink;
@@ -34,6 +36,10 @@ struct MainWindowParts {
     DriveList* drives = nullptr;
     // The download run's HTTP; empty: libcurl with the settings' options.
     HttpTransport* transport = nullptr;
+    // The desktop's notices; empty: the session bus's notification service.
+    DesktopNotifier* notifier = nullptr;
+    // Takes a written card out after a run; empty: UDisks2.
+    CardEjector* ejector = nullptr;
     int historiesInFlight = kHistoriesInFlight;
     bool prefetch = true;
     // Follow the system's device-change notifications after the opening.

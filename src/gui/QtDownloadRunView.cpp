@@ -9,7 +9,10 @@
 #include "CComboListCtrl.h"
 #include "QtText.h"
 #include "app/ControlsEnabler.h"
+#include "app/DesktopNotifier.h"
+#include "app/Texts.h"
 #include "catalogue/CatalogueListView.h"
+#include "storage/CardEjector.h"
 
 namespace updatedeck {
 namespace {
@@ -20,13 +23,14 @@ constexpr auto kLineEvery = std::chrono::milliseconds(200);
 
 QtDownloadRunView::QtDownloadRunView(CComboListCtrl* list, QProgressBar* bar, QLabel* line,
                                      ControlsEnabler& controls, MessageSink& messages,
-                                     RunProgressTexts texts)
+                                     RunProgressTexts texts, AwayNotice notice)
     : list_(list),
       bar_(bar),
       line_(line),
       controls_(controls),
       messages_(messages),
-      texts_(std::move(texts)) {}
+      texts_(std::move(texts)),
+      notice_(std::move(notice)) {}
 
 int QtDownloadRunView::RowCount() {
     int rows = 0;
@@ -120,11 +124,47 @@ void QtDownloadRunView::SetPosition(int position) {
 }
 
 void QtDownloadRunView::ShowMessage(const std::string& text, const std::string& title) {
-    RunOnThreadOf(list_, [&] { messages_.ShowMessage(text, title); });
+    RunOnThreadOf(list_, [&] {
+        BeforeBox(text);
+        messages_.ShowMessage(text, title);
+    });
 }
 
 void QtDownloadRunView::ShowInformation(const std::string& text, const std::string& title) {
-    RunOnThreadOf(list_, [&] { messages_.ShowInformation(text, title); });
+    RunOnThreadOf(list_, [&] {
+        BeforeBox(text);
+        if (!eject_.ejector || !eject_.ejector->CanEject(eject_.card)) {
+            messages_.ShowInformation(text, title);
+            return;
+        }
+        if (messages_.ShowInformationWithChoice(text, title, eject_.label)) {
+            const std::string why = eject_.ejector->Eject(eject_.card);
+            if (!why.empty()) {
+                messages_.ShowMessage(FillPlaceholders(eject_.failed, {why}), title);
+            }
+        }
+    });
+}
+
+void QtDownloadRunView::RunFinished() {
+    // A run that ended with a box has had its chance to tell while the box was up.
+    if (!boxShown_) {
+        NoticeIfAway(notice_.ended);
+    }
+}
+
+void QtDownloadRunView::BeforeBox(const std::string& text) {
+    boxShown_ = true;
+    NoticeIfAway(text);
+}
+
+// A box over a window the user is not looking at goes unseen, and the run waits for it.
+void QtDownloadRunView::NoticeIfAway(const std::string& body) {
+    if (noticed_ || !notice_.notifier || !list_ || list_->window()->isActiveWindow()) {
+        return;
+    }
+    noticed_ = true;
+    notice_.notifier->Notify(notice_.summary, body);
 }
 
 }  // namespace updatedeck

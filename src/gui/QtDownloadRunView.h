@@ -15,6 +15,24 @@ namespace updatedeck {
 
 class CComboListCtrl;
 class ControlsEnabler;
+class CardEjector;
+class DesktopNotifier;
+
+// Who is told, and in what words, when a run needs the user while the window is not the one
+// they work in: a box the run shows, or its end.
+struct AwayNotice {
+    DesktopNotifier* notifier = nullptr;
+    std::string summary;
+    std::string ended;  // the text where the run ends without a box
+};
+
+// The success box's offer to eject the card the run wrote, where the ejector can take it out.
+struct EjectOffer {
+    CardEjector* ejector = nullptr;
+    std::string card;    // its mount point
+    std::string label;   // the button's
+    std::string failed;  // "{1}": why it could not be ejected
+};
 
 // The main window as a download run on a worker sees it: the list cells, the controls, the
 // progress bar and the message boxes. Every call is handed to the window's thread and returns
@@ -30,7 +48,8 @@ class QtDownloadRunView : public DownloadRunList,
 
     // `line` shows what the run is doing in words, under the bar.
     QtDownloadRunView(CComboListCtrl* list, QProgressBar* bar, QLabel* line,
-                      ControlsEnabler& controls, MessageSink& messages, RunProgressTexts texts);
+                      ControlsEnabler& controls, MessageSink& messages, RunProgressTexts texts,
+                      AwayNotice notice = {});
 
     int RowCount() override;
     std::string Cell(int row, int column) override;
@@ -44,8 +63,15 @@ class QtDownloadRunView : public DownloadRunList,
     void SetStep(int) override {}
     void SetPosition(int position) override;
 
+    // On the window's thread, once the run's thread has ended.
+    void RunFinished();
+    void OfferEject(EjectOffer offer) { eject_ = std::move(offer); }
+
   private:
     void ShowLine(const RunProgress& progress);
+    // Before a box of the run, on the window's thread.
+    void BeforeBox(const std::string& text);
+    void NoticeIfAway(const std::string& body);
 
     QPointer<CComboListCtrl> list_;
     QPointer<QProgressBar> bar_;
@@ -53,6 +79,11 @@ class QtDownloadRunView : public DownloadRunList,
     ControlsEnabler& controls_;
     MessageSink& messages_;
     RunProgressTexts texts_;
+    AwayNotice notice_;
+    EjectOffer eject_;
+    // One notice a run: the first box shown while the user is away, or its end.
+    bool noticed_ = false;
+    bool boxShown_ = false;
     // The last report of the run; the scanner's upgrade reports only its position in KiB.
     RunProgress last_;
     int upgradeRange_ = 0;

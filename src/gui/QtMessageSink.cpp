@@ -34,6 +34,24 @@ bool QtMessageSink::AskYesNo(const std::string& text, const std::string& title) 
     return yes;
 }
 
+bool QtMessageSink::ShowInformationWithChoice(const std::string& text, const std::string& title,
+                                              const std::string& choice) {
+    bool chosen = false;
+    RunOnThreadOf(QCoreApplication::instance(), [&] {
+        QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text),
+                        QMessageBox::Ok, owner_.data());
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* extra = box.addButton(ToQString(choice), QMessageBox::ActionRole);
+        extra->setObjectName("informationChoice");
+        box.setDefaultButton(QMessageBox::Ok);
+        // With a second button the box would find no button for Escape and its close button.
+        box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+        chosen = box.clickedButton() == extra;
+    });
+    return chosen;
+}
+
 void QtMessageSink::OfferSystemCheck(QString label, std::function<void()> open) {
     offerLabel_ = std::move(label);
     openOffer_ = std::move(open);
@@ -51,6 +69,9 @@ void QtMessageSink::Show(int icon, const std::string& text, const std::string& t
         QPushButton* check = offer ? box.addButton(offerLabel_, QMessageBox::ActionRole) : nullptr;
         if (check) {
             check->setObjectName("systemCheckOffer");
+            // With a second button the box would find no button for Escape and its close
+            // button: both would do nothing.
+            box.setEscapeButton(QMessageBox::Ok);
         }
         box.exec();
         offerTaken = check && box.clickedButton() == check;

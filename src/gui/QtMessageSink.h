@@ -20,6 +20,8 @@ class QtMessageSink : public MessageSink {
     // and calls `open` (the system check).
     void ShowConnectionFailure(const std::string& text, const std::string& title) override;
     bool AskYesNo(const std::string& text, const std::string& title) override;
+    bool ShowInformationWithChoice(const std::string& text, const std::string& title,
+                                   const std::string& choice) override;
     void OfferSystemCheck(QString label, std::function<void()> open);
 
   private:

@@ -14,7 +14,7 @@ const sd_bus_vtable FakeLogind::kManager[] = {
     SD_BUS_VTABLE_END,
 };
 
-FakeLogind::FakeLogind(const std::string& address, bool refuse) : refuse_(refuse) {
+FakeLogind::FakeLogind(const std::string& address, Answer answer) : answer_(answer) {
     sd_bus* bus = nullptr;
     if (sd_bus_new(&bus) < 0) {
         return;
@@ -75,7 +75,10 @@ int FakeLogind::Inhibit(sd_bus_message* message, sd_bus_error* error) {
         std::lock_guard lock(mutex_);
         calls_.push_back({what, who, why, mode});
     }
-    if (refuse_) {
+    if (answer_ == Answer::Stall) {
+        return 1;
+    }
+    if (answer_ == Answer::Refuse) {
         return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "Permission denied");
     }
     int ends[2];

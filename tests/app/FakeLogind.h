@@ -20,9 +20,12 @@ class FakeLogind {
         bool operator==(const InhibitCall&) const = default;
     };
 
-    // Takes logind's name on the bus at `address`; `refuse` answers every Inhibit with an error,
-    // as logind does for a caller that may not inhibit.
-    FakeLogind(const std::string& address, bool refuse = false);
+    // How the fake answers Inhibit: with a lock; with an error, as logind does for a caller that
+    // may not inhibit; or never, as a logind that hangs.
+    enum class Answer { Grant, Refuse, Stall };
+
+    // Takes logind's name on the bus at `address`.
+    FakeLogind(const std::string& address, Answer answer = Answer::Grant);
     ~FakeLogind();
     FakeLogind(const FakeLogind&) = delete;
     FakeLogind& operator=(const FakeLogind&) = delete;
@@ -38,7 +41,7 @@ class FakeLogind {
     int Inhibit(sd_bus_message* message, sd_bus_error* error);
     void Serve();
 
-    bool refuse_;
+    Answer answer_;
     sd_bus* bus_ = nullptr;
     sd_bus_slot* slot_ = nullptr;
     std::atomic<bool> stopping_{false};

@@ -45,14 +45,15 @@ class LogindTest : public ::testing::Test {
     std::string address_;
 };
 
-TEST_F(LogindTest, HoldTakesOneBlockingLockOnSleepAndIdleUntilReleased) {
+TEST_F(LogindTest, HoldTakesOneBlockingLockOnSleepIdleAndTheLidUntilReleased) {
     FakeLogind logind(address_);
     ASSERT_TRUE(logind.Ready());
     LogindSleepInhibitor inhibitor;
     inhibitor.Hold("Writing the card");
     EXPECT_TRUE(inhibitor.Holding());
-    EXPECT_EQ(logind.Calls(), (std::vector<FakeLogind::InhibitCall>{
-                                  {"sleep:idle", "UpdateDeck", "Writing the card", "block"}}));
+    EXPECT_EQ(logind.Calls(),
+              (std::vector<FakeLogind::InhibitCall>{
+                  {"sleep:idle:handle-lid-switch", "UpdateDeck", "Writing the card", "block"}}));
     EXPECT_EQ(logind.HeldLocks(), 1);
     inhibitor.Hold("Writing the card");
     EXPECT_EQ(logind.Calls().size(), 1u) << "holding already asks for no second lock";
@@ -79,23 +80,26 @@ TEST_F(LogindTest, LockEndsWithItsScopeAndWithTheInhibitor) {
 }
 
 TEST_F(LogindTest, WithoutALockTheRunGoesOnAndTheBusCheckSaysWhy) {
+    using Answer = FakeLogind::Answer;
     struct Case {
         const char* what;
         bool logind;
-        bool refuse;
+        Answer answer;
     };
-    for (const Case& c :
-         {Case{"no logind on the bus", false, false}, Case{"logind refuses the lock", true, true},
-          Case{"logind grants it", true, false}}) {
+    for (const Case& c : {Case{"no logind on the bus", false, Answer::Grant},
+                          Case{"logind refuses the lock", true, Answer::Refuse},
+                          Case{"logind never answers", true, Answer::Stall},
+                          Case{"logind grants it", true, Answer::Grant}}) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<FakeLogind> logind;
         if (c.logind) {
-            logind = std::make_unique<FakeLogind>(address_, c.refuse);
+            logind = std::make_unique<FakeLogind>(address_, c.answer);
             ASSERT_TRUE(logind->Ready());
         }
         LogindSleepInhibitor inhibitor;
+        // A hanging logind costs the run its lock, never the run itself.
         inhibitor.Hold("Writing the card");
-        EXPECT_EQ(inhibitor.Holding(), c.logind && !c.refuse);
+        EXPECT_EQ(inhibitor.Holding(), c.logind && c.answer == Answer::Grant);
         const SystemBusPresence presence;
         EXPECT_TRUE(presence.SystemBus());
         EXPECT_EQ(presence.Logind(), c.logind);

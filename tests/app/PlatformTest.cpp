@@ -2,12 +2,20 @@
 // manual-reset event and the front-ends' options.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <chrono>
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/InstanceDoorbell.h"
 #include "app/InstanceLock.h"
 #include "app/ManualResetEvent.h"
 #include "app/ScriptLauncher.h"
@@ -35,6 +43,60 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_FALSE(second.TryAcquire());
     first.reset();
     EXPECT_TRUE(second.TryAcquire());
+}
+
+// A listening socket at `path`, closed with the object.
+struct Listener {
+    explicit Listener(const std::string& path) : fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        listen(fd, 4);
+    }
+    ~Listener() { close(fd); }
+    std::string Received() const {
+        const int call = accept(fd, nullptr, nullptr);
+        char bytes[32] = {};
+        const ssize_t got = call >= 0 ? read(call, bytes, sizeof(bytes) - 1) : -1;
+        if (call >= 0) {
+            close(call);
+        }
+        return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : "";
+    }
+    int fd;
+};
+
+TEST(InstanceDoorbell, TheSocketSitsBesideTheLock) {
+    EXPECT_EQ(DoorbellPathFor("/run/user/1000/UpdateDeck.lock"), "/run/user/1000/UpdateDeck.raise");
+}
+
+// A second start rings only a socket of the user's own, in a folder no one else may write to.
+TEST(InstanceDoorbell, RingsOnlyTheUsersOwnListeningCopy) {
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool listening;
+        bool rung;
+    };
+    for (const Case& c : {Case{"a copy listens in a private folder", 0700, true, true},
+                          Case{"no copy listens", 0700, false, false},
+                          Case{"the folder is open to others", 0777, true, false}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.file("runtime");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = DoorbellPathFor(folder + "/UpdateDeck.lock");
+        std::unique_ptr<Listener> listener;
+        if (c.listening) {
+            listener = std::make_unique<Listener>(path);
+        }
+        chmod(folder.c_str(), c.folderMode);
+        EXPECT_EQ(RingRunningCopy(path), c.rung);
+        if (c.rung) {
+            EXPECT_EQ(listener->Received(), kRaiseRequest);
+        }
+    }
 }
 
 // Without a runtime folder the lock lives in the user's own data folder, made when missing,

@@ -17,12 +17,14 @@
 #include "RunRefusalCases.h"
 #include "ScannerRunner.h"
 #include "app/AppSettings.h"
+#include "app/DesktopNotifier.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueListView.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "net/UrlTable.h"
 #include "session/UpdateSession.h"
+#include "storage/CardEjector.h"
 #include "storage/CardIdentity.h"
 #include "storage/InstallHistory.h"
 #include "storage/RemovableDrives.h"
@@ -42,6 +44,26 @@ using testing::TempDir;
 struct OneCard : DriveList {
     std::string card;
     DriveListResult FindRemovableDrives() const override { return {true, {}, {card}}; }
+};
+
+// The desktop's notices, as the user would see them come.
+struct RecordingNotifier : DesktopNotifier {
+    void Notify(const std::string& summary, const std::string& body) override {
+        notices.push_back(summary + "|" + body);
+    }
+    std::vector<std::string> notices;
+};
+
+// A card reader that can, or cannot, be ejected; `failure` says why ejecting fails.
+struct FakeEjector : CardEjector {
+    bool CanEject(const std::string&) override { return ejectable; }
+    std::string Eject(const std::string& mountPoint) override {
+        ejected.push_back(mountPoint);
+        return failure;
+    }
+    bool ejectable = false;
+    std::string failure;
+    std::vector<std::string> ejected;
 };
 
 class MainWindowDownload : public GuiFixture {
@@ -96,6 +118,8 @@ class MainWindowDownload : public GuiFixture {
         MainWindowParts parts;
         parts.messages = &messages;
         parts.drives = &drives;
+        parts.notifier = &notifier;
+        parts.ejector = &ejector;
         // As on a real machine, a scanner pulled out leaves no port to find.
         parts.findDevicePort = [port] { return fs::exists(port) ? port : std::string(); };
         parts.exitProcess = [this](int status) { exitStatus = status; };
@@ -153,6 +177,8 @@ class MainWindowDownload : public GuiFixture {
     AppContext& context = session.context();
     RecordingMessageSink messages;
     OneCard drives;
+    RecordingNotifier notifier;
+    FakeEjector ejector;
     int exitStatus = -1;
 };
 
@@ -187,6 +213,77 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     EXPECT_TRUE(window->controls().quitButton->isEnabled());
     EXPECT_EQ(exitStatus, -1);
     ExpectProgressAtRest(*window);
+}
+
+// A run that ends while the user works in another window tells them on the desktop, once; one
+// that ends under their eyes does not.
+TEST_F(MainWindowDownload, ARunEndingInTheBackgroundPostsOneNotice) {
+    std::string service;
+    std::string error;
+    sim::Fault slow;
+    ASSERT_TRUE(sim::ParseFaultSwitch("download:delay=200", service, slow, error)) << error;
+    simulator->State().faults.Set(service, slow);
+    for (const bool away : {true, false}) {
+        SCOPED_TRACE(away ? "in the background" : "in the foreground");
+        notifier.notices.clear();
+        const auto window = OpenWindow();
+        QWidget elsewhere;
+        elsewhere.show();
+        CloseNextModal(QDialog::Accepted);
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
+        ASSERT_TRUE(window->downloading());
+        QWidget* front = away ? &elsewhere : static_cast<QWidget*>(window.get());
+        front->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(front));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+        EXPECT_EQ(notifier.notices, away ? std::vector<std::string>{Text("RunEndedNotice") + "|" +
+                                                                    Text("UpgradeSuccess")}
+                                         : std::vector<std::string>{});
+    }
+}
+
+// The success box offers to eject the card only where the card can be ejected; a card that
+// cannot be taken out says why.
+TEST_F(MainWindowDownload, TheSuccessBoxOffersToEjectAnEjectableCard) {
+    struct Case {
+        const char* what;
+        bool ejectable;
+        bool taken;
+        std::string failure;
+        bool offered;
+        bool ejected;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a card of no ejectable drive", false, true, "", false, false, {Text("UpgradeSuccess")}},
+        {"the user leaves it in", true, false, "", true, false, {Text("UpgradeSuccess")}},
+        {"the user ejects it", true, true, "", true, true, {Text("UpgradeSuccess")}},
+        {"the card is in use",
+         true,
+         true,
+         "target is busy",
+         true,
+         true,
+         {Text("UpgradeSuccess"), FillPlaceholders(Text("EjectFailed"), {"target is busy"})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ejector = {};
+        ejector.ejectable = c.ejectable;
+        ejector.failure = c.failure;
+        messages.clear();
+        messages.choicesOffered.clear();
+        messages.takeChoice = c.taken;
+        const auto window = OpenWindow();
+        CloseNextModal(QDialog::Accepted);
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+        EXPECT_EQ(messages.texts(), c.texts);
+        EXPECT_EQ(messages.choicesOffered, c.offered ? std::vector<std::string>{Text("EjectCard")}
+                                                     : std::vector<std::string>{});
+        EXPECT_EQ(ejector.ejected,
+                  c.ejected ? std::vector<std::string>{card.path()} : std::vector<std::string>{});
+    }
 }
 
 // The card pulled once the first package is on it, while the next one is held back: one

@@ -24,6 +24,9 @@ class StartupGui : public GuiFixture {
         char name[] = "updatedeck";
         char* argv[] = {name, nullptr};
         CUpdateDeckApp app(argc, argv, dir.file("UpdateDeck.lock"));
+        app.raiseWindow = [this](QWidget* window) {
+            raised.push_back(window->objectName().toStdString());
+        };
         app.onWindowOpening = [&](QDialog* window) {
             opened.push_back(window->objectName().toStdString());
             titles.push_back(window->windowTitle().toStdString());
@@ -35,6 +38,7 @@ class StartupGui : public GuiFixture {
 
     std::vector<std::string> opened;
     std::vector<std::string> titles;
+    std::vector<std::string> raised;
 };
 
 TEST_F(StartupGui, ClosingTheLoginWindowEndsWithoutMainWindow) {
@@ -82,6 +86,27 @@ TEST_F(StartupGui, SecondInstanceShowsNoWindow) {
     EXPECT_EQ(RunApp([](QDialog*) { ADD_FAILURE() << "a window opened"; }),
               StartupEnd::SecondInstance);
     EXPECT_TRUE(opened.empty());
+}
+
+// A second start while the login window is open: it ends, and the first copy's window in front
+// comes forward.
+TEST_F(StartupGui, ASecondStartBringsTheFirstWindowForward) {
+    StartupEnd secondEnd = StartupEnd::LoginClosed;
+    const StartupEnd firstEnd = RunApp([&](QDialog* window) {
+        QTimer::singleShot(0, window, [&, window] {
+            int argc = 1;
+            char name[] = "updatedeck";
+            char* argv[] = {name, nullptr};
+            CUpdateDeckApp second(argc, argv, dir.file("UpdateDeck.lock"));
+            UpdateSession session(dir.path());
+            secondEnd = second.Run(session);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !raised.empty(); }, 10000));
+            window->reject();
+        });
+    });
+    EXPECT_EQ(secondEnd, StartupEnd::SecondInstance);
+    EXPECT_EQ(firstEnd, StartupEnd::LoginClosed);
+    EXPECT_EQ(raised, std::vector<std::string>{"CDloginDlg"});
 }
 
 // The real program: a second start ends at once and leaves the first one running.

@@ -113,6 +113,53 @@ TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
               QMessageBox::Information);
 }
 
+// A success box with a second button: the button answers yes; OK, Escape and the window's close
+// button all close the box and answer no.
+TEST_F(Windows, ABoxWithAChoiceClosesEveryWayAndOnlyItsButtonTakesTheChoice) {
+    enum class Way { Choice, Ok, Escape, Close };
+    struct Case {
+        const char* what;
+        Way way;
+        bool chosen;
+    };
+    for (const Case& c :
+         {Case{"the choice", Way::Choice, true}, Case{"OK", Way::Ok, false},
+          Case{"Escape", Way::Escape, false}, Case{"the close button", Way::Close, false}}) {
+        SCOPED_TRACE(c.what);
+        QtMessageSink sink;
+        QString choiceText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* choice = box->findChild<QPushButton*>("informationChoice");
+            ASSERT_NE(choice, nullptr);
+            choiceText = choice->text();
+            switch (c.way) {
+                case Way::Choice:
+                    choice->click();
+                    break;
+                case Way::Ok:
+                    box->button(QMessageBox::Ok)->click();
+                    break;
+                case Way::Escape:
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    break;
+                case Way::Close:
+                    box->close();
+                    break;
+            }
+            // A box that stayed open would hold the test: it goes, and the test fails.
+            QTimer::singleShot(2000, box, [box] {
+                ADD_FAILURE() << "the box stayed open";
+                box->done(0);
+            });
+        });
+        EXPECT_EQ(sink.ShowInformationWithChoice("Done.", "UpdateDeck", "Eject the card"),
+                  c.chosen);
+        EXPECT_EQ(choiceText, "Eject the card");
+    }
+}
+
 // A window never opens without texts: a locale whose language has no file falls back to English.
 TEST_F(Windows, LocaleLanguageWithoutAFileOpensInEnglish) {
     std::filesystem::remove(dir.file("Langs/Russian.ini"));

@@ -7,6 +7,15 @@ void RecordingMessageSink::ShowMessage(const std::string& text, const std::strin
     messages_.push_back({title, text});
 }
 
+bool RecordingMessageSink::ShowInformationWithChoice(const std::string& text,
+                                                     const std::string& title,
+                                                     const std::string& choice) {
+    ShowMessage(text, title);
+    std::lock_guard lock(mutex_);
+    choicesOffered.push_back(choice);
+    return takeChoice;
+}
+
 bool RecordingMessageSink::AskYesNo(const std::string& text, const std::string& title) {
     ShowMessage(text, title);
     return answerYes;

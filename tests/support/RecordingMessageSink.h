@@ -23,7 +23,14 @@ class RecordingMessageSink : public MessageSink {
     // Records the question as a message and answers with `answerYes`.
     bool AskYesNo(const std::string& text, const std::string& title) override;
 
+    // Records the message, and the extra button's label in `choicesOffered`; answers with
+    // `takeChoice`.
+    bool ShowInformationWithChoice(const std::string& text, const std::string& title,
+                                   const std::string& choice) override;
+
     bool answerYes = false;
+    bool takeChoice = false;
+    std::vector<std::string> choicesOffered;
 
     std::vector<Message> messages() const;
     std::vector<std::string> texts() const;

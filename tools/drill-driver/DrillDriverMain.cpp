@@ -15,11 +15,13 @@
 #include "DrillOptions.h"
 #include "app/AppContext.h"
 #include "app/AtomicFile.h"
+#include "app/InstanceDoorbell.h"
 #include "app/InstanceLock.h"
 #include "app/NetFailureTexts.h"
 #include "app/Texts.h"
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
+#include "gui/DoorbellServer.h"
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
 #include "net/HttpOptions.h"
@@ -121,11 +123,18 @@ void StartDownload(CUpdateDeckDlg& window, const DrillOptions& options) {
 }
 
 int Drive(const DrillOptions& options) {
-    InstanceLock lock(InstanceLock::DefaultLockPath("UpdateDeck"));
+    const std::string lockPath = InstanceLock::DefaultLockPath("UpdateDeck");
+    InstanceLock lock(lockPath);
     if (!lock.TryAcquire()) {
         Say("the program is running already");
         return kAlreadyRunning;
     }
+    // As the program does: a second start mid-run raises this window.
+    DoorbellServer doorbell([](QWidget* window) {
+        Say("raised by a second start");
+        DoorbellServer::BringForward(window);
+    });
+    doorbell.Listen(DoorbellPathFor(lockPath));
     curl_global_init(CURL_GLOBAL_DEFAULT);
     UpdateSession session(options.appDir);
     session.LoadSettings();

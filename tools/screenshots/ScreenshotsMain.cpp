@@ -4,10 +4,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "gui/CUpdateDeckDlg.h"
 #include "gui/CUsbSelectDiskDlg.h"
 #include "gui/QtDownloadRunView.h"
+#include "gui/QtMessageSink.h"
 #include "net/AccountApi.h"
 #include "net/CurlHttpTransport.h"
 #include "net/EndpointDiscovery.h"
@@ -140,6 +145,21 @@ void ShootCardChooser(UpdateSession& session, const Options& options) {
     SaveWindowShot(&chooser, OutFile(options, "card-chooser"));
 }
 
+// The card run's success box where the card can be ejected.
+void ShootSuccessBox(const Options& options) {
+    const LanguageTexts texts(LanguageFile(options.appDir, options.language));
+    QtMessageSink messages;
+    QTimer::singleShot(300, [&options] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            SaveWindowShot(box, OutFile(options, "success-with-eject"));
+            box->close();
+        }
+    });
+    messages.ShowInformationWithChoice(texts.Get("UpdateDeckDlg", "UpgradeSuccess"),
+                                       texts.Get("UpdateDeckDlg", "MessageBoxHintInfo"),
+                                       texts.Get("UpdateDeckDlg", "EjectCard"));
+}
+
 void ShootAbout(const Options& options) {
     CAboutDlg about;
     SaveWindowShot(&about, OutFile(options, "about"));
@@ -200,40 +220,91 @@ void ChooseEnglishThenGerman(QComboBox* box) {
     }
 }
 
-// The main window during a download: the controls disabled, the bar part-way and the line
-// under it, as the run's view sets them.
+// A card folder of this run's own, offered by the chooser as the only drive.
+class ShotCard : public DriveList {
+  public:
+    ShotCard() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "shot-card-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            folder_ = pattern;
+            std::filesystem::create_directories(folder_ + "/HB2");
+        }
+    }
+    ~ShotCard() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    DriveListResult FindRemovableDrives() const override { return {true, "", {folder_}}; }
+
+  private:
+    std::string folder_;
+};
+
+// Whether the progress line shows a transfer of the last pass under way, with its rate: the
+// moment that shows what a run looks like.
+bool MidwayThroughLastPass(const QString& line, const RunProgressTexts& texts) {
+    const std::string text = line.toStdString();
+    const std::string lastPass = FillPlaceholders(texts.pass, {"2", "2"});
+    const std::string rate = FillPlaceholders(texts.speed, {""});
+    return text.starts_with(lastPass) && text.find(texts.downloading) != std::string::npos &&
+           text.find(rate) != std::string::npos;
+}
+
+// The main window during a real card download against the simulator (its downloads slowed by
+// screenshots.sh): the controls disabled, the bar part-way and the line under it; then the
+// staged transfer to a scanner, and the window after the run.
 void ShootDownloading(UpdateSession& session, const Options& options) {
     AppContext& context = session.context();
     context.session.serialNo = context.session.serialText = kLayouts[0].serial;
+    StderrMessages messages;
+    ShotCard card;
     MainWindowParts parts;
     parts.prefetch = false;
     parts.watchDevices = false;
+    parts.messages = &messages;
+    parts.drives = &card;
     CUpdateDeckDlg window(session, parts);
     window.Open();
     ChooseEnglishThenGerman(window.controls().combinationBox);
     ShowSettled(&window);
-    StderrMessages messages;
+    const RunProgressTexts texts =
+        RunProgressTexts::Read(LanguageFile(options.appDir, options.language));
+    // The card chooser takes its only drive.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<CUsbSelectDiskDlg*>(QApplication::activeModalWidget())) {
+            dialog->accept();
+        }
+    });
+    chooser.start(50);
+    window.controls().downloadButton->click();
+    chooser.stop();
+    if (QTest::qWaitFor(
+            [&] { return MidwayThroughLastPass(window.controls().progressText->text(), texts); },
+            120000)) {
+        SaveWindowShot(&window, OutFile(options, "main-downloading"));
+    } else {
+        std::fprintf(stderr, "the run never reached its last pass's transfer: %s\n",
+                     window.controls().progressText->text().toStdString().c_str());
+    }
+    if (!QTest::qWaitFor([&] { return !window.downloading(); }, 300000)) {
+        std::fprintf(stderr, "the run did not end within five minutes\n");
+        return;
+    }
+    Settle(100);
+    SaveWindowShot(&window, OutFile(options, "main-after-run"));
     QtDownloadRunView view(window.controls().list, window.controls().progressBar,
-                           window.controls().progressText, window.views(), messages,
-                           RunProgressTexts::Read(LanguageFile(options.appDir, options.language)));
+                           window.controls().progressText, window.views(), messages, texts);
     view.SetControlsEnabled(false);
-    const std::string package = window.controls().list->rowCount() > 1
-                                    ? window.controls().list->CellText(1, 0).toStdString()
-                                    : "BENZ";
-    view.ShowProgress({RunProgress::Phase::Downloading, 2, 2, 1, package, 13u << 20, 38u << 20,
-                       1.6 * (1 << 20), 15.6});
-    SaveWindowShot(&window, OutFile(options, "main-downloading"));
     // Figures of a real transfer at the port's 115200 baud: the upgrade's own updates would
     // estimate the rate from the few milliseconds the shot takes.
     constexpr double kPortBytesPerSecond = 115200 / 10;
     view.ShowProgress({RunProgress::Phase::SendingToScanner, 2, 2, 1, "", 1234u << 10, 4096u << 10,
                        kPortBytesPerSecond, ((4096 - 1234) << 10) / kPortBytesPerSecond});
     SaveWindowShot(&window, OutFile(options, "main-sending"));
-    // The run's end: the controls back and nothing left that says a run goes on.
     view.SetControlsEnabled(true);
     window.views().RunEnded(false);
-    Settle(100);
-    SaveWindowShot(&window, OutFile(options, "main-after-run"));
     Settle(100);
 }
 
@@ -377,6 +448,7 @@ int main(int argc, char** argv) {
     ShootSignInDialogs(session, options);
     ShootCardChooser(session, options);
     ShootAbout(options);
+    ShootSuccessBox(options);
     ShootSystemCheck(context, options);
     if (!SignIn(session, options)) {
         return 1;
