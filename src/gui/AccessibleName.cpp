@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ElidingLabel.h"
+
 namespace updatedeck {
 
 QString CaptionName(const QString& caption) {
@@ -33,7 +35,12 @@ void NameBox(QComboBox* box, const QString& caption, QLabel* label) {
 }
 
 void SetLineText(QLabel* line, const QString& text) {
-    line->setText(text);
+    if (auto* eliding = qobject_cast<ElidingLabel*>(line)) {
+        eliding->setFullText(text);
+    } else {
+        line->setText(text);
+    }
+    // A screen reader hears the whole line, also where the label shows it shortened.
     line->setAccessibleDescription(text);
 }
 

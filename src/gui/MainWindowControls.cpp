@@ -16,6 +16,7 @@
 #include "CAboutDlg.h"
 #include "CComboListCtrl.h"
 #include "ComboBoxAccessible.h"
+#include "ElidingLabel.h"
 #include "QtText.h"
 #include "app/LanguageList.h"
 #include "app/Texts.h"
@@ -148,7 +149,7 @@ void MainWindowControls::BuildListAndProgress(QDialog& window) {
     progressBar->setTextVisible(false);
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
-    progressText = Make<QLabel>(window, "ProgressText");
+    progressText = Make<ElidingLabel>(window, "ProgressText");
     countLabel = Make<QLabel>(window, "1035");
 }
 

@@ -186,13 +186,16 @@ TEST_F(MainWindowDownload, InstallsOntoTheChosenCardWhileTheWindowStaysResponsiv
     const auto window = OpenWindow();
     ASSERT_GE(window->controls().list->rowCount(), 2);
     // The progress line's name says what it is; a screen reader hears its words as its
-    // description.
+    // description, whole, also when the line shows them shortened to fit.
     bool described = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const QLabel* line = window->controls().progressText;
-        described =
-            described || (!line->text().isEmpty() && line->accessibleDescription() == line->text());
+        const QString shown = line->text();
+        const QString words = line->accessibleDescription();
+        described = described ||
+                    (!shown.isEmpty() &&
+                     (words == shown || (shown.contains(u'…') && words.size() > shown.size())));
     });
     probe.start(10);
     CloseNextModal(QDialog::Accepted);

@@ -9,10 +9,12 @@
 #include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
+#include "gui/AccessibleName.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CDlgUserPassword.h"
 #include "gui/CDloginDlg.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "gui/ElidingLabel.h"
 #include "gui/QtMessageSink.h"
 #include "session/UpdateSession.h"
 #include "support/RecordingMessageSink.h"
@@ -240,6 +242,26 @@ TEST_F(Windows, SmallWindowsNameEveryControl) {
         }
     });
     QtMessageSink().ShowMessage("The card is full.", "UpdateDeck");
+}
+
+// A line longer than its label keeps its start and its end readable, and a screen reader and the
+// tool tip get it whole; given room, it shows whole again.
+TEST_F(Windows, ALongProgressLineLosesItsMiddleNotItsEnd) {
+    const QString line = QString::fromUtf8(
+        "Durchgang 2 von 2 · Deutsch · Scanner OBDII · Herunterladen · 65.0 KiB von 182.3 KiB · "
+        "38.9 KiB/s · noch 0:05");
+    ElidingLabel label;
+    label.resize(200, 20);
+    label.show();
+    SetLineText(&label, line);
+    EXPECT_TRUE(label.text().startsWith("Durchgang")) << label.text().toStdString();
+    EXPECT_TRUE(label.text().endsWith("0:05")) << label.text().toStdString();
+    EXPECT_TRUE(label.text().contains(u'…'));
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width());
+    EXPECT_EQ(label.accessibleDescription(), line);
+    EXPECT_EQ(label.toolTip(), line);
+    label.resize(label.fontMetrics().horizontalAdvance(line) + 20, 20);
+    EXPECT_EQ(label.text(), line);
 }
 
 }  // namespace

@@ -281,12 +281,15 @@ void ShootDownloading(UpdateSession& session, const Options& options) {
     window.controls().downloadButton->click();
     chooser.stop();
     if (QTest::qWaitFor(
-            [&] { return MidwayThroughLastPass(window.controls().progressText->text(), texts); },
+            [&] {
+                return MidwayThroughLastPass(
+                    window.controls().progressText->accessibleDescription(), texts);
+            },
             120000)) {
         SaveWindowShot(&window, OutFile(options, "main-downloading"));
     } else {
         std::fprintf(stderr, "the run never reached its last pass's transfer: %s\n",
-                     window.controls().progressText->text().toStdString().c_str());
+                     window.controls().progressText->accessibleDescription().toStdString().c_str());
     }
     if (!QTest::qWaitFor([&] { return !window.downloading(); }, 300000)) {
         std::fprintf(stderr, "the run did not end within five minutes\n");
