@@ -31,6 +31,21 @@ void ReadPositive(const IniDocument& ini, const char* section, const char* key, 
     }
 }
 
+// A whole number, 0 included; anything else keeps the default.
+void ReadCount(const IniDocument& ini, const char* section, const char* key,
+               unsigned long long& value) {
+    const auto found = ini.Get(section, key);
+    if (!found || found->empty()) {
+        return;
+    }
+    unsigned long long parsed = 0;
+    const char* end = found->data() + found->size();
+    const auto [stop, error] = std::from_chars(found->data(), end, parsed);
+    if (error == std::errc() && stop == end) {
+        value = parsed;
+    }
+}
+
 // A switch is on when written 1, true or yes (any letter case); anything else leaves it off.
 void ReadSwitch(const IniDocument& ini, const char* section, const char* key, bool& value) {
     if (auto found = ini.Get(section, key)) {
@@ -65,6 +80,7 @@ AppSettings LoadAppSettings(const std::string& appDir) {
     Read(ini, "Device", "SysRoot", settings.device.sysRoot);
     Read(ini, "Device", "DevRoot", settings.device.devRoot);
     Read(ini, "Device", "MountInfo", settings.device.mountInfo);
+    ReadCount(ini, "Store", "MaxBytes", settings.store.maxBytes);
     return settings;
 }
 

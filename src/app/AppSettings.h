@@ -43,6 +43,10 @@ struct AppSettings {
         std::string devRoot = "/dev";
         std::string mountInfo = "/proc/self/mountinfo";
     } device;
+    struct Store {
+        // Room for the packages kept after a download; 0 keeps none.
+        unsigned long long maxBytes = 2ULL * 1024 * 1024 * 1024;
+    } store;
 };
 
 AppSettings LoadAppSettings(const std::string& appDir);

@@ -284,12 +284,7 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     transferStart_ = lastReport_ = std::chrono::steady_clock::now();
     rowReason_.clear();
     Report(RunProgress::Phase::Downloading);
-    PackageFetcher fetcher(deps_.transport, DownloadFolder(setup_.appDir),
-                           [this](std::uint64_t received, std::uint64_t total) {
-                               Report(RunProgress::Phase::Downloading, received, total);
-                           });
-    const PackageRequestFields fields{url, setup_.userId, Serial(), id, setup_.token};
-    const FetchedPackage package = fetcher.Fetch(fields, partials_[row]);
+    const FetchedPackage package = FetchPackage(id, url, row);
     if (!package.ok) {
         Fail(rowName_ + ": " + package.failure);
         rowRecurs_ = package.recurs;
@@ -312,6 +307,50 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     }
     WriteInstalledVersion(setup_.appDir, deps_.model.NameOfDetailId(id), version);
     return true;
+}
+
+// The service signs each package for one scanner, so a kept one stands in for the download only
+// for the serial number it was fetched for.
+FetchedPackage DownloadRun::FetchPackage(const std::string& id, const std::string& url, int row) {
+    if (FetchedPackage stored = StoredPackage(id); stored.ok) {
+        return stored;
+    }
+    PackageFetcher fetcher(deps_.transport, DownloadFolder(setup_.appDir),
+                           [this](std::uint64_t received, std::uint64_t total) {
+                               Report(RunProgress::Phase::Downloading, received, total);
+                           });
+    const PackageRequestFields fields{url, setup_.userId, Serial(), id, setup_.token};
+    const FetchedPackage package = fetcher.Fetch(fields, partials_[row]);
+    if (package.ok && deps_.store) {
+        deps_.store->Keep(Serial(), id, package.path);
+    }
+    return package;
+}
+
+FetchedPackage DownloadRun::StoredPackage(const std::string& id) {
+    FetchedPackage package;
+    if (!deps_.store) {
+        return package;
+    }
+    const std::optional<std::string> path =
+        deps_.store->CopyOut(Serial(), id, DownloadFolder(setup_.appDir));
+    if (!path) {
+        return package;
+    }
+    const std::string fileName = std::filesystem::path(*path).filename().string();
+    // The name was the server's when the package was kept; it is read by the same rule again.
+    const std::optional<PackageFileName> name = ParsePackageFileName("=\"" + fileName + "\"");
+    std::error_code error;
+    package.bytes = std::filesystem::file_size(*path, error);
+    if (!name || error) {
+        unlink(path->c_str());
+        return package;
+    }
+    package.ok = true;
+    package.path = *path;
+    package.name = *name;
+    Report(RunProgress::Phase::Downloading, package.bytes, package.bytes);
+    return package;
 }
 
 bool DownloadRun::InstallUnpacked(const std::string& package, const PackageFileName& name,

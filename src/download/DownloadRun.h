@@ -21,6 +21,7 @@
 #include "net/PackageFetcher.h"
 #include "storage/CardPresence.h"
 #include "storage/PackageArchive.h"
+#include "storage/PackageStore.h"
 
 namespace updatedeck {
 
@@ -116,6 +117,8 @@ struct DownloadRunDeps {
     std::function<bool(bool announceSuccess)> firmwareUpgrade;
     // Where each row installed or given up is recorded; none: nowhere.
     InstallHistory* history = nullptr;
+    // Where whole packages are kept and taken from instead of a download; none: nowhere.
+    PackageStore* store = nullptr;
 };
 
 struct InstalledRow {
@@ -164,6 +167,8 @@ class DownloadRun {
     void WriteDownloadLog(int lanId);
 
   private:
+    FetchedPackage FetchPackage(const std::string& id, const std::string& url, int row);
+    FetchedPackage StoredPackage(const std::string& id);
     struct RowVersion {
         std::string softId;
         std::string id;

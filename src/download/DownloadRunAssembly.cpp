@@ -1,13 +1,16 @@
 #include "DownloadRunAssembly.h"
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "app/InstalledLayout.h"
 #include "app/SleepInhibitor.h"
 #include "app/Texts.h"
 #include "device/FirmwareUpgrade.h"
 #include "net/CurlHttpTransport.h"
 #include "net/UrlTable.h"
+#include "storage/StorageLayout.h"
 
 namespace updatedeck {
 
@@ -33,6 +36,16 @@ DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const Catalogue
     return setup;
 }
 
+std::string PackageStoreFolderFor(const std::string& appDir) {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    const StartFolders start = ChooseStartFolders(CurrentStartEnvironment());
+    const bool installed = start.installed && start.programDir == appDir;
+    return PackageStoreFolder(appDir, installed, variable("XDG_CACHE_HOME"), variable("HOME"));
+}
+
 RunProgressTexts ReadRunProgressTexts(const CatalogueOpening& catalogue) {
     return RunProgressTexts::Read(LanguageFile(catalogue.appDir(), catalogue.language()));
 }
@@ -42,6 +55,7 @@ DownloadRunAssembly::DownloadRunAssembly(const AppContext& context, CatalogueOpe
     : setup_(MakeDownloadRunSetup(context, catalogue, choice)),
       session_(context.session),
       httpOptions_(HttpOptionsFor(context)),
+      storeMaxBytes_(context.settings.store.maxBytes),
       catalogue_(catalogue),
       frontEnd_(std::move(frontEnd)) {}
 
@@ -76,6 +90,8 @@ DownloadRunOutcome DownloadRunAssembly::Run() {
                          pause,
                          upgrade,
                          &history};
+    PackageStore store(PackageStoreFolderFor(setup_.appDir), storeMaxBytes_);
+    deps.store = &store;
     DownloadRunOutcome outcome = DownloadRun(setup_, deps).Run();
     outcome.firmwareFailure = firmwareFailure_;
     return outcome;

@@ -45,6 +45,9 @@ struct RunFrontEnd {
 // The setup both front-ends start a run with: the account, the card and the catalogue's URL
 // table's download addresses from the session, the code page from the settings, the language id and
 // the texts of the catalogue's opening language.
+// Where the run keeps whole packages for the program folder it works in.
+std::string PackageStoreFolderFor(const std::string& appDir);
+
 DownloadRunSetup MakeDownloadRunSetup(const AppContext& context, const CatalogueOpening& catalogue,
                                       const RunChoice& choice);
 
@@ -71,6 +74,7 @@ class DownloadRunAssembly {
     DownloadRunSetup setup_;
     SessionState session_;  // as it was when Download was pressed: the upgrade reads it
     HttpOptions httpOptions_;
+    std::uint64_t storeMaxBytes_;
     CatalogueOpening& catalogue_;
     RunFrontEnd frontEnd_;
     std::string firmwareFailure_;

@@ -24,6 +24,18 @@ std::string DownloadFolder(const std::string& appDir) {
     return Join(appDir, kDownloadFolderName);
 }
 
+std::string PackageStoreFolder(const std::string& appDir, bool installed,
+                               const std::string& xdgCacheHome, const std::string& home) {
+    // A relative $XDG_CACHE_HOME is invalid and ignored, as the base directory rules say.
+    if (installed && xdgCacheHome.starts_with('/')) {
+        return Join(xdgCacheHome, kCacheStoreFolderName);
+    }
+    if (installed && home.starts_with('/')) {
+        return Join(Join(home, ".cache"), kCacheStoreFolderName);
+    }
+    return Join(DownloadFolder(appDir), kPortableStoreFolderName);
+}
+
 std::string StagingFolder(const std::string& appDir) {
     return Join(appDir, kStagingFolderName);
 }

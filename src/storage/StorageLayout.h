@@ -18,6 +18,10 @@ inline constexpr std::string_view kStagingFolderName = "UpradeDataFile";
 inline constexpr std::string_view kVersionFileName = "Version.ini";
 inline constexpr std::string_view kDownloadLogFileName = "LogDownload.ini";
 inline constexpr std::string_view kInstallHistoryFileName = "InstallHistory.jsonl";
+// The kept packages: in a portable program folder beside the downloads, else in the user's
+// cache folder.
+inline constexpr std::string_view kPortableStoreFolderName = "store";
+inline constexpr std::string_view kCacheStoreFolderName = "UpdateDeck/packages";
 
 // Card, and the trees a package unpacks into.
 inline constexpr std::string_view kCardSoftwareFolderName = "HB2";
@@ -33,6 +37,10 @@ std::string StagingFolder(const std::string& appDir);
 std::string VersionFile(const std::string& appDir);
 std::string DownloadLogFile(const std::string& appDir);
 std::string InstallHistoryFile(const std::string& appDir);
+// An installed program keeps packages in $XDG_CACHE_HOME (else $HOME/.cache); a portable one,
+// or one without either, in its download folder.
+std::string PackageStoreFolder(const std::string& appDir, bool installed,
+                               const std::string& xdgCacheHome, const std::string& home);
 // The unpacked tree of a package in the download folder.
 std::string DownloadUnpackFolder(const std::string& appDir);
 // A vehicle package's version folder in the download folder's unpacked tree

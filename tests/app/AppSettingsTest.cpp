@@ -40,5 +40,26 @@ TEST(AppSettings, NetworkLimitsTakePositiveWholeNumbersOnly) {
     }
 }
 
+// The store's bound may be 0, which keeps no package; what is no whole number keeps 2 GiB.
+TEST(AppSettings, StoreBoundTakesAnyWholeNumber) {
+    const unsigned long long defaultBound = 2ULL * 1024 * 1024 * 1024;
+    EXPECT_EQ(AppSettings::Store().maxBytes, defaultBound);
+    struct Case {
+        const char* value;
+        unsigned long long expected;
+    };
+    const std::vector<Case> cases = {{"0", 0},
+                                     {"1048576", 1048576},
+                                     {"-1", defaultBound},
+                                     {"1G", defaultBound},
+                                     {"", defaultBound}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        testing::TempDir dir;
+        dir.write("Settings.ini", std::string("[Store]\nMaxBytes=") + c.value + "\n");
+        EXPECT_EQ(LoadAppSettings(dir.path()).store.maxBytes, c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace updatedeck

@@ -19,6 +19,7 @@
 #include "storage/InstallHistory.h"
 #include "storage/InstalledVersions.h"
 #include "storage/LanguageCache.h"
+#include "storage/PackageStore.h"
 #include "storage/StorageLayout.h"
 #include "support/ExfatCard.h"
 #include "support/RecordingMessageSink.h"
@@ -156,7 +157,8 @@ class DownloadRunTest : public ::testing::Test {
                                  announced.push_back(announceSuccess);
                                  return true;
                              },
-                             &history};
+                             &history,
+                             store};
         DownloadRun run(setup, deps);
         return run.Run();
     }
@@ -179,6 +181,7 @@ class DownloadRunTest : public ::testing::Test {
     LogWatchingTransport transport{app.path()};
     DownloadRunSetup setup;
     InstallHistory history = InstallHistory::InAppDir(app.path());
+    PackageStore* store = nullptr;
     std::vector<int> refreshed;
     std::set<int> refreshFails;  // languages whose refresh finds no answer
     std::vector<std::chrono::milliseconds> pauses;
@@ -219,6 +222,48 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
     EXPECT_EQ(ui.holds, 1);
     EXPECT_EQ(ui.releases, 1);
     EXPECT_TRUE(pauses.empty());
+}
+
+// A package kept from an earlier run is installed without a download, but only onto a card of
+// the scanner it was signed for, and only while its bytes are still the ones downloaded.
+TEST_F(DownloadRunTest, AKeptPackageStandsInForItsOwnScannerOnly) {
+    TempDir kept;
+    setup.variant.languageSelection = {"1001"};
+    struct Case {
+        const char* why;
+        const char* serial;
+        bool changeKeptBenz;
+        std::size_t downloads;
+    };
+    const std::vector<Case> cases = {{"first install", "968390000101", false, 4},
+                                     {"again for the same scanner", "968390000101", false, 0},
+                                     {"another scanner", "968390000105", false, 4},
+                                     {"a kept package changed since", "968390000101", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.changeKeptBenz) {
+            for (const auto& entry :
+                 fs::directory_iterator(kept.file(std::string(c.serial) + "/1102"))) {
+                if (entry.path().extension() != ".txt") {
+                    std::fstream file(entry.path(),
+                                      std::ios::in | std::ios::out | std::ios::binary);
+                    file.seekp(10);
+                    file.put('\x5A');
+                }
+            }
+        }
+        fs::remove_all(card.file("HB2/VEHICLES"));
+        PackageStore runStore(kept.path(), 1ULL << 30);
+        store = &runStore;
+        setup.serialText = c.serial;
+        const std::size_t before = transport.logs.size();
+        const DownloadRunOutcome outcome = RunIt();
+        EXPECT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+        EXPECT_EQ(transport.logs.size() - before, c.downloads);
+        EXPECT_TRUE(card.exists("HB2/VEHICLES/BENZ/V11.20/BENZ.BIN"));
+        EXPECT_TRUE(card.exists("HB2/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN"));
+        EXPECT_EQ(history.Read().records.back().name, "FORD");
+    }
 }
 
 // A pass whose catalogue could not be refreshed still installs what it knows, but the run is not

@@ -28,6 +28,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
+# The card is pulled while a package downloads: kept packages would leave nothing to download.
+printf '\n[Store]\nMaxBytes=0\n' >>"$work/app/Settings.ini"
 printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 # Every package is held back a while before it is sent: the moment to pull the card.
 sim_start "$simulator" "$work/ready" "$work/sim.log" --fault download:delay=800 \

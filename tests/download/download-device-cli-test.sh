@@ -37,6 +37,8 @@ set_leaf() {
   sim_stop
   sed -i "/^Leaf=/d; /^\[Version.$1\]\$/a Leaf=$2" "$work/data/catalogue.ini"
   rm -f "$work/data/packages/$3"
+  # The service never changes a version's package; here it does, so the kept copy goes too.
+  rm -rf "$app/DownLoadSoft/store"
   start_simulator
 }
 
