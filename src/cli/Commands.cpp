@@ -10,6 +10,7 @@
 #include "HistoryCommand.h"
 #include "LanguagesCommand.h"
 #include "LoginCommand.h"
+#include "OutdatedCommand.h"
 #include "OwnerCommand.h"
 #include "VerifyCommand.h"
 
@@ -142,6 +143,23 @@ void DefineVerify(CLI::App& command, CliOptions& options) {
     AddJson(command, options);
 }
 
+void DefineOutdated(CLI::App& command, CliOptions& options) {
+    AddSignIn(command, options, false);
+    CLI::Option* card =
+        command
+            .add_option("--card", options.card,
+                        "the card in MOUNTPOINT, signed in for with the serial number in its "
+                        "identity file")
+            ->type_name("MOUNTPOINT");
+    CLI::Option* device =
+        command.add_flag("--device", options.device, "the scanner on the USB cable (the default)");
+    CLI::Option* serial = command.get_option("--serial");
+    card->excludes(device);
+    card->excludes(serial);
+    device->excludes(serial);
+    AddJson(command, options);
+}
+
 void DefineNothing(CLI::App&, CliOptions&) {}
 
 void DefineLogin(CLI::App& command, CliOptions& options) {
@@ -206,6 +224,15 @@ const std::vector<CliCommand>& CliCommands() {
          "scanner's serial number. Prints userName= and userId=; exit status 1 when not signed "
          "in",
          DefineLogin, RunLoginCommand},
+        {"outdated",
+         "sign in as `catalogue` does and compare the catalogue's latest versions with what "
+         "the install history says the target holds: the card (--card), the scanner on the "
+         "cable (--device, the default) or the serial number's scanner and cards (--serial). "
+         "One line a package behind, tab-separated: the name, the version installed and the "
+         "latest; nothing when none is. Packages the history has no install of are not listed. "
+         "Exit status 0 when nothing is behind, 10 when a package is, 1 when it could not be "
+         "told (a failed sign-in, a catalogue load left short)",
+         DefineOutdated, RunOutdatedCommand},
         {"owner", "print the account that owns a serial number (code=, cc=, userName=, email=)",
          DefineOwner, RunOwnerCommand},
         {"verify",

@@ -29,7 +29,8 @@ trap cleanup EXIT
 mkdir -p "$work/app"
 cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
 # The card is pulled while a package downloads: kept packages would leave nothing to download.
-printf '\n[Store]\nMaxBytes=0\n' >>"$work/app/Settings.ini"
+sed -i 's/^MaxBytes=.*/MaxBytes=0/' "$work/app/Settings.ini"
+grep -qx "MaxBytes=0" "$work/app/Settings.ini" || { echo "the store was not turned off"; exit 1; }
 printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$work/app/SysConfig.ini"
 # Every package is held back a while before it is sent: the moment to pull the card.
 sim_start "$simulator" "$work/ready" "$work/sim.log" --fault download:delay=800 \
