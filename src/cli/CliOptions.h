@@ -29,6 +29,7 @@ struct CliOptions {
     std::string endpoint;                    // --endpoint URL
     std::string folder;                      // device upgrade --folder DIR
     bool showSecrets = false;                // device info --show-secrets
+    bool repair = false;                     // verify --repair
     bool json = false;                       // --json: one JSON document on standard output
     enum class DeviceAction { None, Info, Upgrade } deviceAction = DeviceAction::None;
 };

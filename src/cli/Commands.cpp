@@ -140,6 +140,9 @@ void DefineVerify(CLI::App& command, CliOptions& options) {
     command.add_option("--card", options.card, "the TF card to check, by its mount point")
         ->type_name("MOUNTPOINT")
         ->required();
+    command.add_flag("--repair", options.repair,
+                     "reinstall the damaged or missing packages from the packages kept on this "
+                     "computer, without the network, and check them again");
     AddJson(command, options);
 }
 
@@ -243,7 +246,10 @@ const std::vector<CliCommand>& CliCommands() {
          "the version and whole; or one line a file that is not: name, version, damaged, the "
          "path from the card's root and what was found, or missing and the path. Progress on "
          "standard error; exit status 0 when every file is whole, 1 when a file is damaged or "
-         "missing, the history has no install onto the card or the card could not be read",
+         "missing, the history has no install onto the card or the card could not be read. "
+         "With --repair the packages found damaged or missing are first reinstalled from the "
+         "packages kept on this computer and recorded as installs; the lines and the status "
+         "then tell the card as checked afterwards. Packages not kept are named and left",
          DefineVerify, RunVerifyCommand},
     };
     return commands;

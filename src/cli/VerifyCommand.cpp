@@ -7,6 +7,8 @@
 #include "CliJson.h"
 #include "CliProgressSink.h"
 #include "app/CliTexts.h"
+#include "download/CardRepair.h"
+#include "download/DownloadRunAssembly.h"
 #include "storage/CardContentCheck.h"
 
 namespace updatedeck {
@@ -88,6 +90,30 @@ void PrintReportJson(const CardContentReport& report) {
     PrintJson(document);
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+// The damaged packages reinstalled from the store; the card as checked afterwards.
+CardContentReport Repair(CliRun& run, const CardContentReport& before) {
+    const std::string& appDir = run.context.session.appDir;
+    PackageStore store(PackageStoreFolderFor(appDir), run.context.settings.store.maxBytes);
+    const CardRepairOutcome outcome =
+        RepairCardFromStore({appDir, run.options.card, run.context.settings.text.codePage}, before,
+                            InstallHistory::InAppDir(appDir), store);
+    for (const std::string& failure : outcome.failures) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    }
+    if (!outcome.notKept.empty()) {
+        run.messages.ShowMessage(CliText(appDir, "RepairNotKept", Joined(outcome.notKept)), "");
+    }
+    return outcome.after;
+}
+
 }  // namespace
 
 int RunVerifyCommand(CliRun& run) {
@@ -95,7 +121,7 @@ int RunVerifyCommand(CliRun& run) {
     const std::string& cardDrive = run.options.card;
     CliProgressSink progress(run.messages.progressLine());
     progress.SetRange(0, kPercent);
-    const CardContentReport report = CheckCardContent(
+    CardContentReport report = CheckCardContent(
         cardDrive, InstallHistory::InAppDir(appDir),
         [&progress](std::uint64_t done, std::uint64_t total) {
             progress.SetPosition(static_cast<int>(done * kPercent / (total ? total : 1)));
@@ -104,6 +130,13 @@ int RunVerifyCommand(CliRun& run) {
     if (!report.ok) {
         run.messages.ShowMessage(CliText(appDir, "VerifyFailed", report.error), "");
         return 1;
+    }
+    if (run.options.repair && !report.Whole()) {
+        report = Repair(run, report);
+        if (!report.ok) {
+            run.messages.ShowMessage(CliText(appDir, "VerifyFailed", report.error), "");
+            return 1;
+        }
     }
     if (run.options.json) {
         PrintReportJson(report);

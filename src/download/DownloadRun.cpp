@@ -243,6 +243,7 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
         const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
         rowName_ = name;
         history_.BeginRow(name, deps_.model.NameOfDetailId(found.id));
+        history_.NoteVersionDetailId(found.id);
         bool installed = false;
         rowRecurs_ = false;
         for (int attempt = 0; attempt < kTries && !installed && !CardStopsRun() && !rowRecurs_;

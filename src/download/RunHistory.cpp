@@ -36,6 +36,10 @@ void RunHistory::BeginRow(const std::string& name, const std::string& catalogueN
     row_.from = known ? *known : ReadInstalledVersion(appDir_, ShownSoftwareName(catalogueName));
 }
 
+void RunHistory::NoteVersionDetailId(const std::string& id) {
+    row_.versionDetailId = id;
+}
+
 void RunHistory::NotePackage(const std::string& packageName, std::uint64_t bytes) {
     row_.package = packageName;
     row_.bytes = bytes;

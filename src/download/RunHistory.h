@@ -36,6 +36,8 @@ class RunHistory {
     void BeginRow(const std::string& name, const std::string& catalogueName);
     // What the row's last try fetched, and what it wrote onto the card.
     void NotePackage(const std::string& packageName, std::uint64_t bytes);
+    // The version id the row fetches, under which its package is kept.
+    void NoteVersionDetailId(const std::string& id);
     void NoteFiles(std::vector<PackedFile> files);
     // The row installed `version` or gave up on it (with the key of the message that says why).
     FileResult EndRow(const std::string& version, int lanId, bool installed,

@@ -138,6 +138,9 @@ Json::Value RecordJson(const InstallRecord& record) {
     json["target"] = TargetJson(record.target);
     json["name"] = record.name;
     json["package"] = record.package;
+    if (!record.versionDetailId.empty()) {
+        json["versionDetailId"] = record.versionDetailId;
+    }
     json["from"] = record.from;
     json["to"] = record.to;
     json["lanId"] = record.lanId;
@@ -169,6 +172,7 @@ std::optional<InstallRecord> RecordFromJson(const Json::Value& json) {
     }
     record.target = *target;
     record.package = Text(json, "package");
+    record.versionDetailId = Text(json, "versionDetailId");
     record.from = Text(json, "from");
     record.to = Text(json, "to");
     const Json::Value& lanId = json.get("lanId", Json::Value());

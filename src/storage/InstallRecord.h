@@ -31,9 +31,12 @@ struct InstallRecord {
     InstallTarget target;
     std::string name;     // the row's name as the list shows it
     std::string package;  // the package's name, from its file name; empty when none came
-    std::string from;     // the version the target had before, as far as it is known
-    std::string to;       // the version installed, or the one tried
-    int lanId = 0;        // the language of the pass
+    // The catalogue's id of the version fetched, which keys the kept package; empty in records
+    // written before there was a store.
+    std::string versionDetailId;
+    std::string from;  // the version the target had before, as far as it is known
+    std::string to;    // the version installed, or the one tried
+    int lanId = 0;     // the language of the pass
     bool installed = false;
     std::string failureKey;         // given up: the key of the message that tells why
     std::uint64_t bytes = 0;        // of the package

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# `updatedeck-cli verify --repair` against a virtual card: the packages kept by a download
+# mend a damaged card with the services gone.
+# Usage: repair-cli-test.sh SIMULATOR CLI VIRTUAL_CARD DIST_DIR
+set -euo pipefail
+simulator="$1" cli="$2" virtual_card="$3" dist="$4"
+work="$(mktemp -d)"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
+trap 'sim_stop; wait 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/app"
+cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
+printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' >"$work/app/SysConfig.ini"
+sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" \
+  --app-dir "$work/app" || exit 1
+card="$("$virtual_card" "$work/machine" --app-dir "$work/app")"
+
+fail() { echo "$1"; echo "output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"; exit 1; }
+verify() {
+  status=0
+  "$cli" --app-dir "$work/app" verify --card "$card" "$@" >"$work/out.txt" 2>"$work/err.txt" ||
+    status=$?
+}
+records() { wc -l <"$work/app/InstallHistory.jsonl"; }
+
+"$cli" --app-dir "$work/app" download --serial 968390000105 --password demo1234 \
+  --card "$card" </dev/null >"$work/out.txt" 2>"$work/err.txt" || fail "the install failed"
+rows="$(grep -c "^installed	" "$work/out.txt")"
+
+# One file changed in place, one gone; the services out of reach.
+benz="$(find "$card/HB2/VEHICLES/BENZ" -name BENZ.BIN | head -n 1)"
+toyota="$(find "$card/HB2/VEHICLES/TOYOTA" -type f | head -n 1)"
+[ -n "$benz" ] && [ -n "$toyota" ] || fail "the install left no BENZ or TOYOTA file"
+printf 'Z' | dd of="$benz" bs=1 seek=3 conv=notrunc status=none
+rm "$toyota"
+sim_stop
+verify
+[ "$status" = 1 ] || fail "the damaged card checked whole (status $status)"
+before="$(records)"
+verify --repair
+[ "$status" = 0 ] || fail "the repair from the store did not make the card whole (status $status)"
+[ "$(grep -c '	whole$' "$work/out.txt")" = "$rows" ] || fail "not every package whole after repair"
+[ -f "$toyota" ] || fail "the missing file was not put back"
+[ "$(($(records) - before))" = 2 ] || fail "the repair recorded other than the two packages"
+tail -n 2 "$work/app/InstallHistory.jsonl" | jq -se '(map(.name) | sort) == ["BENZ", "TOYOTA/LEXUS"]
+  and all(.[]; .result == "installed" and .from == .to)' >/dev/null ||
+  fail "the repair's records are not the two installs"
+verify
+[ "$status" = 0 ] || fail "the repaired card does not check whole on its own (status $status)"
+
+# A package no longer kept is named and left; the card stays damaged.
+printf 'Z' | dd of="$benz" bs=1 seek=3 conv=notrunc status=none
+rm -rf "$work/app/DownLoadSoft/store"
+verify --repair
+[ "$status" = 1 ] || fail "a repair without the package said whole (status $status)"
+grep -q "not kept on this computer.*BENZ" "$work/err.txt" || fail "the package not kept was not named"
+grep -q "^BENZ	.*	damaged	" "$work/out.txt" || fail "BENZ not reported damaged"
+echo "repair: two packages from the store with no service, status 0; one not kept named, status 1"
