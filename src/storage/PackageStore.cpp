@@ -1,6 +1,7 @@
 #include "PackageStore.h"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,9 +45,15 @@ std::uint64_t NowTicks() {
                                       std::chrono::microseconds(1));
 }
 
+// A temporary name of this process's own: two programs keeping the same package at once each
+// write their own copy, and the last rename wins with a whole file.
+fs::path PartPath(const fs::path& path) {
+    return path.string() + ".part-" + std::to_string(getpid());
+}
+
 // Copies through a temporary name, so that no reader meets half a file under the real one.
 bool CopyWhole(const fs::path& from, const fs::path& to) {
-    const fs::path part = to.string() + ".part";
+    const fs::path part = PartPath(to);
     std::error_code error;
     fs::copy_file(from, part, fs::copy_options::overwrite_existing, error);
     if (!error) {
@@ -120,7 +127,7 @@ std::optional<PackageStore::Entry> PackageStore::ReadEntry(const std::string& fo
 
 bool PackageStore::WriteEntry(const Entry& entry) const {
     const fs::path file = fs::path(entry.folder) / kEntryFileName;
-    const fs::path part = file.string() + ".part";
+    const fs::path part = PartPath(file);
     {
         std::ofstream out(part, std::ios::trunc);
         out << entry.bytes << ' ' << entry.sha256 << ' ' << entry.used << ' ' << entry.fileName
