@@ -27,8 +27,11 @@ start
 card="$("$virtual_card" "$work/machine" --app-dir "$work/app")"
 sim_stop
 
-# Every BENZ package becomes SIZE_MIB of incompressible files in its own version folder.
-for package in "$work"/data/packages/BENZ_V*.zip; do
+# Every BENZ package becomes SIZE_MIB of incompressible files in its own version folder (the
+# simulator makes the others when they are first asked for).
+mkdir -p "$work/data/packages"
+for name in $(sed -n 's/^Package=\(BENZ_V.*\.zip\)\r\?$/\1/p' "$work/data/catalogue.ini" | sort -u); do
+  package="$work/data/packages/$name"
   version="$(basename "$package" | sed -E 's/^BENZ_V([0-9]+)_([0-9]+).*/V\1.\2/')"
   tree="$work/tree/TQ_CORE/VEHICLES/BENZ/$version"
   mkdir -p "$tree"
