@@ -143,6 +143,7 @@ void DefineVerify(CLI::App& command, CliOptions& options) {
     command.add_flag("--repair", options.repair,
                      "reinstall the damaged or missing packages from the packages kept on this "
                      "computer, without the network, and check them again");
+    AddPassword(command, options.signIn);
     AddJson(command, options);
 }
 
@@ -249,7 +250,9 @@ const std::vector<CliCommand>& CliCommands() {
          "missing, the history has no install onto the card or the card could not be read. "
          "With --repair the packages found damaged or missing are first reinstalled from the "
          "packages kept on this computer and recorded as installs; the lines and the status "
-         "then tell the card as checked afterwards. Packages not kept are named and left",
+         "then tell the card as checked afterwards. Packages not kept are downloaded, those rows "
+         "alone, signed in for the card's scanner as download does (--password, "
+         "--password-stdin, --password-file); when that fails they are named",
          DefineVerify, RunVerifyCommand},
     };
     return commands;

@@ -15,6 +15,7 @@
 #include "app/Texts.h"
 #include "device/DeviceCommands.h"
 #include "download/CardRunPreparation.h"
+#include "download/ChosenRowsList.h"
 #include "download/DeviceRunPreparation.h"
 #include "download/DownloadLanguages.h"
 #include "download/DownloadRun.h"
@@ -141,7 +142,11 @@ int ShowRefusal(CliRun& run, const LanguageTexts& texts, const RunRefusal& refus
 }  // namespace
 
 int RunDownloadCommand(CliRun& run) {
-    const CliOptions& options = run.options;
+    return DownloadRows(run, run.options, nullptr);
+}
+
+int DownloadRows(CliRun& run, const CliOptions& options,
+                 const std::map<std::string, std::string>* onlyRows) {
     if (!options.device && options.card.empty()) {
         Fail(run, "MissingOption", "--card");
         return 2;
@@ -187,7 +192,12 @@ int RunDownloadCommand(CliRun& run) {
         session.deviceConnected = true;
     }
 
-    RecordedRunList list(catalogue.list);
+    RecordedRunList wholeList(catalogue.list);
+    std::optional<ChosenRowsList> chosenList;
+    if (onlyRows) {
+        chosenList.emplace(wholeList, *onlyRows);
+    }
+    DownloadRunList& list = chosenList ? static_cast<DownloadRunList&>(*chosenList) : wholeList;
     TerminalRunUi ui(ReadRunProgressTexts(*catalogue.opening), run.messages.progressLine());
     RunFrontEnd frontEnd{.list = list, .ui = ui, .messages = run.messages};
     if (device) {
@@ -204,7 +214,9 @@ int RunDownloadCommand(CliRun& run) {
         // After the window's message, which step of the upgrade failed and why.
         std::fprintf(stderr, "%s\n", TerminalSafe(outcome.firmwareFailure).c_str());
     }
-    PrintOutcome(outcome, options.json);
+    if (!onlyRows) {
+        PrintOutcome(outcome, options.json);
+    }
     // A list that a failed query left short installed less than the catalogue holds.
     return catalogue.load.ok() && outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0
                                                                                              : 1;

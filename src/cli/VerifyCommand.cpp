@@ -6,6 +6,7 @@
 #include "CliField.h"
 #include "CliJson.h"
 #include "CliProgressSink.h"
+#include "DownloadCommand.h"
 #include "app/CliTexts.h"
 #include "download/CardRepair.h"
 #include "download/DownloadRunAssembly.h"
@@ -90,12 +91,26 @@ void PrintReportJson(const CardContentReport& report) {
     PrintJson(document);
 }
 
-std::string Joined(const std::vector<std::string>& names) {
+std::string Joined(const std::map<std::string, std::string>& rows) {
     std::string text;
-    for (const std::string& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
+    for (const auto& [name, version] : rows) {
+        text += (text.empty() ? "" : ", ") + name + " " + version;
     }
     return text;
+}
+
+// The rows the store could not mend, downloaded as a Download of those rows alone would: signed
+// in for the card's scanner, onto the card. 0 when the run installed them.
+int DownloadNotKept(CliRun& run, const CardContentReport& before,
+                    const std::map<std::string, std::string>& rows) {
+    if (before.card.serial.empty()) {
+        return 1;
+    }
+    CliOptions options = run.options;
+    options.signIn.serialText = before.card.serial;
+    options.signIn.serialGiven = true;
+    options.json = false;
+    return DownloadRows(run, options, &rows);
 }
 
 // The damaged packages reinstalled from the store; the card as checked afterwards.
@@ -108,10 +123,13 @@ CardContentReport Repair(CliRun& run, const CardContentReport& before) {
     for (const std::string& failure : outcome.failures) {
         std::fprintf(stderr, "%s\n", failure.c_str());
     }
-    if (!outcome.notKept.empty()) {
+    if (outcome.notKept.empty()) {
+        return outcome.after;
+    }
+    if (DownloadNotKept(run, before, outcome.notKept) != 0) {
         run.messages.ShowMessage(CliText(appDir, "RepairNotKept", Joined(outcome.notKept)), "");
     }
-    return outcome.after;
+    return CheckCardContent(run.options.card, InstallHistory::InAppDir(appDir));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ CardRepairOutcome RepairCardFromStore(const CardRepairSetup& setup, const CardCo
                 ? store.CopyOut(before.card.serial, install->versionDetailId, downloadFolder)
                 : std::nullopt;
         if (!kept) {
-            outcome.notKept.push_back(package.name);
+            outcome.notKept[package.name] = package.version;
             continue;
         }
         const CardInstallResult installed =

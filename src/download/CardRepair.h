@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ struct CardRepairSetup {
 
 struct CardRepairOutcome {
     std::vector<std::string> reinstalled;  // the rows' names
-    std::vector<std::string> notKept;      // damaged rows whose package this computer lacks
-    std::vector<std::string> failures;     // why a reinstall failed, for the terminal
-    CardContentReport after;               // the card checked again
+    // Damaged rows whose package this computer lacks: per name, the version the card should hold.
+    std::map<std::string, std::string> notKept;
+    std::vector<std::string> failures;  // why a reinstall failed, for the terminal
+    CardContentReport after;            // the card checked again
 
     bool Whole() const { return after.ok && !after.packages.empty() && after.Whole(); }
 };

@@ -17,8 +17,8 @@ card="$("$virtual_card" "$work/machine" --app-dir "$work/app")"
 fail() { echo "$1"; echo "output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"; exit 1; }
 verify() {
   status=0
-  "$cli" --app-dir "$work/app" verify --card "$card" "$@" >"$work/out.txt" 2>"$work/err.txt" ||
-    status=$?
+  "$cli" --app-dir "$work/app" verify --card "$card" "$@" </dev/null >"$work/out.txt" \
+    2>"$work/err.txt" || status=$?
 }
 records() { wc -l <"$work/app/InstallHistory.jsonl"; }
 
@@ -54,4 +54,20 @@ verify --repair
 [ "$status" = 1 ] || fail "a repair without the package said whole (status $status)"
 grep -q "not kept on this computer.*BENZ" "$work/err.txt" || fail "the package not kept was not named"
 grep -q "^BENZ	.*	damaged	" "$work/out.txt" || fail "BENZ not reported damaged"
-echo "repair: two packages from the store with no service, status 0; one not kept named, status 1"
+
+# With the services back, the package not kept is downloaded: that row alone.
+sim_start "$simulator" "$work/ready" "$work/sim2.log" --data-dir "$work/data" \
+  --app-dir "$work/app" || exit 1
+verify --repair --password demo1234
+[ "$status" = 0 ] || fail "the repair with a download did not make the card whole (status $status)"
+[ "$(grep -c '	whole$' "$work/out.txt")" = "$rows" ] || fail "not every package whole after repair"
+# The store was emptied: what it holds now is what the repair downloaded.
+kept="$(find "$work/app/DownLoadSoft/store" -type f ! -name entry.txt -printf '%f\n')"
+[ "$(printf '%s\n' "$kept" | grep -c .)" = 1 ] && [[ "$kept" == BENZ_* ]] ||
+  fail "the repair downloaded other than BENZ: $kept"
+! tr '\r' '\n' <"$work/err.txt" | grep "· downloading" | grep -vq "· BENZ ·" ||
+  fail "the repair's run went through other rows"
+tail -n 1 "$work/app/InstallHistory.jsonl" | jq -e '.name == "BENZ" and .result == "installed"' \
+  >/dev/null || fail "the downloaded repair is not recorded"
+echo "repair: two packages from the store with no service; one not kept named without the"
+echo "service, then downloaded alone with it"
