@@ -8,6 +8,7 @@
 #include "CliProgressSink.h"
 #include "DownloadCommand.h"
 #include "app/CliTexts.h"
+#include "app/TerminalSafe.h"
 #include "download/CardRepair.h"
 #include "download/DownloadRunAssembly.h"
 #include "storage/CardContentCheck.h"
@@ -121,7 +122,7 @@ CardContentReport Repair(CliRun& run, const CardContentReport& before) {
         RepairCardFromStore({appDir, run.options.card, run.context.settings.text.codePage}, before,
                             InstallHistory::InAppDir(appDir), store);
     for (const std::string& failure : outcome.failures) {
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(failure).c_str());
     }
     if (outcome.notKept.empty()) {
         return outcome.after;
