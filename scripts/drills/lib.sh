@@ -80,6 +80,9 @@ drill_stop() {
 drill_app_folder() {
   mkdir -p "$1"
   cp -r "$DRILL_DIST/Langs" "$DRILL_DIST/Language.ini" "$DRILL_DIST/Settings.ini" "$1/"
+  # The drills serve new editions of a package under the same version id, which the service
+  # never does; a kept package would then stand in for the new edition. They keep none.
+  sed -i 's/^MaxBytes=.*/MaxBytes=0/' "$1/Settings.ini"
 }
 
 # drill_start_sim APP_DIR DATA_DIR [SIMULATOR OPTION...]: the one services simulator of the
