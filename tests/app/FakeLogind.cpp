@@ -14,47 +14,16 @@ const sd_bus_vtable FakeLogind::kManager[] = {
     SD_BUS_VTABLE_END,
 };
 
-FakeLogind::FakeLogind(const std::string& address, Answer answer) : answer_(answer) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) {
-        return;
-    }
-    const bool started = sd_bus_set_address(bus, address.c_str()) >= 0 &&
-                         sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0;
-    if (!started ||
-        sd_bus_add_object_vtable(bus, &slot_, "/org/freedesktop/login1",
-                                 "org.freedesktop.login1.Manager", kManager, this) < 0 ||
-        sd_bus_request_name(bus, "org.freedesktop.login1", 0) < 0) {
-        sd_bus_slot_unref(slot_);
-        slot_ = nullptr;
-        sd_bus_flush_close_unref(bus);
-        return;
-    }
-    bus_ = bus;
-    thread_ = std::thread([this] { Serve(); });
-}
+FakeLogind::FakeLogind(const std::string& address, Answer answer)
+    : answer_(answer),
+      service_(address, "org.freedesktop.login1",
+               {{"/org/freedesktop/login1", "org.freedesktop.login1.Manager", kManager}}, this) {}
 
 FakeLogind::~FakeLogind() {
-    stopping_ = true;
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    sd_bus_slot_unref(slot_);
-    sd_bus_flush_close_unref(bus_);
+    // The granted locks' read ends go only once nothing can answer on the bus any more.
+    service_.Stop();
     for (int fd : readEnds_) {
         close(fd);
-    }
-}
-
-void FakeLogind::Serve() {
-    while (!stopping_) {
-        const int processed = sd_bus_process(bus_, nullptr);
-        if (processed < 0) {
-            return;
-        }
-        if (processed == 0) {
-            sd_bus_wait(bus_, 50'000);
-        }
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <systemd/sd-bus.h>
 
-#include <atomic>
+#include "support/FakeBusService.h"
+
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace updatedeck::testing {
@@ -30,7 +30,7 @@ class FakeLogind {
     FakeLogind(const FakeLogind&) = delete;
     FakeLogind& operator=(const FakeLogind&) = delete;
 
-    bool Ready() const { return bus_ != nullptr; }
+    bool Ready() const { return service_.ready(); }
     std::vector<InhibitCall> Calls() const;
     // Locks granted and not yet let go by every holder.
     int HeldLocks() const;
@@ -39,16 +39,12 @@ class FakeLogind {
     static const sd_bus_vtable kManager[];
     static int OnInhibit(sd_bus_message* message, void* self, sd_bus_error* error);
     int Inhibit(sd_bus_message* message, sd_bus_error* error);
-    void Serve();
 
     Answer answer_;
-    sd_bus* bus_ = nullptr;
-    sd_bus_slot* slot_ = nullptr;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<InhibitCall> calls_;
     std::vector<int> readEnds_;
-    std::thread thread_;
+    FakeBusService service_;  // last: it calls into the members above
 };
 
 }  // namespace updatedeck::testing

@@ -9,46 +9,12 @@ const sd_bus_vtable FakeNotifications::kService[] = {
     SD_BUS_VTABLE_END,
 };
 
-FakeNotifications::FakeNotifications(const std::string& address) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) {
-        return;
-    }
-    const bool started = sd_bus_set_address(bus, address.c_str()) >= 0 &&
-                         sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0;
-    if (!started ||
-        sd_bus_add_object_vtable(bus, &slot_, "/org/freedesktop/Notifications",
-                                 "org.freedesktop.Notifications", kService, this) < 0 ||
-        sd_bus_request_name(bus, "org.freedesktop.Notifications", 0) < 0) {
-        sd_bus_slot_unref(slot_);
-        slot_ = nullptr;
-        sd_bus_flush_close_unref(bus);
-        return;
-    }
-    bus_ = bus;
-    thread_ = std::thread([this] { Serve(); });
-}
+FakeNotifications::FakeNotifications(const std::string& address)
+    : service_(address, "org.freedesktop.Notifications",
+               {{"/org/freedesktop/Notifications", "org.freedesktop.Notifications", kService}},
+               this) {}
 
-FakeNotifications::~FakeNotifications() {
-    stopping_ = true;
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    sd_bus_slot_unref(slot_);
-    sd_bus_flush_close_unref(bus_);
-}
-
-void FakeNotifications::Serve() {
-    while (!stopping_) {
-        const int processed = sd_bus_process(bus_, nullptr);
-        if (processed < 0) {
-            return;
-        }
-        if (processed == 0) {
-            sd_bus_wait(bus_, 50'000);
-        }
-    }
-}
+FakeNotifications::~FakeNotifications() = default;
 
 int FakeNotifications::OnNotify(sd_bus_message* message, void* self, sd_bus_error*) {
     return static_cast<FakeNotifications*>(self)->Notify(message);

@@ -2,10 +2,10 @@
 
 #include <systemd/sd-bus.h>
 
-#include <atomic>
+#include "support/FakeBusService.h"
+
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace updatedeck::testing {
@@ -25,21 +25,17 @@ class FakeNotifications {
     FakeNotifications(const FakeNotifications&) = delete;
     FakeNotifications& operator=(const FakeNotifications&) = delete;
 
-    bool Ready() const { return bus_ != nullptr; }
+    bool Ready() const { return service_.ready(); }
     std::vector<Notice> Notices() const;
 
   private:
     static const sd_bus_vtable kService[];
     static int OnNotify(sd_bus_message* message, void* self, sd_bus_error* error);
     int Notify(sd_bus_message* message);
-    void Serve();
 
-    sd_bus* bus_ = nullptr;
-    sd_bus_slot* slot_ = nullptr;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<Notice> notices_;
-    std::thread thread_;
+    FakeBusService service_;  // last: it calls into the members above
 };
 
 }  // namespace updatedeck::testing

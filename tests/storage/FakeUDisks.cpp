@@ -33,63 +33,19 @@ const sd_bus_vtable FakeUDisks::kDrive[] = {
     SD_BUS_VTABLE_END,
 };
 
-FakeUDisks::FakeUDisks(const std::string& address, Disk disk) : disk_(std::move(disk)) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) {
-        return;
-    }
-    bool ready = sd_bus_set_address(bus, address.c_str()) >= 0 &&
-                 sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0;
-    const struct {
-        const char* path;
-        const char* interface;
-        const sd_bus_vtable* table;
-    } objects[] = {
-        {"/org/freedesktop/UDisks2/Manager", "org.freedesktop.UDisks2.Manager", kManager},
-        {kBlockPath, "org.freedesktop.UDisks2.Block", kBlock},
-        {kBlockPath, "org.freedesktop.UDisks2.Filesystem", kFilesystem},
-        {kDrivePath, "org.freedesktop.UDisks2.Drive", kDrive},
-    };
-    for (const auto& object : objects) {
-        sd_bus_slot* slot = nullptr;
-        ready = ready && sd_bus_add_object_vtable(bus, &slot, object.path, object.interface,
-                                                  object.table, this) >= 0;
-        slots_.push_back(slot);
-    }
-    if (!ready || sd_bus_request_name(bus, "org.freedesktop.UDisks2", 0) < 0) {
-        for (sd_bus_slot* slot : slots_) {
-            sd_bus_slot_unref(slot);
-        }
-        slots_.clear();
-        sd_bus_flush_close_unref(bus);
-        return;
-    }
-    bus_ = bus;
-    thread_ = std::thread([this] { Serve(); });
-}
+FakeUDisks::FakeUDisks(const std::string& address, Disk disk)
+    : disk_(std::move(disk)),
+      service_(
+          address, "org.freedesktop.UDisks2",
+          {
+              {"/org/freedesktop/UDisks2/Manager", "org.freedesktop.UDisks2.Manager", kManager},
+              {kBlockPath, "org.freedesktop.UDisks2.Block", kBlock},
+              {kBlockPath, "org.freedesktop.UDisks2.Filesystem", kFilesystem},
+              {kDrivePath, "org.freedesktop.UDisks2.Drive", kDrive},
+          },
+          this) {}
 
-FakeUDisks::~FakeUDisks() {
-    stopping_ = true;
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    for (sd_bus_slot* slot : slots_) {
-        sd_bus_slot_unref(slot);
-    }
-    sd_bus_flush_close_unref(bus_);
-}
-
-void FakeUDisks::Serve() {
-    while (!stopping_) {
-        const int processed = sd_bus_process(bus_, nullptr);
-        if (processed < 0) {
-            return;
-        }
-        if (processed == 0) {
-            sd_bus_wait(bus_, 50'000);
-        }
-    }
-}
+FakeUDisks::~FakeUDisks() = default;
 
 // The device is asked for by its path, as {"path": <"/dev/...">}.
 int FakeUDisks::OnResolve(sd_bus_message* message, void* self, sd_bus_error*) {

@@ -2,10 +2,10 @@
 
 #include <systemd/sd-bus.h>
 
-#include <atomic>
+#include "support/FakeBusService.h"
+
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace updatedeck::testing {
@@ -26,7 +26,7 @@ class FakeUDisks {
     FakeUDisks(const FakeUDisks&) = delete;
     FakeUDisks& operator=(const FakeUDisks&) = delete;
 
-    bool Ready() const { return bus_ != nullptr; }
+    bool Ready() const { return service_.ready(); }
     // "Unmount" and "PowerOff", in the order they came.
     std::vector<std::string> Calls() const;
 
@@ -43,15 +43,11 @@ class FakeUDisks {
     static int GetCanPowerOff(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                               void* self, sd_bus_error*);
     void Record(const char* call);
-    void Serve();
 
     Disk disk_;
-    sd_bus* bus_ = nullptr;
-    std::vector<sd_bus_slot*> slots_;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
-    std::thread thread_;
+    FakeBusService service_;  // last: it calls into the members above
 };
 
 }  // namespace updatedeck::testing
