@@ -21,34 +21,25 @@ std::string ShownId(const std::string& id, bool showSecrets) {
 void PrintInfo(const DeviceIdentity& identity, const DeviceVersions& versions, bool showSecrets,
                bool json) {
     const std::string id = ShownId(identity.id, showSecrets);
+    // The same fields, in the same order, for the lines and the document.
+    const std::pair<const char*, const std::string*> fields[] = {{"ID", &id},
+                                                                 {"SN", &identity.sn},
+                                                                 {"PCB", &identity.pcb},
+                                                                 {"Date", &identity.date},
+                                                                 {"Type", &identity.type},
+                                                                 {"Boot", &versions.boot},
+                                                                 {"Download", &versions.download},
+                                                                 {"Software", &versions.software},
+                                                                 {"Product", &versions.product}};
     if (json) {
         Json::Value document(Json::objectValue);
-        const std::pair<const char*, const std::string*> fields[] = {
-            {"ID", &id},
-            {"SN", &identity.sn},
-            {"PCB", &identity.pcb},
-            {"Date", &identity.date},
-            {"Type", &identity.type},
-            {"Boot", &versions.boot},
-            {"Download", &versions.download},
-            {"Software", &versions.software},
-            {"Product", &versions.product}};
         for (const auto& [key, value] : fields) {
             document[key] = *value;
         }
         PrintJson(document);
         return;
     }
-    const std::pair<const char*, const std::string*> lines[] = {{"ID", &id},
-                                                                {"SN", &identity.sn},
-                                                                {"PCB", &identity.pcb},
-                                                                {"Date", &identity.date},
-                                                                {"Type", &identity.type},
-                                                                {"Boot", &versions.boot},
-                                                                {"Download", &versions.download},
-                                                                {"Software", &versions.software},
-                                                                {"Product", &versions.product}};
-    for (const auto& [key, value] : lines) {
+    for (const auto& [key, value] : fields) {
         std::printf("%s=%s\n", key, TerminalSafe(*value).c_str());
     }
 }
