@@ -8,38 +8,17 @@
 #include "CliField.h"
 #include "CliJson.h"
 #include "app/CliTexts.h"
-#include "catalogue/CompareVersion.h"
 #include "catalogue/InstalledColumn.h"
+#include "catalogue/PackagesBehind.h"
 #include "storage/CardIdentity.h"
 
 namespace updatedeck {
 namespace {
 
-struct BehindRow {
-    std::string name;
-    std::string installed;
-    std::string latest;
-};
-
-// Only what the history knows counts: "Version.ini" says what this PC last installed anywhere,
-// not what the target holds.
-std::vector<BehindRow> RowsBehind(const RecordedList& list, const InstalledColumn& column) {
-    std::vector<BehindRow> behind;
-    for (const ListRow& row : list.rows()) {
-        const std::string& name = row[kNameColumn];
-        const std::string& latest = row[kVersionColumn];
-        const std::optional<std::string> installed = column.Known(name);
-        if (installed && !installed->empty() && CompareVersion(latest, *installed)) {
-            behind.push_back({name, *installed, latest});
-        }
-    }
-    return behind;
-}
-
-void PrintBehindJson(const std::vector<BehindRow>& behind, const CatalogueOutcome& load) {
+void PrintBehindJson(const std::vector<PackageBehind>& behind, const CatalogueOutcome& load) {
     Json::Value document(Json::objectValue);
     document["outdated"] = Json::Value(Json::arrayValue);
-    for (const BehindRow& row : behind) {
+    for (const PackageBehind& row : behind) {
         Json::Value entry(Json::objectValue);
         entry["name"] = row.name;
         entry["installed"] = row.installed;
@@ -77,12 +56,12 @@ int RunOutdatedCommand(CliRun& run) {
         target = SignedInTargetOf(run.context.session);
         (options.signIn.serialGiven ? target.deviceSerial : target.cardDrive).clear();
     }
-    const std::vector<BehindRow> behind =
-        RowsBehind(catalogue.list, InstalledColumn::Read(appDir, target));
+    const std::vector<PackageBehind> behind =
+        PackagesBehind(catalogue.list, InstalledColumn::Read(appDir, target));
     if (options.json) {
         PrintBehindJson(behind, catalogue.load);
     } else {
-        for (const BehindRow& row : behind) {
+        for (const PackageBehind& row : behind) {
             std::printf("%s\t%s\t%s\n", CliField(row.name).c_str(), CliField(row.installed).c_str(),
                         CliField(row.latest).c_str());
         }
