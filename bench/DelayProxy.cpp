@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <utility>
 
 namespace updatedeck::bench {
 namespace {
@@ -40,8 +41,12 @@ struct Line {
 
 }  // namespace
 
-DelayProxy::DelayProxy(int targetPort, std::chrono::milliseconds roundTrip)
-    : targetPort_(targetPort), oneWay_(roundTrip / 2), listener_(0, 64) {
+DelayProxy::DelayProxy(int targetPort, std::chrono::milliseconds roundTrip,
+                       std::shared_ptr<RateCap> downstream)
+    : targetPort_(targetPort),
+      oneWay_(roundTrip / 2),
+      downstream_(std::move(downstream)),
+      listener_(0, 64) {
     if (listener_.listening()) {
         acceptor_ = std::thread([this] { Accept(); });
     }
@@ -93,7 +98,8 @@ void DelayProxy::Relay(int client, int connection) {
     // On loopback the client is connected at once; far away its handshake takes a round trip
     // before its first byte can leave, so nothing goes up before one round trip has passed.
     const Clock::time_point handshakeDone = Clock::now() + 2 * oneWay_;
-    const int service = Connect(targetPort_);
+    const int target = targetPort_;
+    const int service = target > 0 ? Connect(target) : -1;
     if (service < 0) {
         close(client);
         return;
@@ -145,6 +151,9 @@ void DelayProxy::Pump(int from, int to, std::chrono::steady_clock::time_point no
         const ssize_t got = ready > 0 ? recv(from, buffer, sizeof buffer, 0) : 0;
         if (up && got > 0) {
             Note(connection, true, buffer, static_cast<std::size_t>(got));
+        }
+        if (!up && got > 0 && downstream_) {
+            std::this_thread::sleep_until(downstream_->Take(static_cast<std::size_t>(got)));
         }
         std::lock_guard lock(line.mutex);
         line.pieces.emplace_back(

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "RateCap.h"
 #include "support/LoopbackListener.h"
 
 namespace updatedeck::bench {
@@ -27,10 +29,14 @@ struct RelayedPiece {
 // A TCP relay on a loopback port that holds back every byte, in each direction, for half the
 // round trip it is given, as a path to a service far away does. It counts the connections it
 // accepts and notes every piece it relays. A new connection's first bytes also wait for the
-// round trip of its TCP handshake.
+// round trip of its TCP handshake. With a `downstream` cap the bytes to the client also wait
+// for their turn on a line of that rate before they set off; the relay reads the service no
+// faster than that, so the service feels the line as a real sender would.
 class DelayProxy {
   public:
-    DelayProxy(int targetPort, std::chrono::milliseconds roundTrip);
+    // `targetPort` 0: the service is not known yet (Retarget); connections until then close.
+    DelayProxy(int targetPort, std::chrono::milliseconds roundTrip,
+               std::shared_ptr<RateCap> downstream = nullptr);
     ~DelayProxy();
     DelayProxy(const DelayProxy&) = delete;
     DelayProxy& operator=(const DelayProxy&) = delete;
@@ -40,6 +46,8 @@ class DelayProxy {
     const std::string& error() const { return listener_.error(); }
     int port() const { return listener_.port(); }
     int connections() const { return connections_; }
+    // The service the connections accepted from now on are relayed to.
+    void Retarget(int targetPort) { targetPort_ = targetPort; }
     // The pieces relayed so far, in the order they were noted.
     std::vector<RelayedPiece> pieces() const;
 
@@ -52,8 +60,9 @@ class DelayProxy {
               bool up);
     void Note(int connection, bool up, const char* data, std::size_t bytes);
 
-    int targetPort_;
+    std::atomic<int> targetPort_;
     std::chrono::milliseconds oneWay_;
+    std::shared_ptr<RateCap> downstream_;
     testing::LoopbackListener listener_;
     std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
