@@ -118,8 +118,10 @@ CDloginDlg::CDloginDlg(UpdateSession& session, Seams seams, QWidget* parent)
     connect(checkButton_, &QPushButton::clicked, this, &CDloginDlg::checkSerial);
     // Only the user's typing: a serial number typed over the scanner's is never signed in
     // with the scanner's password.
-    connect(serialBox_->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { context_.session.devicePassword.clear(); });
+    connect(serialBox_->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        context_.session.devicePassword.clear();
+        typedBeforeFirstCheck_ = typedBeforeFirstCheck_ || !firstCheckStarted_;
+    });
     if (!seams_.worker) {
         seams_.worker = [this](const std::string& serial, const LanguageTexts& texts,
                                GuiSignInUi& ui) {
@@ -213,7 +215,10 @@ void CDloginDlg::languageChanged(int index) {
 void CDloginDlg::firstDeviceCheck() {
     deviceTimer_->stop();
     firstCheckStarted_ = true;
-    RunPresence(&SignInFlow::FirstCheck);
+    // Someone who types before the window has looked for the scanner or a card means that
+    // serial number; an emptied box has nothing left to keep.
+    RunPresence(&SignInFlow::FirstCheck,
+                typedBeforeFirstCheck_ && !serialBox_->currentText().isEmpty());
 }
 
 void CDloginDlg::deviceChanged() {
@@ -230,13 +235,16 @@ void CDloginDlg::deviceChanged() {
     RunPresence(&SignInFlow::DeviceChanged);
 }
 
-void CDloginDlg::RunPresence(PresenceEffects (SignInFlow::*check)()) {
+void CDloginDlg::RunPresence(PresenceEffects (SignInFlow::*check)(), bool keepTyped) {
     busy_ = true;
     PresenceEffects effects;
     RunWithoutInput(this, [&] { effects = (flow_.*check)(); });
     busy_ = false;
+    if (keepTyped) {
+        effects = SparingTypedSerial(std::move(effects));
+    }
     flow_.Apply(effects);
-    ApplyPresence(effects);
+    ApplyPresence(effects, keepTyped);
     if (changePending_) {
         changePending_ = false;
         deviceChanged();
@@ -248,10 +256,12 @@ void CDloginDlg::ShowEntryStart() {
     serialBox_->setToolTip(serialBox_->currentText());
 }
 
-void CDloginDlg::ApplyPresence(const PresenceEffects& effects) {
+void CDloginDlg::ApplyPresence(const PresenceEffects& effects, bool keepTyped) {
     if (!effects.any) {
         return;
     }
+    const QString typed = serialBox_->currentText();
+    const int typingAt = serialBox_->lineEdit()->cursorPosition();
     if (effects.addCardEntries) {
         std::vector<QString> entries;
         for (const CardEntry& card : flow_.Cards().Entries()) {
@@ -265,12 +275,18 @@ void CDloginDlg::ApplyPresence(const PresenceEffects& effects) {
             serialBox_->addItem(entry);
             serialBox_->setItemData(serialBox_->count() - 1, entry, Qt::ToolTipRole);
         }
-        serialBox_->setCurrentIndex(entries.empty() ? -1 : 0);
+        serialBox_->setCurrentIndex(entries.empty() || keepTyped ? -1 : 0);
     }
-    if (effects.boxText) {
-        serialBox_->setEditText(ToQString(*effects.boxText));
+    if (keepTyped) {
+        // The cards are offered in the list; the typing goes on where it was.
+        serialBox_->setEditText(typed);
+        serialBox_->lineEdit()->setCursorPosition(typingAt);
+    } else {
+        if (effects.boxText) {
+            serialBox_->setEditText(ToQString(*effects.boxText));
+        }
+        ShowEntryStart();
     }
-    ShowEntryStart();
     if (effects.boxEnabled) {
         serialBox_->setEnabled(*effects.boxEnabled);
     }

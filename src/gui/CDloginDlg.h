@@ -88,8 +88,9 @@ class CDloginDlg : public QDialog {
     void ShowEntryStart();
     void BuildLanguageBox();
     void ApplyTexts(const std::string& languageName);
-    void RunPresence(PresenceEffects (SignInFlow::*check)());
-    void ApplyPresence(const PresenceEffects& effects);
+    // `keepTyped`: the serial box holds text the user typed, which the check must not replace.
+    void RunPresence(PresenceEffects (SignInFlow::*check)(), bool keepTyped = false);
+    void ApplyPresence(const PresenceEffects& effects, bool keepTyped);
     void FinishLogin();
     LanguageTexts SystemCheckTexts() const;
     void OfferSystemCheck();
@@ -110,6 +111,7 @@ class CDloginDlg : public QDialog {
     QTimer* deviceTimer_;
     DeviceChangeWatch* watch_ = nullptr;
     bool firstCheckStarted_ = false;
+    bool typedBeforeFirstCheck_ = false;
     bool busy_ = false;
     bool changePending_ = false;
 };

@@ -41,6 +41,17 @@ std::optional<PresenceEffects> LoginPresence::ReadIdentity() {
     return effects;
 }
 
+PresenceEffects SparingTypedSerial(PresenceEffects effects) {
+    effects.boxText.reset();
+    if (effects.boxEnabled) {
+        effects.boxEnabled = true;
+    }
+    if (effects.devicePassword) {
+        effects.devicePassword = "";
+    }
+    return effects;
+}
+
 void LoginPresence::Apply(const PresenceEffects& effects) {
     if (effects.deviceConnected) {
         session_.deviceConnected = *effects.deviceConnected;

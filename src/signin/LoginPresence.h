@@ -57,6 +57,11 @@ class LoginPresence {
     FindPort findPort_;
 };
 
+// A check's effects on a serial box the user has typed into: the typed text stays, and stays
+// editable, and a scanner found meanwhile lends it no password; what the check found about
+// the scanner and the cards still counts.
+PresenceEffects SparingTypedSerial(PresenceEffects effects);
+
 // The first 12 characters of the scanner's ID: the owner's account password.
 std::string DevicePasswordOf(const std::string& id);
 

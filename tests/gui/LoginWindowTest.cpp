@@ -256,6 +256,54 @@ TEST_F(LoginWindow, InputMethodTextWhileCheckRunsIsDropped) {
     EXPECT_EQ(context.session.devicePassword, "scanner-pass");
 }
 
+// What the user types before the window has first looked for a scanner or a card is the serial
+// number they mean: the look may find either, but the typing stays, and goes on where it was.
+enum class FirstCheckFinds { Nothing, Card, Scanner };
+
+class TypingBeforeTheFirstCheck : public LoginWindow,
+                                  public ::testing::WithParamInterface<FirstCheckFinds> {};
+
+TEST_P(TypingBeforeTheFirstCheck, KeepsTheTypedSerialNumber) {
+    std::unique_ptr<ScannerRunner> scanner;
+    if (GetParam() == FirstCheckFinds::Scanner) {
+        scanner = std::make_unique<ScannerRunner>(Scanner());
+        ASSERT_TRUE(scanner->Started()) << scanner->Error();
+    } else if (GetParam() == FirstCheckFinds::Card) {
+        ASSERT_NO_FATAL_FAILURE(PlugInVirtualCard());
+    }
+    CDloginDlg login(session, seams);
+    login.Open();
+    login.show();
+    // No event has been handled since Open: the first check cannot have run yet.
+    QLineEdit* edit = login.serialBox()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "96839000");
+    ASSERT_FALSE(login.firstCheckDone());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return login.firstCheckDone(); }, 20000));
+
+    EXPECT_EQ(login.serialBox()->currentText().toStdString(), "96839000");
+    EXPECT_TRUE(login.serialBox()->isEnabled());
+    EXPECT_TRUE(login.checkButton()->isEnabled());
+    // A scanner lends its password to its own serial number only, and a card stays on offer.
+    EXPECT_EQ(context.session.deviceConnected, GetParam() == FirstCheckFinds::Scanner);
+    EXPECT_TRUE(context.session.devicePassword.empty());
+    EXPECT_EQ(login.serialBox()->count(), GetParam() == FirstCheckFinds::Card ? 1 : 0);
+
+    edit->setFocus();
+    QTest::keyClicks(edit, "0101");
+    EXPECT_EQ(login.serialBox()->currentText().toStdString(), "968390000101");
+}
+
+std::string FirstCheckFindsName(const ::testing::TestParamInfo<FirstCheckFinds>& info) {
+    static const char* const names[] = {"Nothing", "Card", "Scanner"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(WhateverItFinds, TypingBeforeTheFirstCheck,
+                         ::testing::Values(FirstCheckFinds::Nothing, FirstCheckFinds::Card,
+                                           FirstCheckFinds::Scanner),
+                         FirstCheckFindsName);
+
 TEST_F(LoginWindow, SilentScannerShowsThePortMessageAndKeepsCheckDisabled) {
     scanner::ScannerConfig config = Scanner();
     config.silentAfter = 0;
