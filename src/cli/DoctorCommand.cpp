@@ -34,8 +34,9 @@ int RunDoctorCommand(CliRun& run) {
     if (run.options.json) {
         PrintJson(ReportDocument(report));
     } else {
+        const DoctorStatusWords words = texts.StatusWords();
         for (const DoctorFinding& finding : report.Findings()) {
-            std::printf("%s\n", TerminalSafe(DoctorLine(finding)).c_str());
+            std::printf("%s\n", TerminalSafe(DoctorLine(finding, words)).c_str());
         }
     }
     return report.ExitStatus();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/Utf8.h"
+
 namespace updatedeck {
 
 const char* DoctorStatusWord(DoctorStatus status) {
@@ -14,6 +16,18 @@ const char* DoctorStatusWord(DoctorStatus status) {
             return "FAIL";
     }
     return "FAIL";
+}
+
+const std::string& DoctorStatusWords::For(DoctorStatus status) const {
+    switch (status) {
+        case DoctorStatus::Ok:
+            return ok;
+        case DoctorStatus::Warn:
+            return warn;
+        case DoctorStatus::Fail:
+            return fail;
+    }
+    return fail;
 }
 
 void DoctorReport::Add(DoctorFinding finding) {
@@ -44,9 +58,11 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-std::string DoctorLine(const DoctorFinding& finding) {
-    std::string word = DoctorStatusWord(finding.status);
-    word.resize(4, ' ');
+std::string DoctorLine(const DoctorFinding& finding, const DoctorStatusWords& words) {
+    const std::size_t width = std::max(
+        {Utf8CountChars(words.ok), Utf8CountChars(words.warn), Utf8CountChars(words.fail)});
+    std::string word = words.For(finding.status);
+    word.append(width - Utf8CountChars(word), ' ');
     std::string line = word + "  " + finding.id + "  ";
     if (!finding.subject.empty()) {
         line += finding.subject + ": ";

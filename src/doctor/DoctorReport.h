@@ -8,9 +8,18 @@ namespace updatedeck {
 // How much a finding stands in the way: a FAIL stops an install, a WARN may, an OK does not.
 enum class DoctorStatus { Ok, Warn, Fail };
 
-// "OK", "WARN" or "FAIL": the same word in every language, so that a technician can search for
-// it in a report pasted from any machine.
+// "OK", "WARN" or "FAIL" in every language: the word of the machine-readable report, which
+// programs read whatever language the reader speaks.
 const char* DoctorStatusWord(DoctorStatus status);
+
+// The status words a report's lines show, in the reader's language; English unless given.
+struct DoctorStatusWords {
+    std::string ok = "OK";
+    std::string warn = "WARN";
+    std::string fail = "FAIL";
+
+    const std::string& For(DoctorStatus status) const;
+};
 
 // One line of the system check: what was looked at (`id`, and `subject` when a check looks at
 // several things, a port or a drive), what was found and, unless all is well, the fix in one
@@ -38,7 +47,8 @@ class DoctorReport {
 };
 
 // "FAIL  scanner.access  /dev/ttyACM0: ... — fix" as one line of text: the form the command
-// line prints and the windows copy.
-std::string DoctorLine(const DoctorFinding& finding);
+// line prints and the windows copy. The status word is padded to the longest of `words`, so
+// that the ids of one report stand in one column.
+std::string DoctorLine(const DoctorFinding& finding, const DoctorStatusWords& words = {});
 
 }  // namespace updatedeck

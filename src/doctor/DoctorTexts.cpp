@@ -1,5 +1,6 @@
 #include "DoctorTexts.h"
 
+#include <utility>
 #include <vector>
 
 namespace updatedeck {
@@ -32,6 +33,18 @@ std::string DoctorTexts::Get(std::string_view key,
         named += " " + detail;
     }
     return named;
+}
+
+DoctorStatusWords DoctorTexts::StatusWords() const {
+    DoctorStatusWords words;
+    for (auto [key, word] : {std::pair{"StatusOk", &words.ok}, std::pair{"StatusWarn", &words.warn},
+                             std::pair{"StatusFail", &words.fail}}) {
+        const std::string text = texts_.Get("Doctor", key);
+        if (!text.empty()) {
+            *word = text;
+        }
+    }
+    return words;
 }
 
 }  // namespace updatedeck

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "DoctorReport.h"
 #include "app/Texts.h"
 
 namespace updatedeck {
@@ -16,6 +17,8 @@ class DoctorTexts {
     DoctorTexts() = default;
     explicit DoctorTexts(LanguageTexts texts) : texts_(std::move(texts)) {}
     std::string Get(std::string_view key, std::initializer_list<std::string> details = {}) const;
+    // The status words of the report's lines; a word the file lacks stays English.
+    DoctorStatusWords StatusWords() const;
 
   private:
     LanguageTexts texts_;

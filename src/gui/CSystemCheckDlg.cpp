@@ -139,11 +139,12 @@ void CSystemCheckDlg::ShowReport(const DoctorReport& report) {
 
 QString CSystemCheckDlg::ReportText(const DoctorReport& report) const {
     QString text;
+    const DoctorStatusWords words = DoctorTexts(texts_).StatusWords();
     for (const std::string& group : SystemCheckGroups()) {
         text += Text(GroupHeadingKey(group)) + "\n";
         for (const DoctorFinding& finding : report.Findings()) {
             if (InGroup(finding, group)) {
-                text += "  " + ToQString(DoctorLine(finding)) + "\n";
+                text += "  " + ToQString(DoctorLine(finding, words)) + "\n";
             }
         }
         text += "\n";

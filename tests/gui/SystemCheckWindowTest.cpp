@@ -101,6 +101,22 @@ TEST_F(SystemCheckWindow, ListsEveryCheckUnderItsGroupAsCopyablePlainText) {
     EXPECT_EQ(QApplication::clipboard()->text(), shown);
 }
 
+// The status words speak the window's language, and the ids still stand in one column.
+TEST_F(SystemCheckWindow, ReportLinesSpeakTheWindowsLanguage) {
+    const std::pair<const char*, const char*> languages[] = {{"German", "WARNUNG  scanner.port"},
+                                                             {"Chinese", "警告  scanner.port"}};
+    for (const auto& [language, line] : languages) {
+        SCOPED_TRACE(language);
+        texts = LanguageTexts(LanguageFile(dir.path(), language));
+        CSystemCheckDlg dialog(Runner(), texts);
+        dialog.Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Finished(); }, 20000));
+        const QString shown = dialog.reportView()->toPlainText();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(line))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("WARN  ")) << shown.toStdString();
+    }
+}
+
 TEST_F(SystemCheckWindow, ClosingDuringTheCheckReturnsAtOnceAndTheLateReportGoesNowhere) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

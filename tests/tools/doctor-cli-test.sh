@@ -2,8 +2,8 @@
 # `updatedeck-cli doctor` against the services simulator, on a machine without scanner or card
 # (empty device roots): nothing FAILs (status 0) while the services are healthy; with an expired
 # certificate the configuration bases FAIL naming it (status 1). Every check of the --json
-# document carries its id, status, finding and fix. A command that cannot reach a service points to
-# the check.
+# document carries its id, status, finding and fix; the lines say the status in the reader's
+# language, the document in English. A command that cannot reach a service points to the check.
 # Usage: doctor-cli-test.sh SIMULATOR CLI DIST_DIR
 set -euo pipefail
 simulator="$1" cli="$2" dist="$3"
@@ -37,6 +37,15 @@ jq -e '.status == 0 and (.checks | length) > 10 and
   { echo "malformed document"; cat "$work/out.json"; exit 1; }
 # The lines and the document say the same.
 [ "$(wc -l <"$work/out.txt")" = "$(jq '.checks | length' "$work/out.json")" ]
+# The lines speak the reader's language; the document keeps the words programs read.
+printf '[Language]\nAppLanguageName=German\nPickedByHand=1\n' >"$work/app/SysConfig.ini"
+"$cli" --app-dir "$work/app" doctor >"$work/german.txt"
+grep -qE '^WARNUNG +card\.drives ' "$work/german.txt" && ! grep -qE '^(WARN|FAIL) ' "$work/german.txt" ||
+  { echo "the German lines do not say the German words"; cat "$work/german.txt"; exit 1; }
+"$cli" --app-dir "$work/app" doctor --json >"$work/german.json"
+jq -e 'any(.checks[]; .id == "card.drives" and .status == "WARN") and
+       all(.checks[]; .status | IN("OK", "WARN", "FAIL"))' "$work/german.json" >/dev/null ||
+  { echo "the German document does not keep the English words"; cat "$work/german.json"; exit 1; }
 sim_stop
 
 start_simulator --tls-fault expired
