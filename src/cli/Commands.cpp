@@ -203,8 +203,8 @@ const std::vector<CliCommand>& CliCommands() {
          "check what stands between this computer and an install, reading only (it never "
          "signs in, writes to a card or sends to the scanner): the working folder, the "
          "scanner's ports, the card readers, the network and the sleep inhibitor, one line "
-         "each: OK, WARN or FAIL, what was found and the fix. Exit status 0 when nothing "
-         "FAILs, 1 otherwise",
+         "each: OK, WARN or FAIL (in the language in use; --json keeps these words), what "
+         "was found and the fix. Exit status 0 when nothing FAILs, 1 otherwise",
          DefineJsonOnly, RunDoctorCommand},
         {"download",
          "sign in, load the catalogue as `catalogue` does and install every row onto the card "
