@@ -8,7 +8,8 @@
 #   (b) `bsdtar -xf` of each package and `cp -r` of its tree onto a fresh exFAT card, `sync`.
 # Prints run / ((a) + the install of the last package), which a run that installs each package
 # while the next one comes down reaches (goal <= 1.1), and run / ((a) + (b)), a run that does
-# one after the other. Best of 3 rounds each, taken in turns.
+# one after the other. Best of 3 rounds each, taken in turns. Also prints the time of the
+# sign-in and the catalogue's load alone, which the run spends before its first package.
 # Needs root, /dev/fuse, a free loop device, exfatprogs, exfat-fuse, bsdtar, curl and jq.
 # Usage: bench/run-line.sh [PACKAGES [SIZE_MIB [RTT_MS [RATE_MIB]]]]   (default 5 32 50 8)
 # BENCH_BUILD_DIR names a build folder that has the programs already (no build then).
@@ -154,7 +155,7 @@ install_all() {
 # own lists (INI files); else says what differs.
 same_card() { diff -r -q -x '*.ini' "$work/expected/HB2" "$card/HB2" >"$work/card.diff" 2>&1 || { head -n 20 "$work/card.diff" >&2; false; }; }
 
-run_s="" fetch_s="" install_s="" last_s=""
+run_s="" fetch_s="" install_s="" last_s="" signin_s=""
 for round in 1 2 3; do
   fresh_card
   start=$(now)
@@ -163,6 +164,12 @@ for round in 1 2 3; do
   sync
   run_s=$(min "$run_s" "$(since "$start")")
   same_card || { echo "the run left other files on the card than the packages hold:" >&2; exit 1; }
+
+  # What the run does before its first package: the sign-in and the catalogue's load.
+  start=$(now)
+  "$cli" --app-dir "$app" catalogue --serial "$serial" --password demo1234 </dev/null \
+    >"$work/catalogue.out" 2>"$work/catalogue.err" || { cat "$work/catalogue.err" >&2; exit 1; }
+  signin_s=$(min "$signin_s" "$(since "$start")")
 
   rm -rf "$work/fetched" && mkdir -p "$work/fetched"
   start=$(now)
@@ -182,11 +189,12 @@ for round in 1 2 3; do
 done
 
 awk -v n="$packages" -v mib="$size_mib" -v rtt="$rtt_ms" -v rate="$rate_mib" -v run="$run_s" \
-    -v a="$fetch_s" -v b="$install_s" -v last="$last_s" 'BEGIN {
+    -v a="$fetch_s" -v b="$install_s" -v last="$last_s" -v signin="$signin_s" 'BEGIN {
   printf "%d packages of %d MiB through a line of %d ms round trip and %g MiB/s (shared by all connections), onto exFAT (exfat-fuse); best of 3 rounds\n", n, mib, rtt, rate;
   printf "run (updatedeck-cli download --card)        %7.2f s\n", run;
   printf "(a) curl of the packages, one after another %7.2f s (%.1f MiB/s)\n", a, n * mib / a;
   printf "(b) bsdtar -xf + cp -r + sync onto exFAT    %7.2f s (the last package %.2f s)\n", b, last;
+  printf "sign-in + catalogue load alone (catalogue) %7.2f s\n", signin;
   printf "run / ((a) + last install) = %.2f (goal <= 1.1)\n", run / (a + last);
   printf "run / ((a) + (b))          = %.2f\n", run / (a + b);
 }'
