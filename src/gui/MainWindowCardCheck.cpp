@@ -158,13 +158,13 @@ void MainWindowCardCheck::ShowRepairEnd(const CardRepairRunOutcome& outcome) {
     if (const RowVersions notReinstalled = outcome.NotReinstalled(); !notReinstalled.empty()) {
         std::string names;
         for (const auto& [name, version] : notReinstalled) {
-            names += (names.empty() ? "" : ", ") + name + " " + version;
+            names.append(names.empty() ? "" : ", ").append(name).append(" ").append(version);
         }
-        text += "\n" + texts_.Format(kSection, "RepairNotKept", {names});
+        text.append("\n").append(texts_.Format(kSection, "RepairNotKept", {names}));
     }
     const std::vector<std::string>& failures = outcome.fromStore.failures;
     for (std::size_t i = 0; i < failures.size() && i < kFilesNamed; ++i) {
-        text += "\n" + failures[i];
+        text.append("\n").append(failures[i]);
     }
     messages_.ShowMessage(text, title);
 }
