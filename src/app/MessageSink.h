@@ -24,6 +24,14 @@ class MessageSink {
         ShowInformation(text, title);
         return false;
     }
+    // A problem with one more button beside OK, labelled `choice` (what would mend it); true when
+    // the user pressed it. A sink without buttons shows the message and answers false.
+    virtual bool ShowMessageWithChoice(const std::string& text, const std::string& title,
+                                       const std::string& choice) {
+        (void)choice;
+        ShowMessage(text, title);
+        return false;
+    }
     // A message that a service could not be reached (no connection, no name, no answer in
     // time): the desktop's box offers the system check beside OK.
     virtual void ShowConnectionFailure(const std::string& text, const std::string& title) {

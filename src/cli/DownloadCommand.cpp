@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "CatalogueCommand.h"
@@ -15,7 +14,6 @@
 #include "app/Texts.h"
 #include "device/DeviceCommands.h"
 #include "download/CardRunPreparation.h"
-#include "download/ChosenRowsList.h"
 #include "download/DeviceRunPreparation.h"
 #include "download/DownloadLanguages.h"
 #include "download/DownloadRun.h"
@@ -141,85 +139,88 @@ int ShowRefusal(CliRun& run, const LanguageTexts& texts, const RunRefusal& refus
 
 }  // namespace
 
+CliDownload::CliDownload() = default;
+CliDownload::~CliDownload() = default;
+
 int RunDownloadCommand(CliRun& run) {
-    return DownloadRows(run, run.options, nullptr);
+    CliDownload download;
+    if (const int status = OpenCliDownload(run, run.options, download)) {
+        return status;
+    }
+    const RowsDownloadOutcome outcome =
+        DownloadRows(run.context, std::move(*download.start), nullptr);
+    const int status = ShowDownloadEnd(run, download, outcome);
+    if (!outcome.refused) {
+        PrintOutcome(outcome.run, run.options.json);
+    }
+    return status;
 }
 
-int DownloadRows(CliRun& run, const CliOptions& options,
-                 const std::map<std::string, std::string>* onlyRows) {
+int OpenCliDownload(CliRun& run, const CliOptions& options, CliDownload& out) {
     if (!options.device && options.card.empty()) {
         Fail(run, "MissingOption", "--card");
         return 2;
     }
-    CliCatalogue catalogue;
+    CliCatalogue& catalogue = out.catalogue;
     if (const int status = OpenCliCatalogue(run, options.signIn, options.variant, catalogue)) {
         return status;
     }
-    SessionState& session = run.context.session;
     const LanguageTexts& texts = catalogue.opening->texts();
-    std::unique_ptr<CliDevice> device;
     RunPreparationSteps steps;
     if (options.device) {
-        device = std::make_unique<CliDevice>(run);
-        steps.scannerSerial = [&device] { return ReadScannerSerial(*device); };
-        steps.link = &device->link;
+        out.device = std::make_unique<CliDevice>(run);
+        CliDevice& device = *out.device;
+        steps.scannerSerial = [&device] { return ReadScannerSerial(device); };
+        steps.link = &device.link;
     } else {
-        steps.offerCard = [&run, &texts, &options] {
-            return OfferedCard(run, texts, options.card);
+        steps.offerCard = [&run, &texts, card = options.card] {
+            return OfferedCard(run, texts, card);
         };
         // Nobody can be asked here: the option is the user's word.
-        steps.takeOverCard = [&run, &texts, &options](const CardOwnerClash& clash) {
-            if (!options.takeOverCard) {
+        steps.takeOverCard = [&run, &texts,
+                              takeOver = options.takeOverCard](const CardOwnerClash& clash) {
+            if (!takeOver) {
                 run.messages.ShowMessage(texts.Format("Cli", "CardOfAnotherScanner",
                                                       {clash.cardSerial, clash.signedInSerial}),
                                          "");
             }
-            return options.takeOverCard;
+            return takeOver;
         };
     }
-    const RunRequest request{.mode = device ? RunMode::Device : RunMode::Card,
-                             .variant = catalogue.variant,
-                             .combinationItems = catalogue.combination.items,
-                             .serialText = SerialBoxText(catalogue.serialBox),
-                             .languages = options.languages,
-                             .combination = options.combination};
-    const RunReadiness readiness =
-        RunPreparation(session, texts, std::move(steps)).Prepare(request);
-    if (!readiness.ready()) {
-        return ShowRefusal(run, texts, *readiness.refused);
+    out.list = std::make_unique<RecordedRunList>(catalogue.list);
+    out.ui = std::make_unique<TerminalRunUi>(ReadRunProgressTexts(*catalogue.opening),
+                                             run.messages.progressLine());
+    RunFrontEnd frontEnd{.list = *out.list, .ui = *out.ui, .messages = run.messages};
+    if (out.device) {
+        frontEnd.scanner.emplace(RunScanner{out.device->link, out.device->ui});
     }
-    if (device) {
-        session.deviceConnected = true;
-    }
+    out.start.emplace(
+        RowsDownloadStart{.catalogue = *catalogue.opening,
+                          .load = catalogue.load,
+                          .request = {.mode = out.device ? RunMode::Device : RunMode::Card,
+                                      .variant = catalogue.variant,
+                                      .combinationItems = catalogue.combination.items,
+                                      .serialText = SerialBoxText(catalogue.serialBox),
+                                      .languages = options.languages,
+                                      .combination = options.combination},
+                          .steps = std::move(steps),
+                          .frontEnd = std::move(frontEnd)});
+    return 0;
+}
 
-    RecordedRunList wholeList(catalogue.list);
-    std::optional<ChosenRowsList> chosenList;
-    if (onlyRows) {
-        chosenList.emplace(wholeList, *onlyRows);
+int ShowDownloadEnd(CliRun& run, const CliDownload& download, const RowsDownloadOutcome& outcome) {
+    if (outcome.refused) {
+        return ShowRefusal(run, download.catalogue.opening->texts(), *outcome.refused);
     }
-    DownloadRunList& list = chosenList ? static_cast<DownloadRunList&>(*chosenList) : wholeList;
-    TerminalRunUi ui(ReadRunProgressTexts(*catalogue.opening), run.messages.progressLine());
-    RunFrontEnd frontEnd{.list = list, .ui = ui, .messages = run.messages};
-    if (device) {
-        frontEnd.scanner.emplace(RunScanner{device->link, device->ui});
-    }
-    const RunChoice choice{request.mode, request.serialText, readiness.variant};
-    DownloadRunAssembly downloadRun(run.context, *catalogue.opening, choice, std::move(frontEnd));
-    const DownloadRunOutcome outcome = downloadRun.Run();
     run.messages.progressLine().Break();
-    for (const std::string& failure : outcome.failures) {
+    for (const std::string& failure : outcome.run.failures) {
         std::fprintf(stderr, "%s\n", TerminalSafe(failure).c_str());
     }
-    if (!outcome.firmwareFailure.empty()) {
+    if (!outcome.run.firmwareFailure.empty()) {
         // After the window's message, which step of the upgrade failed and why.
-        std::fprintf(stderr, "%s\n", TerminalSafe(outcome.firmwareFailure).c_str());
+        std::fprintf(stderr, "%s\n", TerminalSafe(outcome.run.firmwareFailure).c_str());
     }
-    if (!onlyRows) {
-        PrintOutcome(outcome, options.json);
-    }
-    // A list that a failed query left short installed less than the catalogue holds.
-    return catalogue.load.ok() && outcome.everyPass && (!device || outcome.firmwareUpgraded) ? 0
-                                                                                             : 1;
+    return outcome.Complete(download.catalogue.load) ? 0 : 1;
 }
 
 }  // namespace updatedeck

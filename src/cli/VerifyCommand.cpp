@@ -9,8 +9,7 @@
 #include "DownloadCommand.h"
 #include "app/CliTexts.h"
 #include "app/TerminalSafe.h"
-#include "download/CardRepair.h"
-#include "download/DownloadRunAssembly.h"
+#include "download/CardRepairRun.h"
 #include "storage/CardContentCheck.h"
 
 namespace updatedeck {
@@ -100,37 +99,37 @@ std::string Joined(const std::map<std::string, std::string>& rows) {
     return text;
 }
 
-// The rows the store could not mend, downloaded as a Download of those rows alone would: signed
-// in for the card's scanner, onto the card. 0 when the run installed them.
-int DownloadNotKept(CliRun& run, const CardContentReport& before,
-                    const std::map<std::string, std::string>& rows) {
-    if (before.card.serial.empty()) {
-        return 1;
-    }
-    CliOptions options = run.options;
-    options.signIn.serialText = before.card.serial;
-    options.signIn.serialGiven = true;
-    options.json = false;
-    return DownloadRows(run, options, &rows);
-}
-
-// The damaged packages reinstalled from the store; the card as checked afterwards.
+// The damaged packages reinstalled from the store and the rows it could not mend downloaded as
+// a Download of those rows alone would: signed in for the card's scanner, onto the card. The card
+// as checked afterwards.
 CardContentReport Repair(CliRun& run, const CardContentReport& before) {
     const std::string& appDir = run.context.session.appDir;
-    PackageStore store(PackageStoreFolderFor(appDir), run.context.settings.store.maxBytes);
-    const CardRepairOutcome outcome =
-        RepairCardFromStore({appDir, run.options.card, run.context.settings.text.codePage}, before,
-                            InstallHistory::InAppDir(appDir), store);
-    for (const std::string& failure : outcome.failures) {
-        std::fprintf(stderr, "%s\n", TerminalSafe(failure).c_str());
+    CliDownload download;
+    CardRepairRunParts parts;
+    parts.storeDone = [](const CardRepairOutcome& fromStore) {
+        for (const std::string& failure : fromStore.failures) {
+            std::fprintf(stderr, "%s\n", TerminalSafe(failure).c_str());
+        }
+    };
+    parts.openDownload = [&run, &download](const std::string& cardSerial) {
+        CliOptions options = run.options;
+        options.signIn.serialText = cardSerial;
+        options.signIn.serialGiven = true;
+        options.json = false;
+        if (OpenCliDownload(run, options, download) != 0) {
+            download.start.reset();
+        }
+        return download.start;
+    };
+    const CardRepairRunOutcome outcome =
+        CardRepairRun(run.context, run.options.card, std::move(parts)).Run(before);
+    if (outcome.download) {
+        ShowDownloadEnd(run, download, *outcome.download);
     }
-    if (outcome.notKept.empty()) {
-        return outcome.after;
+    if (const RowVersions notReinstalled = outcome.NotReinstalled(); !notReinstalled.empty()) {
+        run.messages.ShowMessage(CliText(appDir, "RepairNotKept", Joined(notReinstalled)), "");
     }
-    if (DownloadNotKept(run, before, outcome.notKept) != 0) {
-        run.messages.ShowMessage(CliText(appDir, "RepairNotKept", Joined(outcome.notKept)), "");
-    }
-    return CheckCardContent(run.options.card, InstallHistory::InAppDir(appDir));
+    return outcome.after;
 }
 
 }  // namespace

@@ -247,8 +247,12 @@ void CUpdateDeckDlg::MakeFlows() {
     device_ = std::make_unique<MainWindowDevice>(session_, parts_, views_, catalogue_->texts());
     download_ =
         std::make_unique<MainWindowDownload>(context_, parts_, views_, *device_, *catalogue_);
-    cardCheck_ = std::make_unique<MainWindowCardCheck>(context_, *parts_.messages, views_,
-                                                       catalogue_->texts());
+    cardCheck_ = std::make_unique<MainWindowCardCheck>(
+        context_, *parts_.messages, views_, catalogue_->texts(),
+        [this](const CardContentReport& before,
+               std::function<void(const CardRepairRunOutcome&)> ended) {
+            download_->StartRepair(before, std::move(ended));
+        });
 }
 
 void CUpdateDeckDlg::deviceChanged() {

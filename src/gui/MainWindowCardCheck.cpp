@@ -4,6 +4,7 @@
 #include <set>
 
 #include "CComboListCtrl.h"
+#include "DamagedMarks.h"
 #include "QtText.h"
 #include "app/AppContext.h"
 #include "app/MessageSink.h"
@@ -32,8 +33,13 @@ std::string FileList(const std::vector<CardFileProblem>& files) {
 }  // namespace
 
 MainWindowCardCheck::MainWindowCardCheck(const AppContext& context, MessageSink& messages,
-                                         CardCheckWindowView& window, const LanguageTexts& texts)
-    : context_(context), messages_(messages), window_(window), texts_(texts) {}
+                                         CardCheckWindowView& window, const LanguageTexts& texts,
+                                         CardRepairStarter startRepair)
+    : context_(context),
+      messages_(messages),
+      window_(window),
+      texts_(texts),
+      startRepair_(std::move(startRepair)) {}
 
 std::string MainWindowCardCheck::Text(const char* key) const {
     return texts_.Get(kSection, key);
@@ -49,7 +55,10 @@ void MainWindowCardCheck::Run() {
     }
     const CardContentReport report = CheckWithProgress(context_.session.cardDrive);
     TickDamagedRows(report);
-    ShowReport(report);
+    if (ShowReport(report)) {
+        startRepair_(report,
+                     [this](const CardRepairRunOutcome& outcome) { ShowRepairEnd(outcome); });
+    }
 }
 
 // The window takes no input while the worker reads; the dialog's bar follows the bytes read.
@@ -89,19 +98,10 @@ void MainWindowCardCheck::TickDamagedRows(const CardContentReport& report) {
             damaged.insert(package.name);
         }
     }
-    CComboListCtrl* list = window_.list();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const bool tick = damaged.count(ToStdString(list->CellText(row, kNameColumn))) > 0;
-        QTableWidgetItem* item = list->item(row, kNameColumn);
-        if (tick) {
-            item->setCheckState(Qt::Checked);
-        } else if (item && item->data(Qt::CheckStateRole).isValid()) {
-            item->setData(Qt::CheckStateRole, QVariant());  // an earlier check's tick
-        }
-    }
+    DamagedMarks(*window_.list()).Mark(damaged);
 }
 
-void MainWindowCardCheck::ShowReport(const CardContentReport& report) {
+bool MainWindowCardCheck::ShowReport(const CardContentReport& report) {
     const std::string title = Text("MessageBoxHint");
     if (!report.ok) {
         messages_.ShowMessage(texts_.Format(kSection, "CardCheckFailed", {report.error}), title);
@@ -110,23 +110,63 @@ void MainWindowCardCheck::ShowReport(const CardContentReport& report) {
     } else if (report.Whole()) {
         messages_.ShowInformation(Text("CardWhole"), title);
     } else {
-        std::string text = Text("CardDamaged");
-        for (const PackageOnCard& package : report.packages) {
-            if (package.Whole()) {
-                continue;
-            }
-            text += "\n" + package.name + " " + package.version + ":";
-            if (!package.damaged.empty()) {
-                text += ' ';
-                text += texts_.Format(kSection, "CardFilesDamaged", {FileList(package.damaged)});
-            }
-            if (!package.missing.empty()) {
-                text += ' ';
-                text += texts_.Format(kSection, "CardFilesMissing", {FileList(package.missing)});
-            }
-        }
-        messages_.ShowMessage(text, title);
+        return ShowDamaged(report, title);
     }
+    return false;
+}
+
+bool MainWindowCardCheck::ShowDamaged(const CardContentReport& report, const std::string& title) {
+    std::string text = Text("CardDamaged");
+    for (const PackageOnCard& package : report.packages) {
+        if (package.Whole()) {
+            continue;
+        }
+        text += "\n" + package.name + " " + package.version + ":";
+        if (!package.damaged.empty()) {
+            text += ' ';
+            text += texts_.Format(kSection, "CardFilesDamaged", {FileList(package.damaged)});
+        }
+        if (!package.missing.empty()) {
+            text += ' ';
+            text += texts_.Format(kSection, "CardFilesMissing", {FileList(package.missing)});
+        }
+    }
+    if (!startRepair_) {
+        messages_.ShowMessage(text, title);
+        return false;
+    }
+    return messages_.ShowMessageWithChoice(text, title, Text("RepairCard"));
+}
+
+// The same words as the command line's repair: whole or not, and what could not be reinstalled.
+void MainWindowCardCheck::ShowRepairEnd(const CardRepairRunOutcome& outcome) {
+    const std::string title = Text("MessageBoxHint");
+    const CardContentReport& after = outcome.after;
+    if (!after.ok) {
+        messages_.ShowMessage(texts_.Format(kSection, "CardCheckFailed", {after.error}), title);
+        return;
+    }
+    TickDamagedRows(after);
+    const std::string& cardDrive = context_.session.cardDrive;
+    const std::string card =
+        after.card.serial.empty() ? cardDrive : after.card.serial + "(" + cardDrive + ")";
+    if (outcome.Whole()) {
+        messages_.ShowInformation(texts_.Format("Cli", "VerifyWhole", {card}), title);
+        return;
+    }
+    std::string text = texts_.Format("Cli", "VerifyDamaged", {card});
+    if (const RowVersions notReinstalled = outcome.NotReinstalled(); !notReinstalled.empty()) {
+        std::string names;
+        for (const auto& [name, version] : notReinstalled) {
+            names.append(names.empty() ? "" : ", ").append(name).append(" ").append(version);
+        }
+        text.append("\n").append(texts_.Format(kSection, "RepairNotKept", {names}));
+    }
+    const std::vector<std::string>& failures = outcome.fromStore.failures;
+    for (std::size_t i = 0; i < failures.size() && i < kFilesNamed; ++i) {
+        text.append("\n").append(failures[i]);
+    }
+    messages_.ShowMessage(text, title);
 }
 
 }  // namespace updatedeck

@@ -1,8 +1,10 @@
 #include "MainWindowDownload.h"
 
 #include <QCoreApplication>
+#include <set>
 
 #include "CUsbSelectDiskDlg.h"
+#include "DamagedMarks.h"
 #include "MainWindowDevice.h"
 #include "MainWindowParts.h"
 #include "QtDownloadRunView.h"
@@ -14,6 +16,29 @@
 #include "storage/RemovableDrives.h"
 
 namespace updatedeck {
+namespace {
+
+// A repair's download shows its problems as a Download's do; its success box is left out, as
+// the repair's own report of the card, checked again, follows it.
+class RepairRunMessages : public MessageSink {
+  public:
+    explicit RepairRunMessages(MessageSink& messages) : messages_(messages) {}
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        messages_.ShowMessage(text, title);
+    }
+    void ShowInformation(const std::string&, const std::string&) override {}
+    void ShowConnectionFailure(const std::string& text, const std::string& title) override {
+        messages_.ShowConnectionFailure(text, title);
+    }
+    bool AskYesNo(const std::string& text, const std::string& title) override {
+        return messages_.AskYesNo(text, title);
+    }
+
+  private:
+    MessageSink& messages_;
+};
+
+}  // namespace
 
 MainWindowDownload::MainWindowDownload(AppContext& context, const MainWindowParts& parts,
                                        DownloadWindowView& window, MainWindowDevice& device,
@@ -75,16 +100,22 @@ bool MainWindowDownload::ChooseCard() {
     return chooser.exec() == QDialog::Accepted && !context_.session.cardDrive.empty();
 }
 
+std::unique_ptr<QtDownloadRunView> MainWindowDownload::MakeRunView(ControlsEnabler& controls,
+                                                                   MessageSink& messages) const {
+    const LanguageTexts& texts = catalogue_.texts();
+    return std::make_unique<QtDownloadRunView>(
+        window_.list(), window_.progressBar(), window_.progressText(), controls, messages,
+        ReadRunProgressTexts(catalogue_),
+        AwayNotice{parts_.notifier, texts.Get("UpdateDeckDlg", "RunEndedNotice"),
+                   texts.Get("UpdateDeckDlg", "RunEndedNoticeText")});
+}
+
 void MainWindowDownload::StartRun(const RunChoice& choice) {
     const RunMode mode = choice.mode;
     if (thread_.joinable()) {
         thread_.join();  // the earlier run has ended; only its thread is left
     }
-    runView_ = std::make_unique<QtDownloadRunView>(
-        window_.list(), window_.progressBar(), window_.progressText(), window_.enabler(),
-        *parts_.messages, ReadRunProgressTexts(catalogue_),
-        AwayNotice{parts_.notifier, catalogue_.texts().Get("UpdateDeckDlg", "RunEndedNotice"),
-                   catalogue_.texts().Get("UpdateDeckDlg", "RunEndedNoticeText")});
+    runView_ = MakeRunView(window_.enabler(), *parts_.messages);
     if (mode == RunMode::Card) {
         runView_->OfferEject({parts_.ejector, context_.session.cardDrive,
                               catalogue_.texts().Get("UpdateDeckDlg", "EjectCard"),
@@ -99,15 +130,80 @@ void MainWindowDownload::StartRun(const RunChoice& choice) {
     frontEnd.transport = parts_.transport;
     run_ = std::make_unique<DownloadRunAssembly>(context_, catalogue_, choice, std::move(frontEnd));
     window_.enabler().SetControlsEnabled(false);
+    StartThread(
+        mode == RunMode::Device, [this] { runOutcome_ = run_->Run(); },
+        [this] {
+            // What the card check found damaged and the run installed again is mended.
+            std::set<std::string> installed;
+            for (const InstalledRow& row : runOutcome_.installed) {
+                installed.insert(row.name);
+            }
+            DamagedMarks(*window_.list()).Clear(installed);
+        });
+}
+
+void MainWindowDownload::StartRepair(const CardContentReport& before,
+                                     std::function<void(const CardRepairRunOutcome&)> ended) {
+    if (!done_) {
+        return;
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    repairMessages_ = std::make_unique<RepairRunMessages>(*parts_.messages);
+    // The repair enables the controls once the card has been checked again, not when its
+    // download ends.
+    runView_ = MakeRunView(repairHoldsControls_, *repairMessages_);
+    repairContext_ = std::make_unique<AppContext>(context_);
+    const RunRequest request{.mode = RunMode::Card,
+                             .variant = window_.variant().CurrentVariant(),
+                             .serialText = window_.SerialText()};
+    CardRepairRunParts parts;
+    parts.openDownload = [this, request](const std::string& cardSerial) {
+        return RepairDownload(request, cardSerial);
+    };
+    repair_ = std::make_unique<CardRepairRun>(*repairContext_, repairContext_->session.cardDrive,
+                                              std::move(parts));
+    window_.enabler().SetControlsEnabled(false);
+    StartThread(
+        false, [this, before] { repairOutcome_ = repair_->Run(before); },
+        [this, ended = std::move(ended)] {
+            window_.enabler().SetControlsEnabled(true);
+            ended(repairOutcome_);
+        });
+}
+
+// The window is signed in for one scanner: only that scanner's card gets its packages. The card
+// is the one the check read, so no chooser opens.
+std::optional<RowsDownloadStart> MainWindowDownload::RepairDownload(const RunRequest& request,
+                                                                    const std::string& cardSerial) {
+    if (cardSerial != repairContext_->session.serialNo) {
+        return std::nullopt;
+    }
+    RunPreparationSteps steps;
+    steps.offerCard = [drive = repairContext_->session.cardDrive] { return CardOffer{drive}; };
+    steps.takeOverCard = [](const CardOwnerClash&) { return false; };
+    RunFrontEnd frontEnd{.list = *runView_, .ui = *runView_, .messages = *runView_};
+    frontEnd.transport = parts_.transport;
+    return RowsDownloadStart{.catalogue = catalogue_,
+                             .load = catalogue_.listShort(),
+                             .request = request,
+                             .steps = std::move(steps),
+                             .frontEnd = std::move(frontEnd)};
+}
+
+void MainWindowDownload::StartThread(bool scannerRun, std::function<void()> work,
+                                     std::function<void()> ended) {
     done_ = false;
-    thread_ = std::jthread([this, mode] {
-        run_->Run();
+    thread_ = std::jthread([this, scannerRun, work = std::move(work), ended = std::move(ended)] {
+        work();
         done_ = true;
         QMetaObject::invokeMethod(
             &window_.widget(),
-            [this, mode] {
+            [this, scannerRun, ended] {
                 runView_->RunFinished();
-                window_.RunEnded(mode == RunMode::Device);
+                window_.RunEnded(scannerRun);
+                ended();
             },
             Qt::QueuedConnection);
     });

@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "app/AppContext.h"
+#include "app/ControlsEnabler.h"
+#include "download/CardRepairRun.h"
 #include "download/DownloadRun.h"
 #include "download/DownloadRunAssembly.h"
 
@@ -19,7 +22,7 @@ struct AppContext;
 struct MainWindowParts;
 class CComboListCtrl;
 class CatalogueOpening;
-class ControlsEnabler;
+class MessageSink;
 class MainWindowDevice;
 class QtDownloadRunView;
 class VariantSource;
@@ -61,6 +64,11 @@ class MainWindowDownload {
     // Download pressed: device mode with a scanner connected, card mode otherwise. Nothing
     // while a run goes on; a refused run only shows why.
     void Start();
+    // "Repair" in the card check's report: the packages `before` found damaged reinstalled on
+    // the run's thread, the window's controls disabled meanwhile; `ended` gets the outcome on the
+    // window's thread. Nothing while a run goes on.
+    void StartRepair(const CardContentReport& before,
+                     std::function<void(const CardRepairRunOutcome&)> ended);
     // Waits for a run to end, handling the window's events meanwhile.
     void Stop();
     bool running() const { return !done_; }
@@ -68,6 +76,12 @@ class MainWindowDownload {
   private:
     bool ChooseCard();
     void StartRun(const RunChoice& choice);
+    std::optional<RowsDownloadStart> RepairDownload(const RunRequest& request,
+                                                    const std::string& cardSerial);
+    std::unique_ptr<QtDownloadRunView> MakeRunView(ControlsEnabler& controls,
+                                                   MessageSink& messages) const;
+    // On the run's thread: `work`; then on the window's: `ended`.
+    void StartThread(bool scannerRun, std::function<void()> work, std::function<void()> ended);
 
     AppContext& context_;
     const MainWindowParts& parts_;
@@ -76,6 +90,14 @@ class MainWindowDownload {
     CatalogueOpening& catalogue_;
     std::unique_ptr<QtDownloadRunView> runView_;
     std::unique_ptr<DownloadRunAssembly> run_;
+    DownloadRunOutcome runOutcome_;
+    // A repair works on its own copy of the session: its preparation writes the card's identity
+    // and the download's setup from there while the window's thread goes on.
+    std::unique_ptr<AppContext> repairContext_;
+    std::unique_ptr<MessageSink> repairMessages_;
+    NullControlsEnabler repairHoldsControls_;
+    std::unique_ptr<CardRepairRun> repair_;
+    CardRepairRunOutcome repairOutcome_;
     std::jthread thread_;
     std::atomic<bool> done_{true};
 };

@@ -36,13 +36,23 @@ bool QtMessageSink::AskYesNo(const std::string& text, const std::string& title) 
 
 bool QtMessageSink::ShowInformationWithChoice(const std::string& text, const std::string& title,
                                               const std::string& choice) {
+    return ShowWithChoice(QMessageBox::Information, text, title, choice, "informationChoice");
+}
+
+bool QtMessageSink::ShowMessageWithChoice(const std::string& text, const std::string& title,
+                                          const std::string& choice) {
+    return ShowWithChoice(QMessageBox::Warning, text, title, choice, "messageChoice");
+}
+
+bool QtMessageSink::ShowWithChoice(int icon, const std::string& text, const std::string& title,
+                                   const std::string& choice, const char* choiceName) {
     bool chosen = false;
     RunOnThreadOf(QCoreApplication::instance(), [&] {
-        QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text),
+        QMessageBox box(static_cast<QMessageBox::Icon>(icon), ToQString(title), ToQString(text),
                         QMessageBox::Ok, owner_.data());
         box.setTextFormat(Qt::PlainText);
         QPushButton* extra = box.addButton(ToQString(choice), QMessageBox::ActionRole);
-        extra->setObjectName("informationChoice");
+        extra->setObjectName(choiceName);
         box.setDefaultButton(QMessageBox::Ok);
         // With a second button the box would find no button for Escape and its close button.
         box.setEscapeButton(QMessageBox::Ok);

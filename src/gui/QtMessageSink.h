@@ -22,9 +22,13 @@ class QtMessageSink : public MessageSink {
     bool AskYesNo(const std::string& text, const std::string& title) override;
     bool ShowInformationWithChoice(const std::string& text, const std::string& title,
                                    const std::string& choice) override;
+    bool ShowMessageWithChoice(const std::string& text, const std::string& title,
+                               const std::string& choice) override;
     void OfferSystemCheck(QString label, std::function<void()> open);
 
   private:
+    bool ShowWithChoice(int icon, const std::string& text, const std::string& title,
+                        const std::string& choice, const char* choiceName);
     void Show(int icon, const std::string& text, const std::string& title, bool offer = false);
 
     QPointer<QWidget> owner_;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 
 #include "GuiFixture.h"
 #include "RunRefusalCases.h"
@@ -20,10 +22,14 @@
 #include "app/DesktopNotifier.h"
 #include "app/Texts.h"
 #include "catalogue/CatalogueListView.h"
+#include "download/DownloadRunAssembly.h"
 #include "gui/CComboListCtrl.h"
 #include "gui/CUpdateDeckDlg.h"
+#include "net/CurlHttpTransport.h"
+#include "net/HttpOptions.h"
 #include "net/UrlTable.h"
 #include "session/UpdateSession.h"
+#include "storage/CardContentCheck.h"
 #include "storage/CardEjector.h"
 #include "storage/CardIdentity.h"
 #include "storage/InstallHistory.h"
@@ -64,6 +70,55 @@ struct FakeEjector : CardEjector {
     bool ejectable = false;
     std::string failure;
     std::vector<std::string> ejected;
+};
+
+// Texts one to a line, for a failure's message.
+std::string OneText(const std::vector<std::string>& texts) {
+    std::string text;
+    for (const std::string& line : texts) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The real HTTP, naming the packages it fetched as the server names them.
+class FetchedPackages : public HttpTransport {
+  public:
+    explicit FetchedPackages(HttpOptions options) : http_(std::move(options)) {}
+    FormReply SendFormRequest(const FormRequest& request) override {
+        return http_.SendFormRequest(request);
+    }
+    FormReply SendFileRequest(const FormRequest& request, FileReplyReceiver& receiver) override {
+        NamedReceiver named(receiver);
+        FormReply reply = http_.SendFileRequest(request, named);
+        std::lock_guard lock(mutex_);
+        names_.push_back(named.name);
+        return reply;
+    }
+    std::vector<std::string> names() const {
+        std::lock_guard lock(mutex_);
+        return names_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        names_.clear();
+    }
+
+  private:
+    struct NamedReceiver : FileReplyReceiver {
+        explicit NamedReceiver(FileReplyReceiver& inner) : inner(inner) {}
+        bool OnHead(const FileReplyHead& head) override {
+            name = head.contentDisposition.substr(head.contentDisposition.rfind('=') + 1);
+            return inner.OnHead(head);
+        }
+        bool OnBodyPiece(std::string_view piece) override { return inner.OnBodyPiece(piece); }
+        FileReplyReceiver& inner;
+        std::string name;
+    };
+
+    CurlHttpTransport http_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> names_;
 };
 
 class MainWindowDownload : public GuiFixture {
@@ -120,6 +175,7 @@ class MainWindowDownload : public GuiFixture {
         parts.drives = &drives;
         parts.notifier = &notifier;
         parts.ejector = &ejector;
+        parts.transport = transport;
         // As on a real machine, a scanner pulled out leaves no port to find.
         parts.findDevicePort = [port] { return fs::exists(port) ? port : std::string(); };
         parts.exitProcess = [this](int status) { exitStatus = status; };
@@ -169,6 +225,67 @@ class MainWindowDownload : public GuiFixture {
     std::string Text(const char* key, const char* language = "English") const {
         return LoadText(LanguageFile(dir.path(), language), "UpdateDeckDlg", key);
     }
+    // The command line's words for the demo scanner's card.
+    std::string CardText(const char* key) const {
+        return FillPlaceholders(LoadText(LanguageFile(dir.path(), "English"), "Cli", key),
+                                {"968390000105(" + card.path() + ")"});
+    }
+
+    // A Download of every row onto the card, to its end.
+    void DownloadEverything(CUpdateDeckDlg& window) {
+        CloseNextModal(QDialog::Accepted);
+        QTest::mouseClick(window.controls().downloadButton, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.downloading(); }, 60000));
+        ASSERT_EQ(context.session.cardDrive, card.path());
+    }
+    // A file of the card's `make` folder that a Download wrote.
+    std::string CardFileOf(const std::string& make) const {
+        for (const auto& entry :
+             fs::recursive_directory_iterator(card.file("HB2/VEHICLES/" + make))) {
+            if (entry.is_regular_file()) {
+                return entry.path().string();
+            }
+        }
+        return {};
+    }
+    // One byte changed in place, as a failing card changes it.
+    static void FlipAByte(const std::string& path) {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        char byte = 0;
+        ASSERT_TRUE(file.seekg(3) && file.get(byte)) << path;
+        file.seekp(3);
+        ASSERT_TRUE(file.put(static_cast<char>(byte ^ 0x5a)));
+    }
+    // "Check card…", its report answered with `repair`, and a repair it starts run to its end,
+    // which the repair's report of the card says.
+    void CheckCard(CUpdateDeckDlg& window, bool repair) {
+        messages.clear();
+        messages.choicesOffered.clear();
+        messages.takeChoice = repair;
+        OpenListMenu(window);
+        ASSERT_TRUE(window.controls().checkCardAction->isEnabled());
+        window.controls().checkCardAction->trigger();
+        const auto ended = [&] {
+            const std::vector<std::string> texts = messages.texts();
+            if (window.downloading() || texts.empty()) {
+                return false;
+            }
+            return !repair || texts.back().starts_with(CardText("VerifyWhole")) ||
+                   texts.back().starts_with(CardText("VerifyDamaged"));
+        };
+        ASSERT_TRUE(QTest::qWaitFor(ended, 120000)) << OneText(messages.texts());
+    }
+    CardContentReport CardNow() const {
+        return CheckCardContent(card.path(), InstallHistory::InAppDir(dir.path()));
+    }
+    static bool AnyRowTicked(const CComboListCtrl& list) {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (list.item(row, kNameColumn)->data(Qt::CheckStateRole).isValid()) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     TempDir simDir;
     TempDir card;
@@ -179,6 +296,7 @@ class MainWindowDownload : public GuiFixture {
     OneCard drives;
     RecordingNotifier notifier;
     FakeEjector ejector;
+    HttpTransport* transport = nullptr;
     int exitStatus = -1;
 };
 
@@ -590,6 +708,77 @@ TEST_F(MainWindowDownload, CheckCardTicksTheRowOfTheDamagedPackage) {
     window->controls().checkCardAction->trigger();
     EXPECT_FALSE(list->item(1, kNameColumn)->data(Qt::CheckStateRole).isValid());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardWhole")});
+}
+
+// The report of a whole card offers nothing to repair. A damaged one offers Repair, which puts
+// back a changed and a deleted file from the packages the download kept, with the services
+// gone; the card is whole again and its ticks go. A full Download takes the ticks too.
+TEST_F(MainWindowDownload, RepairMendsTheCardFromTheKeptPackagesWithTheServicesStopped) {
+    const auto window = OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(DownloadEverything(*window));
+    ASSERT_NO_FATAL_FAILURE(CheckCard(*window, false));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{Text("CardWhole")});
+    EXPECT_TRUE(messages.choicesOffered.empty()) << "a whole card has nothing to repair";
+
+    const std::string benz = CardFileOf("BENZ");
+    const std::string toyota = CardFileOf("TOYOTA");
+    ASSERT_FALSE(benz.empty());
+    ASSERT_FALSE(toyota.empty());
+    FlipAByte(benz);
+    ASSERT_NO_FATAL_FAILURE(CheckCard(*window, false));
+    EXPECT_EQ(messages.choicesOffered, std::vector<std::string>{Text("RepairCard")});
+    EXPECT_TRUE(AnyRowTicked(*window->controls().list));
+    ASSERT_NO_FATAL_FAILURE(DownloadEverything(*window));
+    EXPECT_FALSE(AnyRowTicked(*window->controls().list)) << "the Download installed them again";
+
+    FlipAByte(benz);
+    fs::remove(toyota);
+    const std::size_t recorded = InstallHistory::InAppDir(dir.path()).Read().records.size();
+    simulator->Stop();
+    ASSERT_NO_FATAL_FAILURE(CheckCard(*window, true));
+    EXPECT_EQ(messages.texts().back(), CardText("VerifyWhole"));
+    EXPECT_TRUE(CardNow().Whole());
+    EXPECT_TRUE(fs::exists(toyota));
+    EXPECT_EQ(InstallHistory::InAppDir(dir.path()).Read().records.size(), recorded + 2)
+        << "each package reinstalled is recorded as an install";
+    EXPECT_FALSE(AnyRowTicked(*window->controls().list));
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
+    EXPECT_TRUE(window->controls().quitButton->isEnabled());
+    ExpectProgressAtRest(*window);
+}
+
+// A package the store no longer keeps is downloaded for the repair, that row alone; with the
+// services gone it is named and the card stays damaged, its row ticked.
+TEST_F(MainWindowDownload, RepairDownloadsOnlyTheRowTheStoreLacks) {
+    FetchedPackages fetched(HttpOptionsFor(context));
+    transport = &fetched;
+    const auto window = OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(DownloadEverything(*window));
+    const std::string benz = CardFileOf("BENZ");
+    ASSERT_FALSE(benz.empty());
+    const auto forgetAndDamage = [&] {
+        fs::remove_all(PackageStoreFolderFor(dir.path()));
+        FlipAByte(benz);
+        fetched.clear();
+    };
+
+    forgetAndDamage();
+    ASSERT_NO_FATAL_FAILURE(CheckCard(*window, true));
+    EXPECT_EQ(messages.texts().back(), CardText("VerifyWhole"));
+    ASSERT_EQ(fetched.names().size(), 1u) << OneText(fetched.names());
+    EXPECT_TRUE(fetched.names()[0].starts_with("\"BENZ_")) << fetched.names()[0];
+    EXPECT_TRUE(CardNow().Whole());
+    EXPECT_FALSE(AnyRowTicked(*window->controls().list));
+
+    forgetAndDamage();
+    simulator->Stop();
+    ASSERT_NO_FATAL_FAILURE(CheckCard(*window, true));
+    const std::string report = messages.texts().back();
+    EXPECT_TRUE(report.starts_with(CardText("VerifyDamaged"))) << report;
+    EXPECT_NE(report.find("BENZ"), std::string::npos) << report;
+    EXPECT_FALSE(CardNow().Whole());
+    EXPECT_TRUE(AnyRowTicked(*window->controls().list));
+    EXPECT_TRUE(window->controls().downloadButton->isEnabled());
 }
 
 }  // namespace

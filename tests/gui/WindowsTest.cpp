@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 #include "AccessibleTree.h"
 #include "GuiFixture.h"
 #include "app/Texts.h"
@@ -115,8 +117,8 @@ TEST_F(Windows, MessageBoxesShowTheIconOfTheirKind) {
               QMessageBox::Information);
 }
 
-// A success box with a second button: the button answers yes; OK, Escape and the window's close
-// button all close the box and answer no.
+// A box with a second button, a success's or a problem's: the button answers yes; OK, Escape and
+// the window's close button all close the box and answer no.
 TEST_F(Windows, ABoxWithAChoiceClosesEveryWayAndOnlyItsButtonTakesTheChoice) {
     enum class Way { Choice, Ok, Escape, Close };
     struct Case {
@@ -124,41 +126,62 @@ TEST_F(Windows, ABoxWithAChoiceClosesEveryWayAndOnlyItsButtonTakesTheChoice) {
         Way way;
         bool chosen;
     };
-    for (const Case& c :
-         {Case{"the choice", Way::Choice, true}, Case{"OK", Way::Ok, false},
-          Case{"Escape", Way::Escape, false}, Case{"the close button", Way::Close, false}}) {
-        SCOPED_TRACE(c.what);
-        QtMessageSink sink;
-        QString choiceText;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            auto* choice = box->findChild<QPushButton*>("informationChoice");
-            ASSERT_NE(choice, nullptr);
-            choiceText = choice->text();
-            switch (c.way) {
-                case Way::Choice:
-                    choice->click();
-                    break;
-                case Way::Ok:
-                    box->button(QMessageBox::Ok)->click();
-                    break;
-                case Way::Escape:
-                    QTest::keyClick(box, Qt::Key_Escape);
-                    break;
-                case Way::Close:
-                    box->close();
-                    break;
-            }
-            // A box that stayed open would hold the test: it goes, and the test fails.
-            QTimer::singleShot(2000, box, [box] {
-                ADD_FAILURE() << "the box stayed open";
-                box->done(0);
+    struct Kind {
+        const char* what;
+        const char* button;
+        QMessageBox::Icon icon;
+        std::function<bool(QtMessageSink&)> show;
+    };
+    const Kind kinds[] = {
+        {"a success", "informationChoice", QMessageBox::Information,
+         [](QtMessageSink& sink) {
+             return sink.ShowInformationWithChoice("Done.", "UpdateDeck", "Eject the card");
+         }},
+        {"a problem", "messageChoice", QMessageBox::Warning,
+         [](QtMessageSink& sink) {
+             return sink.ShowMessageWithChoice("Files are damaged.", "UpdateDeck",
+                                               "Eject the card");
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Case& c :
+             {Case{"the choice", Way::Choice, true}, Case{"OK", Way::Ok, false},
+              Case{"Escape", Way::Escape, false}, Case{"the close button", Way::Close, false}}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            QtMessageSink sink;
+            QString choiceText;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                auto* choice = box->findChild<QPushButton*>(kind.button);
+                ASSERT_NE(choice, nullptr);
+                choiceText = choice->text();
+                icon = box->icon();
+                switch (c.way) {
+                    case Way::Choice:
+                        choice->click();
+                        break;
+                    case Way::Ok:
+                        box->button(QMessageBox::Ok)->click();
+                        break;
+                    case Way::Escape:
+                        QTest::keyClick(box, Qt::Key_Escape);
+                        break;
+                    case Way::Close:
+                        box->close();
+                        break;
+                }
+                // A box that stayed open would hold the test: it goes, and the test fails.
+                QTimer::singleShot(2000, box, [box] {
+                    ADD_FAILURE() << "the box stayed open";
+                    box->done(0);
+                });
             });
-        });
-        EXPECT_EQ(sink.ShowInformationWithChoice("Done.", "UpdateDeck", "Eject the card"),
-                  c.chosen);
-        EXPECT_EQ(choiceText, "Eject the card");
+            EXPECT_EQ(kind.show(sink), c.chosen);
+            EXPECT_EQ(choiceText, "Eject the card");
+            EXPECT_EQ(icon, kind.icon);
+        }
     }
 }
 

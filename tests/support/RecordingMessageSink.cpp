@@ -16,6 +16,11 @@ bool RecordingMessageSink::ShowInformationWithChoice(const std::string& text,
     return takeChoice;
 }
 
+bool RecordingMessageSink::ShowMessageWithChoice(const std::string& text, const std::string& title,
+                                                 const std::string& choice) {
+    return ShowInformationWithChoice(text, title, choice);
+}
+
 bool RecordingMessageSink::AskYesNo(const std::string& text, const std::string& title) {
     ShowMessage(text, title);
     return answerYes;

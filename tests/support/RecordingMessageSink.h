@@ -27,6 +27,8 @@ class RecordingMessageSink : public MessageSink {
     // `takeChoice`.
     bool ShowInformationWithChoice(const std::string& text, const std::string& title,
                                    const std::string& choice) override;
+    bool ShowMessageWithChoice(const std::string& text, const std::string& title,
+                               const std::string& choice) override;
 
     bool answerYes = false;
     bool takeChoice = false;

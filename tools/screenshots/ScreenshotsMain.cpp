@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/AppContext.h"
 #include "app/LanguageList.h"
 #include "app/Texts.h"
+#include "catalogue/CatalogueListView.h"
 #include "download/DownloadLanguages.h"
 #include "download/RunProgressText.h"
 #include "gui/CAboutDlg.h"
@@ -38,6 +41,7 @@
 #include "net/HttpOptions.h"
 #include "net/UrlTable.h"
 #include "session/UpdateSession.h"
+#include "storage/CardIdentity.h"
 #include "storage/InstallHistory.h"
 #include "storage/InstalledVersions.h"
 
@@ -392,6 +396,55 @@ bool ShootChoiceByKeyboard(UpdateSession& session, const Options& options, const
     return true;
 }
 
+// The card check's report of a card with a damaged and a missing file, over the window whose
+// list ticks their rows, with its offer to repair them: the real check of a card made for it.
+void ShootRepairOffer(UpdateSession& session, const Options& options) {
+    AppContext& context = session.context();
+    const Layout& layout = kLayouts[3];
+    context.session.serialNo = context.session.serialText = layout.serial;
+    context.session.deviceConnected = false;
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    CUpdateDeckDlg window(session, parts);
+    window.Open();
+    ShowSettled(&window);
+    const CComboListCtrl* list = window.controls().list;
+    const std::filesystem::path card = std::filesystem::path(options.outDir) / "repair-card";
+    std::filesystem::remove_all(card);
+    std::filesystem::create_directories(card / "HB2/VEHICLES/A");
+    std::ofstream(card / "HB2/VEHICLES/A/A.BIN") << "changed";
+    WriteCardIdentity(card.string(), {layout.serial, options.password});
+    for (int row = 1; row <= 2 && row < list->rowCount(); ++row) {
+        InstallRecord record;
+        record.time = "2026-12-14T20:52:33Z";
+        record.target = {InstallTarget::Kind::Card, layout.serial, card.string()};
+        record.name = record.package = list->CellText(row, kNameColumn).toStdString();
+        record.to = "V1.00";
+        record.installed = true;
+        const std::string path = row == 1 ? "HB2/VEHICLES/A/A.BIN" : "HB2/VEHICLES/B/B.BIN";
+        record.files = {{path, 1000, 0}};
+        InstallHistory::InAppDir(options.appDir).Append(record);
+    }
+    context.session.cardDrive = card.string();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            poll.stop();
+            Settle(200);
+            SaveWindowShot(&window, OutFile(options, "main-card-check"));
+            SaveWindowShot(box, OutFile(options, "card-repair-offer"));
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(100);
+    window.checkCard();
+    std::filesystem::remove_all(card);
+    context.session.cardDrive.clear();
+    Settle(100);
+}
+
 // The main window made larger than its layout: the list takes the room.
 void ShootEnlarged(UpdateSession& session, const Options& options) {
     AppContext& context = session.context();
@@ -466,6 +519,7 @@ int main(int argc, char** argv) {
         }
     }
     ShootDownloading(session, options);
+    ShootRepairOffer(session, options);
     ShootEnlarged(session, options);
     return 0;
 }
