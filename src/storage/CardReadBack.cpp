@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "Crc32.h"
 #include "DirHandle.h"
 #include "app/FileIo.h"
 
@@ -70,9 +70,9 @@ std::string ReadBackOne(const DirHandle& root, const PackedFile& expected, int& 
 MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& progress) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     MediumSum sum;
-    uLong crc = crc32(0, nullptr, 0);
+    std::uint32_t crc = 0;
     sum.ok = ReadInBlocks(fd, kReadBlockBytes, [&](const char* data, std::size_t length) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(length));
+        crc = Crc32(crc, data, length);
         sum.size += length;
         if (progress) {
             progress(length);
@@ -80,7 +80,7 @@ MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& 
         return true;
     });
     sum.error = sum.ok ? 0 : errno;
-    sum.crc = static_cast<std::uint32_t>(crc);
+    sum.crc = crc;
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     return sum;
 }
