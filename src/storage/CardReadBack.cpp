@@ -8,6 +8,7 @@
 
 #include "Crc32.h"
 #include "DirHandle.h"
+#include "FolderCursor.h"
 #include "app/FileIo.h"
 
 namespace updatedeck {
@@ -15,34 +16,22 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
-// The file `relative` below `root`, entered folder by folder through handles: a tree deeper
-// than a path may be long reads back as well as a flat one, and no link on the way is followed.
-int OpenBelow(const DirHandle& root, const std::string& relative, int& error) {
-    DirHandle folder;
-    const DirHandle* at = &root;
-    std::size_t start = 0;
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos;
-         slash = relative.find('/', start)) {
-        if (slash > start) {
-            DirHandle child = at->OpenChild(relative.substr(start, slash - start));
-            if (!child.ok()) {
-                error = errno != 0 ? errno : ENOTDIR;
-                return -1;
-            }
-            folder = std::move(child);
-            at = &folder;
-        }
-        start = slash + 1;
-    }
-    const int fd = openat(at->fd(), relative.c_str() + start, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// The file `relative` below the cursor's root, reached folder by folder through handles: a tree
+// deeper than a path may be long reads back as well as a flat one, and no link on the way is
+// followed.
+int OpenBelow(FolderCursor& cursor, const std::string& relative, int& error) {
+    const DirHandle* folder = cursor.Reach(FolderPart(relative), false);
+    const int fd = folder == nullptr ? -1
+                                     : openat(folder->fd(), std::string(NamePart(relative)).c_str(),
+                                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        error = errno;
+        error = errno != 0 ? errno : ENOTDIR;
     }
     return fd;
 }
 
-std::string ReadBackOne(const DirHandle& root, const PackedFile& expected, int& error) {
-    const int fd = OpenBelow(root, expected.path, error);
+std::string ReadBackOne(FolderCursor& cursor, const PackedFile& expected, int& error) {
+    const int fd = OpenBelow(cursor, expected.path, error);
     if (fd < 0) {
         return std::strerror(error);
     }
@@ -88,11 +77,12 @@ MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& 
 FileOpResult ReadBackFiles(const std::string& folder, const std::vector<PackedFile>& files) {
     FileOpResult result;
     const DirHandle root = DirHandle::Open(folder);
+    FolderCursor cursor(root);
     for (const PackedFile& file : files) {
         const std::string path = folder + "/" + file.path;
         int error = root.ok() ? 0 : errno;
         const std::string failure =
-            root.ok() ? ReadBackOne(root, file, error) : std::string(root.error());
+            root.ok() ? ReadBackOne(cursor, file, error) : std::string(root.error());
         if (!failure.empty()) {
             result.Fail(path, failure);
             result.mediumGone = result.mediumGone || IsMediumGoneError(error);

@@ -69,17 +69,26 @@ DirHandle DirHandle::Open(const std::string& path, bool followLink) {
 }
 
 DirHandle DirHandle::OpenChild(std::string_view name) const {
+    return OpenChildWith(name, O_RDONLY);
+}
+
+DirHandle DirHandle::WalkChild(std::string_view name) const {
+    return OpenChildWith(name, O_PATH);
+}
+
+// errno keeps the reason of the failed open for callers that sort failures by it.
+DirHandle DirHandle::OpenChildWith(std::string_view name, int accessFlags) const {
     const std::string entry(name);
-    const int fd = openat(fd_, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(fd_, entry.c_str(), accessFlags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         return DirHandle(fd, {});
     }
-    const std::string reason = SystemError();
+    const int error = errno;
     struct stat info;
-    if (fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
-        return DirHandle(-1, "symbolic link, not followed");
-    }
-    return DirHandle(-1, reason);
+    const bool link =
+        fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+    errno = error;
+    return DirHandle(-1, link ? "symbolic link, not followed" : std::strerror(error));
 }
 
 DirHandle::DirHandle(DirHandle&& other) noexcept

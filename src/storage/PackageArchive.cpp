@@ -185,7 +185,7 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
         return false;
     }
     if (archive_entry_filetype(entry) == AE_IFDIR) {
-        if (folder_.Folder(*path) == nullptr) {
+        if (!folder_.MakeFolder(*path)) {
             error = WriteError(*path, errno);
             return false;
         }

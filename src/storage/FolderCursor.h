@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "DirHandle.h"
+
+namespace updatedeck {
+
+// Reaches folders below an open root, entering each folder on the way only when it is a folder
+// (a link is never followed), and keeps the last folder reached open: the files of one folder,
+// which a zip stores together and a sorted list keeps together, cost no lookups of the path above
+// them. Paths are relative, in SafeRelativePath's form ("a/b/c").
+class FolderCursor {
+  public:
+    explicit FolderCursor(const DirHandle& root) : root_(root) {}
+    FolderCursor(const FolderCursor&) = delete;
+    FolderCursor& operator=(const FolderCursor&) = delete;
+
+    // The folder `path` ("" for the root), for reaching its entries (it cannot be listed); with
+    // `make`, the folders missing on the way are made. nullptr, with errno telling why, when it
+    // cannot be reached.
+    const DirHandle* Reach(std::string_view path, bool make);
+
+  private:
+    const DirHandle& root_;
+    std::string currentPath_;
+    DirHandle current_;
+};
+
+// The folder part of a relative path ("" for a name at the top) and its last part.
+std::string_view FolderPart(std::string_view path);
+std::string_view NamePart(std::string_view path);
+
+}  // namespace updatedeck
