@@ -83,10 +83,13 @@ DirHandle DirHandle::OpenChildWith(std::string_view name, int accessFlags) const
     if (fd >= 0) {
         return DirHandle(fd, {});
     }
+    // Only a name that is there can be a link; asking again for a missing one would cost a
+    // user-space file system another round trip for each folder an unpacking makes.
     const int error = errno;
     struct stat info;
-    const bool link =
-        fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+    const bool link = error != ENOENT &&
+                      fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(info.st_mode);
     errno = error;
     return DirHandle(-1, link ? "symbolic link, not followed" : std::strerror(error));
 }

@@ -112,7 +112,15 @@ TEST_F(PackageArchive, MembersMeetingEarlierNamesLandWholeOrRefuseThePackage) {
         std::vector<ZipEntry> members;
         std::map<std::string, std::string> expected;  // on the card afterwards; empty: refused
     };
+    std::string deep = "TQ_CORE/", lessDeep;
+    for (int level = 0; level < 40; ++level) {
+        deep += "d/";
+        lessDeep = level == 35 ? deep : lessDeep;
+    }
     const Case cases[] = {
+        {"folders in turns, deeper than the folders kept open",
+         {{deep + "1.bin", "1"}, {lessDeep + "2.bin", "2"}, {deep + "3.bin", "3"}},
+         {{deep + "1.bin", "1"}, {lessDeep + "2.bin", "2"}, {deep + "3.bin", "3"}}},
         {"folders in turns",
          {{"TQ_CORE/A/1.bin", "a1"}, {"TQ_CORE/B/1.bin", "b1"}, {"TQ_CORE/A/2.bin", "a2"}},
          {{"TQ_CORE/A/1.bin", "a1"}, {"TQ_CORE/B/1.bin", "b1"}, {"TQ_CORE/A/2.bin", "a2"}}},
