@@ -55,9 +55,11 @@ std::string ReadBackOne(FolderCursor& cursor, const PackedFile& expected, int& e
 
 // Clean pages of the file are dropped first, so the read goes to the medium; pages still dirty
 // would stay, which is why the files are flushed before they are read back. The pages this read
-// brings in are dropped again, so a later check reads the medium as well.
+// brings in are dropped again, so a later check reads the medium as well. Reading ahead twice
+// as far halves the requests, each a round trip to a card behind a user-space file system.
 MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& progress) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     MediumSum sum;
     std::uint32_t crc = 0;
     sum.ok = ReadInBlocks(fd, kReadBlockBytes, [&](const char* data, std::size_t length) {

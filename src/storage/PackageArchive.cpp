@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "BlockWriter.h"
 #include "Crc32.h"
 #include "DirHandle.h"
 #include "FileHelpers.h"
@@ -23,7 +24,6 @@
 #include "MoveTree.h"
 #include "UnpackFolder.h"
 #include "Utf8ThreadLocale.h"
-#include "app/FileIo.h"
 
 namespace updatedeck {
 namespace {
@@ -95,12 +95,13 @@ class Unpacker {
     bool Open(std::string& error);
     bool UnpackEntry(archive_entry* entry, std::string& error);
     bool WriteFile(const std::string& path, std::uint64_t declared, std::string& error);
-    bool CopyData(const std::string& path, int fd, std::uint64_t declared, std::string& error);
+    bool CopyData(const std::string& path, std::uint64_t declared, std::string& error);
     std::string WriteError(const std::string& path, int error);
     void Report();
 
     const std::string& package_;
     UnpackFolder folder_;
+    BlockWriter writer_;
     const std::string& codePage_;
     const UnpackProgress& progress_;
     std::unique_ptr<archive, ArchiveCloser> reader_;
@@ -210,18 +211,18 @@ bool Unpacker::WriteFile(const std::string& path, std::uint64_t declared, std::s
         error = WriteError(path, errno);
         return false;
     }
-    if (!CopyData(path, out.fd(), declared, error)) {
+    writer_.Start(out.fd());
+    if (!CopyData(path, declared, error)) {
         return false;
     }
-    if (!out.Close()) {
+    if (!writer_.Finish() || !out.Close()) {
         error = WriteError(path, errno);
         return false;
     }
     return true;
 }
 
-bool Unpacker::CopyData(const std::string& path, int fd, std::uint64_t declared,
-                        std::string& error) {
+bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::string& error) {
     PackedFile file{path, 0, 0};
     const la_int64_t readAtStart = archive_filter_bytes(reader_.get(), -1);
     for (;;) {
@@ -260,7 +261,7 @@ bool Unpacker::CopyData(const std::string& path, int fd, std::uint64_t declared,
             refused_ = true;
             return false;
         }
-        if (!WriteAll(fd, std::string_view(static_cast<const char*>(block), size))) {
+        if (!writer_.Add(static_cast<const char*>(block), size)) {
             error = WriteError(path, errno);
             return false;
         }
