@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "DirHandle.h"
 #include "FolderCursor.h"
