@@ -83,7 +83,7 @@ make_card() {
 }
 wchar() { awk '/^wchar:/ { print $2 }' "/proc/$1/io"; }
 # Bytes the card's block device has taken (field 7 of its stat: sectors written).
-device_bytes() { awk '{ print $7 * 512 }' "/sys/block/$(basename "$1")/stat"; }
+device_bytes() { awk '{ printf "%.0f\n", $7 * 512 }' "/sys/block/$(basename "$1")/stat"; }
 now() { date +%s.%N; }
 
 # measure NAME COMMAND...: runs COMMAND on a fresh card; sets written (FUSE wchar), device

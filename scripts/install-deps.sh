@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   libssl-dev openssl libcurl4-openssl-dev libjsoncpp-dev
   gsoap libgsoap-dev
-  libarchive-dev libudev-dev libcpp-httplib-dev libsystemd-dev
+  libarchive-dev libdeflate-dev libudev-dev libcpp-httplib-dev libsystemd-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-wqy-microhei
   at-spi2-core python3-pyatspi dbus-x11

@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "Crc32.h"
 #include "DirHandle.h"
+#include "FolderCursor.h"
 #include "app/FileIo.h"
 
 namespace updatedeck {
@@ -15,34 +16,22 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = 256 * 1024;
 
-// The file `relative` below `root`, entered folder by folder through handles: a tree deeper
-// than a path may be long reads back as well as a flat one, and no link on the way is followed.
-int OpenBelow(const DirHandle& root, const std::string& relative, int& error) {
-    DirHandle folder;
-    const DirHandle* at = &root;
-    std::size_t start = 0;
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos;
-         slash = relative.find('/', start)) {
-        if (slash > start) {
-            DirHandle child = at->OpenChild(relative.substr(start, slash - start));
-            if (!child.ok()) {
-                error = errno != 0 ? errno : ENOTDIR;
-                return -1;
-            }
-            folder = std::move(child);
-            at = &folder;
-        }
-        start = slash + 1;
-    }
-    const int fd = openat(at->fd(), relative.c_str() + start, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// The file `relative` below the cursor's root, reached folder by folder through handles: a tree
+// deeper than a path may be long reads back as well as a flat one, and no link on the way is
+// followed.
+int OpenBelow(FolderCursor& cursor, const std::string& relative, int& error) {
+    const DirHandle* folder = cursor.Reach(FolderPart(relative), false);
+    const int fd = folder == nullptr ? -1
+                                     : openat(folder->fd(), std::string(NamePart(relative)).c_str(),
+                                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        error = errno;
+        error = errno != 0 ? errno : ENOTDIR;
     }
     return fd;
 }
 
-std::string ReadBackOne(const DirHandle& root, const PackedFile& expected, int& error) {
-    const int fd = OpenBelow(root, expected.path, error);
+std::string ReadBackOne(FolderCursor& cursor, const PackedFile& expected, int& error) {
+    const int fd = OpenBelow(cursor, expected.path, error);
     if (fd < 0) {
         return std::strerror(error);
     }
@@ -66,13 +55,15 @@ std::string ReadBackOne(const DirHandle& root, const PackedFile& expected, int& 
 
 // Clean pages of the file are dropped first, so the read goes to the medium; pages still dirty
 // would stay, which is why the files are flushed before they are read back. The pages this read
-// brings in are dropped again, so a later check reads the medium as well.
+// brings in are dropped again, so a later check reads the medium as well. Reading ahead twice
+// as far halves the requests, each a round trip to a card behind a user-space file system.
 MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& progress) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     MediumSum sum;
-    uLong crc = crc32(0, nullptr, 0);
+    std::uint32_t crc = 0;
     sum.ok = ReadInBlocks(fd, kReadBlockBytes, [&](const char* data, std::size_t length) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(length));
+        crc = Crc32(crc, data, length);
         sum.size += length;
         if (progress) {
             progress(length);
@@ -80,7 +71,7 @@ MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& 
         return true;
     });
     sum.error = sum.ok ? 0 : errno;
-    sum.crc = static_cast<std::uint32_t>(crc);
+    sum.crc = crc;
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     return sum;
 }
@@ -88,11 +79,12 @@ MediumSum SumFromMedium(int fd, const std::function<void(std::uint64_t bytes)>& 
 FileOpResult ReadBackFiles(const std::string& folder, const std::vector<PackedFile>& files) {
     FileOpResult result;
     const DirHandle root = DirHandle::Open(folder);
+    FolderCursor cursor(root);
     for (const PackedFile& file : files) {
         const std::string path = folder + "/" + file.path;
         int error = root.ok() ? 0 : errno;
         const std::string failure =
-            root.ok() ? ReadBackOne(root, file, error) : std::string(root.error());
+            root.ok() ? ReadBackOne(cursor, file, error) : std::string(root.error());
         if (!failure.empty()) {
             result.Fail(path, failure);
             result.mediumGone = result.mediumGone || IsMediumGoneError(error);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -30,6 +31,29 @@ DirHandle::Kind KindOf(mode_t mode) {
         return DirHandle::Kind::Folder;
     }
     return S_ISLNK(mode) ? DirHandle::Kind::Link : DirHandle::Kind::Other;
+}
+
+// The kind the folder's listing tells, asking the file system again only where it does not: on
+// a card behind a user-space file system every question is a round trip. Nothing when the entry
+// went away meanwhile.
+std::optional<DirHandle::Kind> KindOf(int dirFd, const dirent& item) {
+    switch (item.d_type) {
+        case DT_REG:
+            return DirHandle::Kind::File;
+        case DT_DIR:
+            return DirHandle::Kind::Folder;
+        case DT_LNK:
+            return DirHandle::Kind::Link;
+        case DT_UNKNOWN:
+            break;
+        default:
+            return DirHandle::Kind::Other;
+    }
+    struct stat info;
+    if (fstatat(dirFd, item.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return KindOf(info.st_mode);
 }
 
 bool CopyBytes(int from, int to) {
@@ -69,17 +93,29 @@ DirHandle DirHandle::Open(const std::string& path, bool followLink) {
 }
 
 DirHandle DirHandle::OpenChild(std::string_view name) const {
+    return OpenChildWith(name, O_RDONLY);
+}
+
+DirHandle DirHandle::WalkChild(std::string_view name) const {
+    return OpenChildWith(name, O_PATH);
+}
+
+// errno keeps the reason of the failed open for callers that sort failures by it.
+DirHandle DirHandle::OpenChildWith(std::string_view name, int accessFlags) const {
     const std::string entry(name);
-    const int fd = openat(fd_, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openat(fd_, entry.c_str(), accessFlags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         return DirHandle(fd, {});
     }
-    const std::string reason = SystemError();
+    // Only a name that is there can be a link; asking again for a missing one would cost a
+    // user-space file system another round trip for each folder an unpacking makes.
+    const int error = errno;
     struct stat info;
-    if (fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
-        return DirHandle(-1, "symbolic link, not followed");
-    }
-    return DirHandle(-1, reason);
+    const bool link = error != ENOENT &&
+                      fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(info.st_mode);
+    errno = error;
+    return DirHandle(-1, link ? "symbolic link, not followed" : std::strerror(error));
 }
 
 DirHandle::DirHandle(DirHandle&& other) noexcept
@@ -118,10 +154,12 @@ std::vector<DirHandle::Entry> DirHandle::List(std::string& error) const {
     errno = 0;
     while (const dirent* item = readdir(dir)) {
         const std::string_view name(item->d_name);
-        struct stat info;
-        if (name != "." && name != ".." &&
-            fstatat(fd_, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            entries.push_back({std::string(name), KindOf(info.st_mode)});
+        std::optional<Kind> kind;
+        if (name != "." && name != "..") {
+            kind = KindOf(fd_, *item);
+        }
+        if (kind) {
+            entries.push_back({std::string(name), *kind});
         }
         errno = 0;
     }

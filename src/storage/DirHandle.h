@@ -24,6 +24,11 @@ class DirHandle {
     static DirHandle Open(const std::string& path, bool followLink = true);
     // Opens a subfolder; fails on a symbolic link.
     DirHandle OpenChild(std::string_view name) const;
+    // Opens a subfolder only to reach the entries below it (to open, make, rename or remove
+    // them): such a handle cannot be listed, but costs a file system in user space, as a card
+    // mounted through FUSE is, no open and close of the folder of its own. Fails on a symbolic
+    // link.
+    DirHandle WalkChild(std::string_view name) const;
 
     // A handle on nothing (!ok()), for a folder that is not there.
     DirHandle() = default;
@@ -43,6 +48,7 @@ class DirHandle {
 
   private:
     DirHandle(int fd, std::string error) : fd_(fd), error_(std::move(error)) {}
+    DirHandle OpenChildWith(std::string_view name, int accessFlags) const;
 
     int fd_ = -1;
     std::string error_;

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <zlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +16,13 @@
 #include <memory>
 #include <optional>
 
+#include "BlockWriter.h"
+#include "Crc32.h"
 #include "DirHandle.h"
 #include "FileHelpers.h"
 #include "MemberPath.h"
 #include "MoveTree.h"
+#include "UnpackFolder.h"
 #include "Utf8ThreadLocale.h"
 
 namespace updatedeck {
@@ -31,9 +34,7 @@ std::string ArchiveError(archive* handle) {
     return text != nullptr ? text : "unknown archive error";
 }
 
-constexpr std::size_t kReadBlockBytes = 256 * 1024;
-constexpr mode_t kFileMode = 0644;
-constexpr mode_t kFolderMode = 0755;
+constexpr std::size_t kReadBlockBytes = 1024 * 1024;
 
 const char* RefusedKind(archive_entry* entry) {
     if (archive_entry_hardlink(entry) != nullptr) {
@@ -58,8 +59,18 @@ const char* RefusedKind(archive_entry* entry) {
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
-struct DiskCloser {
-    void operator()(archive* a) const { archive_write_free(a); }
+// Closes a member's file, once; the close of a file on a card can be where a write fails.
+class OutputFile {
+  public:
+    explicit OutputFile(int fd) : fd_(fd) {}
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { Close(); }
+    int fd() const { return fd_; }
+    bool Close() { return fd_ < 0 || close(std::exchange(fd_, -1)) == 0; }
+
+  private:
+    int fd_;
 };
 
 // Software compresses by a few times, text by tens; a member expanding far beyond that is built
@@ -70,9 +81,9 @@ constexpr std::uint64_t kRatioFreeBytes = 1024 * 1024;
 
 class Unpacker {
   public:
-    Unpacker(const std::string& package, const std::string& temp, const std::string& codePage,
+    Unpacker(const std::string& package, DirHandle temp, const std::string& codePage,
              const UnpackProgress& progress)
-        : package_(package), temp_(temp), codePage_(codePage), progress_(progress) {}
+        : package_(package), folder_(std::move(temp)), codePage_(codePage), progress_(progress) {}
 
     bool Run(std::string& error);
     std::vector<PackedFile> Files() const;
@@ -83,16 +94,17 @@ class Unpacker {
   private:
     bool Open(std::string& error);
     bool UnpackEntry(archive_entry* entry, std::string& error);
+    bool WriteFile(const std::string& path, std::uint64_t declared, std::string& error);
     bool CopyData(const std::string& path, std::uint64_t declared, std::string& error);
-    std::string WriteError(const std::string& path);
+    std::string WriteError(const std::string& path, int error);
     void Report();
 
     const std::string& package_;
-    const std::string& temp_;
+    UnpackFolder folder_;
+    BlockWriter writer_;
     const std::string& codePage_;
     const UnpackProgress& progress_;
     std::unique_ptr<archive, ArchiveCloser> reader_;
-    std::unique_ptr<archive, DiskCloser> disk_;
     std::uint64_t packageSize_ = 0;
     std::map<std::string, PackedFile> files_;
     bool noSpace_ = false;
@@ -100,16 +112,10 @@ class Unpacker {
     bool refused_ = false;
 };
 
-// libarchive's text for a failed write does not say why; the system's reason does.
-std::string Unpacker::WriteError(const std::string& path) {
-    const int error = archive_errno(disk_.get());
+std::string Unpacker::WriteError(const std::string& path, int error) {
     noSpace_ = noSpace_ || IsNoSpaceError(error);
     mediumGone_ = mediumGone_ || IsMediumGoneError(error);
-    std::string text = path + ": " + ArchiveError(disk_.get());
-    if (error > 0) {
-        text += std::string(" (") + std::strerror(error) + ")";
-    }
-    return text;
+    return path + ": " + std::strerror(error);
 }
 
 bool Unpacker::Open(std::string& error) {
@@ -120,8 +126,7 @@ bool Unpacker::Open(std::string& error) {
     }
     packageSize_ = static_cast<std::uint64_t>(info.st_size);
     reader_.reset(archive_read_new());
-    disk_.reset(archive_write_disk_new());
-    if (!reader_ || !disk_) {
+    if (!reader_) {
         error = "out of memory";
         return false;
     }
@@ -134,10 +139,6 @@ bool Unpacker::Open(std::string& error) {
         error = "unknown code page for member names: " + charset;
         return false;
     }
-    // Member names were checked already; the path handed on is the temporary folder's, which is
-    // absolute, so only ".." and links on the way are refused here once more.
-    archive_write_disk_set_options(
-        disk_.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(reader_.get(), package_.c_str(), kReadBlockBytes) !=
         ARCHIVE_OK) {
         error = package_ + ": " + ArchiveError(reader_.get());
@@ -184,27 +185,38 @@ bool Unpacker::UnpackEntry(archive_entry* entry, std::string& error) {
         refused_ = true;
         return false;
     }
-    const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
-    archive_entry_set_pathname(entry, (temp_ + "/" + *path).c_str());
-    archive_entry_set_perm(entry, folder ? kFolderMode : kFileMode);
-    if (archive_write_header(disk_.get(), entry) < ARCHIVE_WARN) {
-        error = WriteError(*path);
-        return false;
+    if (archive_entry_filetype(entry) == AE_IFDIR) {
+        if (!folder_.MakeFolder(*path)) {
+            error = WriteError(*path, errno);
+            return false;
+        }
+        return true;
     }
     // The size the central directory declares is what space was reckoned for; nothing more may
     // be written for the member, whatever its data holds.
-    if (!folder && !archive_entry_size_is_set(entry)) {
+    if (!archive_entry_size_is_set(entry)) {
         error = "member \"" + name + "\" declares no size";
         refused_ = true;
         return false;
     }
     const auto declared =
         static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-    if (!folder && !CopyData(*path, declared, error)) {
+    return WriteFile(*path, declared, error);
+}
+
+// No flush here: the card install flushes the whole file system once for all its files.
+bool Unpacker::WriteFile(const std::string& path, std::uint64_t declared, std::string& error) {
+    OutputFile out(folder_.CreateFile(path));
+    if (out.fd() < 0) {
+        error = WriteError(path, errno);
         return false;
     }
-    if (archive_write_finish_entry(disk_.get()) < ARCHIVE_WARN) {
-        error = WriteError(*path);
+    writer_.Start(out.fd());
+    if (!CopyData(path, declared, error)) {
+        return false;
+    }
+    if (!writer_.Finish() || !out.Close()) {
+        error = WriteError(path, errno);
         return false;
     }
     return true;
@@ -226,9 +238,14 @@ bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::st
             error = "damaged package: " + path + ": " + ArchiveError(reader_.get());
             return false;
         }
-        // The reader may hand over an empty block; zlib would take it for a request to restart.
+        // The reader may hand over an empty block: nothing to write or to sum.
         if (size == 0) {
             continue;
+        }
+        // Zip data is one run of bytes: a block anywhere else is damage, not a hole to leave.
+        if (static_cast<std::uint64_t>(offset) != file.size) {
+            error = "damaged package: " + path + " has its data out of order";
+            return false;
         }
         if (size > declared - file.size) {
             error = "damaged package: " + path + " holds more than the " +
@@ -244,11 +261,11 @@ bool Unpacker::CopyData(const std::string& path, std::uint64_t declared, std::st
             refused_ = true;
             return false;
         }
-        if (archive_write_data_block(disk_.get(), block, size, offset) < ARCHIVE_OK) {
-            error = WriteError(path);
+        if (!writer_.Add(static_cast<const char*>(block), size)) {
+            error = WriteError(path, errno);
             return false;
         }
-        file.crc = crc32(file.crc, static_cast<const Bytef*>(block), static_cast<uInt>(size));
+        file.crc = Crc32(file.crc, block, size);
         file.size += size;
         Report();
     }
@@ -274,16 +291,8 @@ std::vector<PackedFile> Unpacker::Files() const {
 constexpr std::string_view kUnpackPrefix = ".unpack-";
 constexpr std::size_t kUnpackNameSize = kUnpackPrefix.size() + 6;
 
-// The folder is named by its real path: the link check of the writer looks at every part of a
-// path, and a program folder or mount point reached through a link must not fail it.
 std::string MakeTemporaryFolder(const std::string& target, std::string& error) {
-    char* real = realpath(target.c_str(), nullptr);
-    if (real == nullptr) {
-        error = target + ": " + std::strerror(errno);
-        return {};
-    }
-    std::string pattern = std::string(real) + "/" + std::string(kUnpackPrefix) + "XXXXXX";
-    std::free(real);
+    std::string pattern = target + "/" + std::string(kUnpackPrefix) + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         error = target + ": " + std::strerror(errno);
         return {};
@@ -320,8 +329,12 @@ UnpackResult UnpackToTemporary(const std::string& package, const std::string& ta
         result.mediumGone = IsMediumGoneError(errno);
         return result;
     }
-    {
-        Unpacker unpacker(package, temp, codePage, progress);
+    DirHandle folder = DirHandle::Open(temp, false);
+    if (!folder.ok()) {
+        result.error = temp + ": " + folder.error();
+        result.mediumGone = IsMediumGoneError(errno);
+    } else {
+        Unpacker unpacker(package, std::move(folder), codePage, progress);
         if (unpacker.Run(result.error)) {
             result.files = unpacker.Files();
             result.ok = true;

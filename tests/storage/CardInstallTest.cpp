@@ -220,6 +220,29 @@ TEST_F(CardInstall, DataBeyondTheDeclaredSizeRefusesThePackage) {
     EXPECT_EQ(TreeOf(dir, "card"), before);
 }
 
+// The read-back keeps the folder of the file before open; files that go back and forth between
+// folders are each read from their own, and a folder swapped for a link is not followed.
+TEST(CardReadBack, FilesOfFoldersInTurnsReadBackAndNoLinkIsFollowed) {
+    TempDir dir;
+    const auto sum = [](const std::string& bytes) {
+        return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                                                static_cast<uInt>(bytes.size())));
+    };
+    dir.write("card/A/1.bin", "a1");
+    dir.write("card/B/C/1.bin", "bc1");
+    dir.write("card/A/2.bin", "a2");
+    dir.write("outside/1.bin", "o1");
+    fs::create_directory_symlink(dir.file("outside"), dir.file("card/L"));
+
+    const FileOpResult result = ReadBackFiles(dir.file("card"), {{"A/1.bin", 2, sum("a1")},
+                                                                 {"B/C/1.bin", 3, sum("bc1")},
+                                                                 {"A/2.bin", 2, sum("a2")},
+                                                                 {"L/1.bin", 2, sum("o1")},
+                                                                 {"B/C/1.bin", 3, sum("bc1")}});
+    ASSERT_EQ(result.failures.size(), 1u) << ::testing::PrintToString(result.failures);
+    EXPECT_NE(result.failures[0].find("L/1.bin"), std::string::npos) << result.failures[0];
+}
+
 // A tree deeper than a path can be long reads back as a flat one does: the read-back walks it
 // folder by folder. A file that lost its bytes there is still named.
 TEST(CardReadBack, ATreeDeeperThanAPathReadsBack) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "ZipWriter.h"
 #include "app/TextCodec.h"
@@ -100,6 +101,53 @@ TEST_F(PackageArchive, RefusesWhatWouldLeaveTheTargetOrIsNotAPlainFile) {
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.error.empty());
         ExpectCardAsBefore();
+    }
+}
+
+// Members are written relative to the folder of the member before; one that turns back to an
+// earlier folder, or meets a name already taken, must land as the package says or refuse it.
+TEST_F(PackageArchive, MembersMeetingEarlierNamesLandWholeOrRefuseThePackage) {
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> members;
+        std::map<std::string, std::string> expected;  // on the card afterwards; empty: refused
+    };
+    std::string deep = "TQ_CORE/", lessDeep;
+    for (int level = 0; level < 40; ++level) {
+        deep += "d/";
+        lessDeep = level == 35 ? deep : lessDeep;
+    }
+    const Case cases[] = {
+        {"folders in turns, deeper than the folders kept open",
+         {{deep + "1.bin", "1"}, {lessDeep + "2.bin", "2"}, {deep + "3.bin", "3"}},
+         {{deep + "1.bin", "1"}, {lessDeep + "2.bin", "2"}, {deep + "3.bin", "3"}}},
+        {"folders in turns",
+         {{"TQ_CORE/A/1.bin", "a1"}, {"TQ_CORE/B/1.bin", "b1"}, {"TQ_CORE/A/2.bin", "a2"}},
+         {{"TQ_CORE/A/1.bin", "a1"}, {"TQ_CORE/B/1.bin", "b1"}, {"TQ_CORE/A/2.bin", "a2"}}},
+        {"the same file twice",
+         {{"TQ_CORE/A/1.bin", "first, longer"}, {"TQ_CORE/A/1.bin", "second"}},
+         {{"TQ_CORE/A/1.bin", "second"}}},
+        {"a folder below a file", {{"TQ_CORE/A", "file"}, {"TQ_CORE/A/1.bin", "below"}}, {}},
+        {"a file over a folder", {{"TQ_CORE/A/", "", 040755}, {"TQ_CORE/A", "file"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = Unpack(Package(c.members));
+        if (c.expected.empty()) {
+            EXPECT_FALSE(result.ok);
+            ExpectCardAsBefore();
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.files.size(), c.expected.size());
+        for (const PackedFile& file : result.files) {
+            const std::string& bytes = c.expected.at(file.path);
+            EXPECT_EQ(dir.read("card/" + file.path), bytes);
+            EXPECT_EQ(file.size, bytes.size());
+            EXPECT_EQ(file.crc,
+                      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+        }
+        before = Listing(dir.file("card"));
     }
 }
 
