@@ -238,7 +238,8 @@ TEST_F(Fetching, RepliesBeyondTheirLengthOrTheRoomAreRefusedForGood) {
         SCOPED_TRACE(c.what);
         transport = ScriptedTransport{};
         transport.scripts = {c.script};
-        partial = PartialPackage{"501", "BENZ_V11_20_EN.ZIP", "\"v1\"", true, 100, 100000000000};
+        partial = PartialPackage{"501", "BENZ_V11_20_EN.ZIP", "\"v1\"",        true,
+                                 100,   100000000000,         kFields.serialNo};
         dir.write("BENZ_V11_20_EN.ZIP.part", std::string(100, 'p'));
         const FetchedPackage got = Fetch();
         EXPECT_FALSE(got.ok);
