@@ -38,6 +38,7 @@ class PackagePrefetch::Guard : public HttpTransport, private FileReplyReceiver {
     bool OnBodyPiece(std::string_view piece) override {
         return !owner_.stop_ && inner_->OnBodyPiece(piece);
     }
+    bool KeepGoing() override { return !owner_.stop_ && inner_->KeepGoing(); }
 
     PackagePrefetch& owner_;
     FileReplyReceiver* inner_ = nullptr;

@@ -14,7 +14,7 @@ namespace updatedeck {
 // The download of the next row's package on a thread of its own while the current row installs:
 // one package ahead, never more. It reports nothing to the user itself; the run reads its
 // progress once the row is the current one. Stopping it is prompt: the transfer ends at the
-// next piece of the body, and its files go.
+// next piece of the body, or within a second while the server sends nothing, and its files go.
 class PackagePrefetch {
   public:
     struct Progress {

@@ -185,6 +185,7 @@ class LogWatchingTransport : public HttpTransport {
             delivered_ += piece.size();
             return inner_.OnBodyPiece(bytes);
         }
+        bool KeepGoing() override { return inner_.KeepGoing(); }
 
       private:
         FileReplyReceiver& inner_;
