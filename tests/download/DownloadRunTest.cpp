@@ -353,8 +353,39 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
     // What an unpack cut short by a crash left behind goes at the start of the next run.
     app.write("DownLoadSoft/.unpack-a1b2c3/TQ_CORE/half.bin", "half");
     card.write(".unpack-d4e5f6/HB2/half.bin", "half");
+    // The progress line follows the row being installed, whatever is fetched ahead meanwhile.
+    std::vector<std::string> shown;
+    ui.onProgress = [&](const RunProgress& progress) {
+        const std::string step =
+            progress.package + " " + std::to_string(static_cast<int>(progress.phase));
+        if (shown.empty() || shown.back() != step) {
+            shown.push_back(step);
+        }
+    };
     const DownloadRunOutcome outcome = RunIt();
+    ui.onProgress = nullptr;
     ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    std::vector<std::string> expected;
+    for (const char* before : {"", "FORD"}) {
+        expected.push_back(std::string(before) + " " +
+                           std::to_string(static_cast<int>(RunProgress::Phase::Pass)));
+        for (const char* row : {"Scanner OBDII", "BENZ", "TOYOTA/LEXUS", "FORD"}) {
+            for (const RunProgress::Phase phase :
+                 {RunProgress::Phase::Downloading, RunProgress::Phase::Unpacking,
+                  RunProgress::Phase::CopyingToCard}) {
+                expected.push_back(std::string(row) + " " +
+                                   std::to_string(static_cast<int>(phase)));
+            }
+        }
+    }
+    EXPECT_EQ(shown, expected);
+    std::vector<std::string> recorded;
+    for (const auto& record : history.Read().records) {
+        recorded.push_back(record.name);
+    }
+    EXPECT_EQ(recorded,
+              (std::vector<std::string>{"Scanner OBDII", "BENZ", "TOYOTA/LEXUS", "FORD",
+                                        "Scanner OBDII", "BENZ", "TOYOTA/LEXUS", "FORD"}));
     EXPECT_FALSE(app.exists("DownLoadSoft/.unpack-a1b2c3"));
     EXPECT_FALSE(card.exists(".unpack-d4e5f6"));
     EXPECT_EQ(refreshed, (std::vector<int>{1001, 1}));
