@@ -323,7 +323,7 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     // seem to succeed: the card is looked at before its work and again after it.
     const bool cardThere = !CardStopsRun();
     if (cardThere) {
-        StartPrefetch(row, package.name.fileName);
+        StartPrefetch(row, package);
     }
     const bool installed =
         cardThere && InstallUnpacked(package.path, package.name, row) && !CardStopsRun();
@@ -370,8 +370,9 @@ FetchedPackage DownloadRun::FetchPackage(const std::string& id, const std::strin
 }
 
 // The next row of the pass starts downloading while this one installs, unless it is already
-// under way or the store holds it.
-void DownloadRun::StartPrefetch(int row, const std::string& busyFileName) {
+// under way or the store holds it. In device mode the install unpacks into the download folder
+// too, and the prefetch leaves it that room.
+void DownloadRun::StartPrefetch(int row, const FetchedPackage& busy) {
     if (ahead_) {
         return;
     }
@@ -391,11 +392,17 @@ void DownloadRun::StartPrefetch(int row, const std::string& busyFileName) {
     }
     const DownloadKind kind = ChooseDownloadKind(name, setup_.uiLanId);
     const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
+    PackagePrefetch::Busy installing{busy.name.fileName, 0};
+    if (setup_.mode == RunMode::Device) {
+        for (const ListedMember& member : ListPackage(busy.path, setup_.codePage).members) {
+            installing.bytesToWrite += member.size;
+        }
+    }
     askedIds_.insert(found.id);
     ahead_ = std::make_unique<PackagePrefetch>(
         deps_.transport, DownloadFolder(setup_.appDir),
         PackageRequestFields{url, setup_.userId, Serial(), found.id, setup_.token}, partials_[next],
-        busyFileName);
+        installing);
     aheadRow_ = next;
 }
 

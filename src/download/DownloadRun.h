@@ -173,7 +173,7 @@ class DownloadRun {
 
   private:
     DownloadRunOutcome RunPasses();
-    void StartPrefetch(int row, const std::string& busyFileName);
+    void StartPrefetch(int row, const FetchedPackage& busy);
     FetchedPackage TakePrefetch(int row);
     void DropPrefetch();
     void RemoveUnneededParts(bool otherSerialsOnly);

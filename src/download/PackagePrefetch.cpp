@@ -33,7 +33,7 @@ class PackagePrefetch::Guard : public HttpTransport, private FileReplyReceiver {
                                          : ParsePackageFileName(head.contentDisposition)
                                                .value_or(PackageFileName{})
                                                .fileName;
-        return !owner_.stop_ && fileName != owner_.busyFileName_ && inner_->OnHead(head);
+        return !owner_.stop_ && fileName != owner_.busy_.fileName && inner_->OnHead(head);
     }
     bool OnBodyPiece(std::string_view piece) override {
         return !owner_.stop_ && inner_->OnBodyPiece(piece);
@@ -45,13 +45,12 @@ class PackagePrefetch::Guard : public HttpTransport, private FileReplyReceiver {
 };
 
 PackagePrefetch::PackagePrefetch(HttpTransport& transport, std::string downloadFolder,
-                                 PackageRequestFields fields, PartialPackage partial,
-                                 std::string busyFileName)
+                                 PackageRequestFields fields, PartialPackage partial, Busy busy)
     : transport_(transport),
       folder_(std::move(downloadFolder)),
       fields_(std::move(fields)),
       partial_(std::move(partial)),
-      busyFileName_(std::move(busyFileName)),
+      busy_(std::move(busy)),
       started_(std::chrono::steady_clock::now()) {
     try {
         result_ = std::async(std::launch::async, [this] { return Fetch(); });
@@ -66,10 +65,20 @@ PackagePrefetch::~PackagePrefetch() {
 
 FetchedPackage PackagePrefetch::Fetch() {
     Guard guard(*this);
-    PackageFetcher fetcher(guard, folder_, [this](std::uint64_t received, std::uint64_t total) {
-        received_ = received;
-        total_ = total;
-    });
+    // A package that fits only where the install still has to write is left for its own turn,
+    // when that room is free again.
+    const std::uint64_t reserve = busy_.bytesToWrite;
+    const FreeSpaceFn roomLeft = [reserve](const std::string& folder) {
+        const std::optional<std::uint64_t> free = FolderFreeBytes(folder);
+        return free ? std::optional<std::uint64_t>(*free > reserve ? *free - reserve : 0) : free;
+    };
+    PackageFetcher fetcher(
+        guard, folder_,
+        [this](std::uint64_t received, std::uint64_t total) {
+            received_ = received;
+            total_ = total;
+        },
+        roomLeft);
     return fetcher.Fetch(fields_, partial_);
 }
 

@@ -22,10 +22,16 @@ class PackagePrefetch {
         std::uint64_t total = 0;
     };
 
-    // `busyFileName` is the package being installed meanwhile: an answer bearing the same name
-    // is left alone, since it would write over that package.
+    // What the package being installed meanwhile holds on to: its file name (an answer bearing
+    // the same name is left alone, since it would write over that package) and the bytes its
+    // install is still to write into the download folder (room the prefetch leaves free).
+    struct Busy {
+        std::string fileName;
+        std::uint64_t bytesToWrite = 0;
+    };
+
     PackagePrefetch(HttpTransport& transport, std::string downloadFolder,
-                    PackageRequestFields fields, PartialPackage partial, std::string busyFileName);
+                    PackageRequestFields fields, PartialPackage partial, Busy busy);
     ~PackagePrefetch();
     PackagePrefetch(const PackagePrefetch&) = delete;
     PackagePrefetch& operator=(const PackagePrefetch&) = delete;
@@ -51,7 +57,7 @@ class PackagePrefetch {
     std::string folder_;
     PackageRequestFields fields_;
     PartialPackage partial_;
-    std::string busyFileName_;
+    Busy busy_;
     std::chrono::steady_clock::time_point started_;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> received_{0};

@@ -612,6 +612,35 @@ TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
 // that folder, or in a spelling of the unpack folder in other letter case, never reaches the
 // scanner. A package whose folders are spelled in other letter cases than its file name is
 // staged all the same. "OBDII+" names no language: one English pass.
+// In device mode a package unpacks into the download folder, where the next package downloads
+// meanwhile. A folder that holds one package and its unpacked files, but not the next package
+// on top, still takes every row: the next package waits for its turn instead of taking the room.
+TEST_F(DownloadRunTest, DeviceModeFetchesAheadOnlyIntoRoomTheInstallLeaves) {
+    std::string incompressible(6 * 1024 * 1024, '\0');
+    std::uint32_t seed = 777;
+    for (char& c : incompressible) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const testing::SmallCard small(app.file("DownLoadSoft"), 16 * 1024);
+    if (!small.ok()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    data.write("packages/BENZ_V11_20.zip", sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN",
+                                                           incompressible, 0100644, true, false}}));
+    data.write("packages/TOYOTA_V11_20.zip",
+               sim::BuildZip({{"TQ_CORE/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN", incompressible, 0100644,
+                               true, false}}));
+    setup.mode = RunMode::Device;
+    setup.variant.layout = VariantLayoutKind::Radios;
+    setup.variant.combinationText = "OBDII+English";
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    EXPECT_FALSE(outcome.downloadFolderFull);
+    EXPECT_EQ(app.read("UpradeDataFile/TOYOTA.BIN@2"), incompressible);
+    EXPECT_EQ(app.read("UpradeDataFile/BENZ.BIN@1"), incompressible);
+}
+
 TEST_F(DownloadRunTest, DeviceModeStagesOnlyTheFilesThePackageWrote) {
     app.write("DownLoadSoft/TQ_CORE/VEHICLES/BENZ/V11.20/OLD.BIN", "left by an earlier run");
     app.write("DownLoadSoft/tq_core/VEHICLES/BENZ/V11.20/OLDER.BIN", "left by an earlier run");

@@ -25,7 +25,7 @@ TEST(PackagePrefetchTest, StoppingEndsATransferTheServerHolds) {
     const PackageRequestFields fields{
         "http://127.0.0.1:" + std::to_string(listener.port()) + "/download", "77", "984500000001",
         "501", "tok"};
-    PackagePrefetch prefetch(transport, dir.path(), fields, PartialPackage{}, "");
+    PackagePrefetch prefetch(transport, dir.path(), fields, PartialPackage{}, {});
     const int client = listener.Accept(std::chrono::seconds(30));
     ASSERT_GE(client, 0) << "the prefetch never connected";
     prefetch.Drop();
