@@ -2,6 +2,7 @@
 
 #include "app/MessageSink.h"
 #include "app/Texts.h"
+#include "net/PartialPackageFile.h"
 #include "storage/CardIdentity.h"
 #include "storage/CardRoot.h"
 #include "storage/FileHelpers.h"
@@ -13,9 +14,11 @@ std::string CardRefusalText(const LanguageTexts& texts, const CardCheck& check) 
                         {check.Describe()});
 }
 
+// A package cut off half-way stays, so that the run continues it where it broke off; the run
+// removes it when none of its rows asks for it.
 void ClearEarlierRunFiles(const std::string& appDir) {
     DeleteMatchingFiles(DownloadFolder(appDir), "*.ZIP");
-    DeleteMatchingFiles(DownloadFolder(appDir), "*.*");
+    DeleteMatchingFiles(DownloadFolder(appDir), "*.*", IsPartialPackageName);
     DeleteMatchingFiles(StagingFolder(appDir), "*.*");
 }
 

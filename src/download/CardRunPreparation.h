@@ -12,7 +12,7 @@ class MessageSink;
 struct CardCheck;
 
 // What every press of Download does first, in either mode: the download and staging folders
-// cleared of earlier runs' files.
+// cleared of earlier runs' files, but for packages cut off half-way that a run may continue.
 void ClearEarlierRunFiles(const std::string& appDir);
 
 // The localised message of a card refused by `check` (untrusted, or its identity file not

@@ -11,6 +11,7 @@
 #include "app/Texts.h"
 #include "app/Utf8.h"
 #include "catalogue/CatalogueListView.h"
+#include "net/PartialPackageFile.h"
 #include "storage/CardInstall.h"
 #include "storage/CardSpace.h"
 #include "storage/DirHandle.h"
@@ -110,6 +111,26 @@ std::vector<int> DownloadRun::LanguagePasses(bool& dutch) const {
 }
 
 DownloadRunOutcome DownloadRun::Run() {
+    RemoveUnneededParts(true);
+    DownloadRunOutcome outcome = RunPasses();
+    DropPrefetch();
+    RemoveUnneededParts(false);
+    return outcome;
+}
+
+// A part left by an earlier run is kept while a row of this run may continue it: one for
+// another scanner never can, and once the run is over, neither can one for a package it did not
+// ask for.
+void DownloadRun::RemoveUnneededParts(bool otherSerialsOnly) {
+    const std::string serial = Serial();
+    PartialPackageFile(DownloadFolder(setup_.appDir))
+        .RemoveAllBut([&](const PartialPackage& partial) {
+            return partial.serialNo == serial &&
+                   (otherSerialsOnly || askedIds_.contains(partial.versionDetailId));
+        });
+}
+
+DownloadRunOutcome DownloadRun::RunPasses() {
     const SleepBlock awake(deps_.sleep, "Installing software on the scanner");
     // A run that died while unpacking left its temporary folder behind; nothing unpacks now.
     DeleteUnpackLeftovers(DownloadFolder(setup_.appDir));
@@ -260,6 +281,8 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             RecordRow(found, true);
             continue;
         }
+        // What was fetched ahead for the next row is not installed when this one fails.
+        DropPrefetch();
         NoteNotInstalled(row, name, found.version);
         RecordRow(found, false);
         if (CardStopsRun() || outcome_.downloadFolderFull) {
@@ -298,8 +321,12 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
     }
     // Once the card's mount is gone its path leads to the folder beneath, where an install would
     // seem to succeed: the card is looked at before its work and again after it.
+    const bool cardThere = !CardStopsRun();
+    if (cardThere) {
+        StartPrefetch(row, package);
+    }
     const bool installed =
-        !CardStopsRun() && InstallUnpacked(package.path, package.name, row) && !CardStopsRun();
+        cardThere && InstallUnpacked(package.path, package.name, row) && !CardStopsRun();
     // A package that did not install is fetched again by the next try, if any; kept, it would
     // only hold the folder's room.
     unlink(package.path.c_str());
@@ -313,8 +340,22 @@ bool DownloadRun::DownloadPackage(const std::string& id, const std::string& url,
 // The service signs each package for one scanner, so a kept one stands in for the download only
 // for the serial number it was fetched for.
 FetchedPackage DownloadRun::FetchPackage(const std::string& id, const std::string& url, int row) {
+    // What is ahead for a later row goes on while this row is tried again.
+    if (ahead_ && aheadRow_ <= row && (aheadRow_ < row || ahead_->versionDetailId() != id)) {
+        DropPrefetch();
+    }
     if (FetchedPackage stored = StoredPackage(id); stored.ok) {
         return stored;
+    }
+    askedIds_.insert(id);
+    if (ahead_ && aheadRow_ == row && ahead_->versionDetailId() == id) {
+        if (FetchedPackage ahead = TakePrefetch(row); ahead.ok) {
+            if (deps_.store) {
+                deps_.store->Keep(Serial(), id, ahead.path);
+            }
+            return ahead;
+        }
+        // The head start failed; the try goes on as any first try, from what it left.
     }
     PackageFetcher fetcher(deps_.transport, DownloadFolder(setup_.appDir),
                            [this](std::uint64_t received, std::uint64_t total) {
@@ -326,6 +367,67 @@ FetchedPackage DownloadRun::FetchPackage(const std::string& id, const std::strin
         deps_.store->Keep(Serial(), id, package.path);
     }
     return package;
+}
+
+// The next row of the pass starts downloading while this one installs, unless it is already
+// under way or the store holds it. In device mode the install unpacks into the download folder
+// too, and the prefetch leaves it that room.
+void DownloadRun::StartPrefetch(int row, const FetchedPackage& busy) {
+    if (ahead_) {
+        return;
+    }
+    const int rows = deps_.list.RowCount();
+    int next = row + 1;
+    while (next < rows && Utf8Prefix(deps_.list.Cell(next, kNameColumn), kNameChars).empty()) {
+        ++next;
+    }
+    if (next >= rows) {
+        return;
+    }
+    const std::string name = Utf8Prefix(deps_.list.Cell(next, kNameColumn), kNameChars);
+    const RowVersion found =
+        FindVersionId(next, name, deps_.list.Cell(next, kVersionColumn), lanId_);
+    if (found.id.empty() || (deps_.store && deps_.store->Holds(Serial(), found.id))) {
+        return;
+    }
+    const DownloadKind kind = ChooseDownloadKind(name, setup_.uiLanId);
+    const std::string& url = kind == DownloadKind::Public ? setup_.publicUrl : setup_.diagUrl;
+    PackagePrefetch::Busy installing{busy.name.fileName, 0};
+    if (setup_.mode == RunMode::Device) {
+        for (const ListedMember& member : ListPackage(busy.path, setup_.codePage).members) {
+            installing.bytesToWrite += member.size;
+        }
+    }
+    askedIds_.insert(found.id);
+    ahead_ = std::make_unique<PackagePrefetch>(
+        deps_.transport, DownloadFolder(setup_.appDir),
+        PackageRequestFields{url, setup_.userId, Serial(), found.id, setup_.token}, partials_[next],
+        installing);
+    aheadRow_ = next;
+}
+
+// The progress line speaks of the current row only: the bytes fetched ahead show once it is
+// that row's turn, counted, with the rate, from the moment the prefetch started.
+FetchedPackage DownloadRun::TakePrefetch(int row) {
+    transferStart_ = ahead_->started();
+    while (!ahead_->WaitFor(kReportEvery)) {
+        // Before the server's answer there is nothing to add to the try's first line.
+        if (const PackagePrefetch::Progress progress = ahead_->progress(); progress.total > 0) {
+            Report(RunProgress::Phase::Downloading, progress.received, progress.total);
+        }
+    }
+    FetchedPackage fetched = ahead_->Take(partials_[row]);
+    ahead_.reset();
+    aheadRow_ = -1;
+    if (fetched.ok) {
+        Report(RunProgress::Phase::Downloading, fetched.bytes, fetched.bytes);
+    }
+    return fetched;
+}
+
+void DownloadRun::DropPrefetch() {
+    ahead_.reset();
+    aheadRow_ = -1;
 }
 
 FetchedPackage DownloadRun::StoredPackage(const std::string& id) {

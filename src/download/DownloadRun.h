@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "NotInstalledPackages.h"
+#include "PackagePrefetch.h"
 #include "RunHistory.h"
 #include "app/Failure.h"
 #include "app/LanguageList.h"
@@ -147,6 +150,8 @@ struct DownloadRunOutcome {
 // One download run on the calling thread (the download worker): the language passes, each
 // refreshing the catalogue, writing the download log and installing every row, then the end of
 // the run. Never blocks on the window: every window access goes through the interfaces above.
+// While a row installs, the next row of the pass downloads on a thread of its own
+// (PackagePrefetch), a head start for that row's first try.
 class DownloadRun {
   public:
     static constexpr int kTries = 10;
@@ -167,6 +172,11 @@ class DownloadRun {
     void WriteDownloadLog(int lanId);
 
   private:
+    DownloadRunOutcome RunPasses();
+    void StartPrefetch(int row, const FetchedPackage& busy);
+    FetchedPackage TakePrefetch(int row);
+    void DropPrefetch();
+    void RemoveUnneededParts(bool otherSerialsOnly);
     FetchedPackage FetchPackage(const std::string& id, const std::string& url, int row);
     FetchedPackage StoredPackage(const std::string& id);
     struct RowVersion {
@@ -200,6 +210,9 @@ class DownloadRun {
     DownloadRunOutcome outcome_;
     std::optional<CardPresence> card_;        // card mode: watched from the run's start
     std::map<int, PartialPackage> partials_;  // per row: what a failed try left
+    std::unique_ptr<PackagePrefetch> ahead_;  // the next row's package, downloading
+    int aheadRow_ = -1;
+    std::set<std::string> askedIds_;  // version detail ids this run asked the server for
     int pass_ = 0;
     int passes_ = 0;
     int lanId_ = 0;

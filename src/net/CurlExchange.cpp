@@ -139,9 +139,12 @@ bool CurlExchange::SetCallbacks() {
     bool ok = Set(CURLOPT_HEADERFUNCTION, &CurlExchange::OnHeader) &&
               Set(CURLOPT_HEADERDATA, this) && Set(CURLOPT_WRITEFUNCTION, &CurlExchange::OnBody) &&
               Set(CURLOPT_WRITEDATA, this);
-    // Packages are large: bigger reads from the socket cost fewer calls per byte.
+    // Packages are large: bigger reads from the socket cost fewer calls per byte. A receiver
+    // stopped from another thread ends the exchange even while the server sends nothing.
     if (ok && fileReceiver_ != nullptr) {
-        ok = Set(CURLOPT_BUFFERSIZE, kFileBufferBytes);
+        ok = Set(CURLOPT_BUFFERSIZE, kFileBufferBytes) &&
+             Set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnTransferInfo) &&
+             Set(CURLOPT_XFERINFODATA, this) && Set(CURLOPT_NOPROGRESS, 0L);
     }
     if (ok && !options_.caFile.empty()) {
         ok = Set(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
@@ -275,6 +278,15 @@ FormReply CurlExchange::Outcome(CURLcode code) {
     // The library quotes a proxy URL it refuses, credentials and all.
     reply.errorText = Utf8Truncate(Utf8Sanitize(MaskCredentials(text)), kMaxErrorChars);
     return reply;
+}
+
+int CurlExchange::OnTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* exchange = static_cast<CurlExchange*>(self);
+    if (exchange->fileReceiver_->KeepGoing()) {
+        return 0;
+    }
+    exchange->receiverStopped_ = true;
+    return 1;
 }
 
 int CurlExchange::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void*) {

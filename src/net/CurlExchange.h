@@ -25,6 +25,7 @@ class CurlExchange {
   private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static int OnTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
     static CURLcode OnSslContext(CURL* handle, void* sslContext, void* self);
 

@@ -30,6 +30,9 @@ class FileReplyReceiver {
     virtual bool OnHead(const FileReplyHead& head) = 0;
     // Each piece holds at most kMaxPieceBytes bytes. False ends the exchange.
     virtual bool OnBodyPiece(std::string_view piece) = 0;
+    // Asked about once a second while the exchange runs, also while no byte comes; false ends
+    // it. A receiver that another thread may stop answers here.
+    virtual bool KeepGoing() { return true; }
 
     static constexpr std::size_t kMaxPieceBytes = 1024;
 };

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 #include "NetTrace.h"
+#include "PartialPackageFile.h"
 #include "app/FileIo.h"
 
 namespace updatedeck {
@@ -18,9 +20,6 @@ namespace {
 // Pieces arrive a kilobyte at a time; the file is written in larger blocks, so a package costs
 // a few system calls per megabyte, while memory stays this small.
 constexpr std::size_t kWriteBlockBytes = 256 * 1024;
-// A package grows under this suffix and takes its own name only once complete, so that a run
-// ended at any moment never leaves a partial package under a package's name.
-constexpr const char* kPartSuffix = ".part";
 
 bool ParseDecimal(std::string_view text, std::uint64_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -74,18 +73,34 @@ PackageFetcher::~PackageFetcher() {
 FetchedPackage PackageFetcher::Fetch(const PackageRequestFields& fields, PartialPackage& partial) {
     result_ = FetchedPackage{};
     partial_ = &partial;
+    Start(fields, partial);
     FormRequest request = BuildPackageRequest(fields);
-    if (partial.Resumable(fields.versionDetailId)) {
+    if (partial.Resumable(fields.serialNo, fields.versionDetailId)) {
         request.extraHeaderLines.push_back("Range: bytes=" + std::to_string(partial.received) +
                                            "-");
         request.extraHeaderLines.push_back("If-Range: " + partial.validator);
-    } else {
-        partial = PartialPackage{};
     }
-    partial.versionDetailId = fields.versionDetailId;
     const FormReply reply = transport_.SendFileRequest(request, *this);
     const bool written = Flush();
     CloseFile();
+    Finish(reply, written, fields, partial);
+    partial_ = nullptr;
+    return result_;
+}
+
+// What an earlier try of this run left, else what an earlier run left for the same request.
+void PackageFetcher::Start(const PackageRequestFields& fields, PartialPackage& partial) {
+    if (!partial.Resumable(fields.serialNo, fields.versionDetailId)) {
+        partial = PartialPackageFile(folder_)
+                      .Find(fields.serialNo, fields.versionDetailId)
+                      .value_or(PartialPackage{});
+    }
+    partial.versionDetailId = fields.versionDetailId;
+    partial.serialNo = fields.serialNo;
+}
+
+void PackageFetcher::Finish(const FormReply& reply, bool written,
+                            const PackageRequestFields& fields, PartialPackage& partial) {
     result_.bytes = partial.received;
     if (reply.outcome != FormOutcome::Ok) {
         if (result_.failure.empty()) {
@@ -101,16 +116,15 @@ FetchedPackage PackageFetcher::Fetch(const PackageRequestFields& fields, Partial
         result_.failure = result_.path + ": " + std::strerror(errno);
     } else {
         result_.ok = true;
+        PartialPackageFile(folder_).Remove(partial.fileName);
         partial = PartialPackage{};
     }
     // Bytes no later try can continue from would only hold the folder's room.
     if (!result_.ok && !result_.path.empty() &&
-        (result_.recurs || !partial.Resumable(fields.versionDetailId))) {
-        unlink(PartPath().c_str());
+        (result_.recurs || !partial.Resumable(fields.serialNo, fields.versionDetailId))) {
+        PartialPackageFile(folder_).Remove(std::filesystem::path(result_.path).filename());
         partial = PartialPackage{};
     }
-    partial_ = nullptr;
-    return result_;
 }
 
 bool PackageFetcher::OnHead(const FileReplyHead& head) {
@@ -126,25 +140,44 @@ bool PackageFetcher::StartWhole(const FileReplyHead& head) {
     if (!ParseDecimal(head.contentLength, length)) {
         return RefuseForGood("no usable Content-Length \"" + head.contentLength + "\"");
     }
-    const std::string id = partial_->versionDetailId;
-    *partial_ = PartialPackage{id, name->fileName, Validator(head), head.acceptRanges == "bytes",
-                               0,  length};
+    const PartialPackageFile parts(folder_);
+    // The server sends the whole file again: what was kept of it is of no more use.
+    if (!partial_->fileName.empty() && partial_->fileName != name->fileName) {
+        parts.Remove(partial_->fileName);
+    }
+    *partial_ = PartialPackage{partial_->versionDetailId,
+                               name->fileName,
+                               Validator(head),
+                               head.acceptRanges == "bytes",
+                               0,
+                               length,
+                               partial_->serialNo};
     result_.name = *name;
     result_.path = folder_ + "/" + partial_->fileName;
-    return RoomFor(length) && OpenFile(false);
+    if (!RoomFor(length)) {
+        return false;
+    }
+    if (partial_->rangesOffered && !partial_->validator.empty()) {
+        parts.Save(*partial_);
+    } else {
+        parts.Remove(partial_->fileName);
+    }
+    return OpenFile(false);
 }
 
 bool PackageFetcher::ContinuePartial(const FileReplyHead& head) {
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::uint64_t total = 0;
+    result_.path = folder_ + "/" + partial_->fileName;
     if (!ParseContentRange(head.contentRange, first, last, total) || first != partial_->received ||
         total != partial_->total || last + 1 != total) {
+        // The part cannot be joined to this answer; the next try starts over.
+        partial_->received = 0;
         return Refuse("a range that does not continue the file: \"" + head.contentRange + "\"");
     }
     // The name came with the first part; the rest goes on into the same file.
     result_.name = ParsePackageFileName("=\"" + partial_->fileName + "\"").value_or(result_.name);
-    result_.path = folder_ + "/" + partial_->fileName;
     return RoomFor(total - first) && OpenFile(true);
 }
 
@@ -200,8 +233,10 @@ bool PackageFetcher::Flush() {
     return true;
 }
 
+// A package grows under this name and takes its own name only once complete, so that a run
+// ended at any moment never leaves a partial package under a package's name.
 std::string PackageFetcher::PartPath() const {
-    return result_.path + kPartSuffix;
+    return PartialPackageFile(folder_).PartPath(std::filesystem::path(result_.path).filename());
 }
 
 void PackageFetcher::CloseFile() {

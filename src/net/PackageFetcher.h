@@ -10,9 +10,11 @@
 
 namespace updatedeck {
 
-// What a run keeps of a package between its tries. A try that breaks off leaves the bytes it
-// received in the download folder; when the server offered ranges and named the file's version,
-// the next try asks only for the rest, on condition that the file is still the same one.
+// What is kept of a package between its tries, and between runs. A try that breaks off leaves
+// the bytes it received in the download folder; when the server offered ranges and named the
+// file's version, the next try asks only for the rest, on condition that the file is still the
+// same one. The service signs each package for one scanner, so a part continues only a request
+// for the same serial number and version detail id.
 struct PartialPackage {
     std::string versionDetailId;  // the request it belongs to
     std::string fileName;
@@ -20,10 +22,11 @@ struct PartialPackage {
     bool rangesOffered = false;
     std::uint64_t received = 0;
     std::uint64_t total = 0;
+    std::string serialNo;
 
-    bool Resumable(const std::string& id) const {
-        return id == versionDetailId && rangesOffered && !validator.empty() && received > 0 &&
-               received < total;
+    bool Resumable(const std::string& serial, const std::string& id) const {
+        return serial == serialNo && id == versionDetailId && rangesOffered && !validator.empty() &&
+               received > 0 && received < total;
     }
 };
 
@@ -49,7 +52,9 @@ using DownloadProgressFn = std::function<void(std::uint64_t received, std::uint6
 
 // One try at one package: the signed request, the body streamed into its file in the download
 // folder (never held whole in memory), the length checked against the whole package. The file
-// bears the package's name only once it is complete; until then its name ends in ".part".
+// bears the package's name only once it is complete; until then its name ends in ".part", and a
+// part that can be continued carries a note (PartialPackageFile) so that a later run continues
+// it too.
 class PackageFetcher : public FileReplyReceiver {
   public:
     PackageFetcher(HttpTransport& transport, std::string downloadFolder,
@@ -73,6 +78,9 @@ class PackageFetcher : public FileReplyReceiver {
     bool RefuseForGood(std::string why);
     bool RoomFor(std::uint64_t bytes);
     std::string PartPath() const;
+    void Start(const PackageRequestFields& fields, PartialPackage& partial);
+    void Finish(const FormReply& reply, bool written, const PackageRequestFields& fields,
+                PartialPackage& partial);
 
     HttpTransport& transport_;
     std::string folder_;

@@ -9,7 +9,8 @@
 
 namespace updatedeck {
 
-FileOpResult DeleteMatchingFiles(const std::string& folder, std::string_view pattern) {
+FileOpResult DeleteMatchingFiles(const std::string& folder, std::string_view pattern,
+                                 const std::function<bool(const std::string&)>& keep) {
     FileOpResult result;
     const DirHandle dir = DirHandle::Open(folder);
     if (!dir.ok()) {
@@ -18,7 +19,8 @@ FileOpResult DeleteMatchingFiles(const std::string& folder, std::string_view pat
     }
     std::string listError;
     for (const DirHandle::Entry& entry : dir.List(listError)) {
-        if (entry.kind == DirHandle::Kind::Folder || !WildcardMatch(entry.name, pattern)) {
+        if (entry.kind == DirHandle::Kind::Folder || !WildcardMatch(entry.name, pattern) ||
+            (keep && keep(entry.name))) {
             continue;
         }
         MakeWritable(dir, entry.name, entry.kind);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,10 @@ struct FileOpResult {
 };
 
 // Deletes every entry of `folder` that is not a folder and whose name matches the wildcard
-// `pattern` (Wildcard.h), after making it writable; subfolders are not entered.
-FileOpResult DeleteMatchingFiles(const std::string& folder, std::string_view pattern);
+// `pattern` (Wildcard.h), after making it writable; subfolders are not entered. Names `keep`
+// accepts stay.
+FileOpResult DeleteMatchingFiles(const std::string& folder, std::string_view pattern,
+                                 const std::function<bool(const std::string&)>& keep = {});
 
 // Copies every entry of `from` into `to` (created when missing): folders recursively, files
 // replacing files of the same name, each file written completely or not at all. Symbolic links

@@ -2,17 +2,23 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
 #include "ZipWriter.h"
 #include "app/IniDocument.h"
+#include "app/Utf8.h"
+#include "download/CardRunPreparation.h"
 #include "download/DownloadRun.h"
 #include "net/CurlHttpTransport.h"
 #include "storage/CardIdentity.h"
@@ -49,13 +55,57 @@ class RecordingUi : public DownloadRunUi, public SleepInhibitor {
     std::vector<bool> enabled;
     int holds = 0;
     int releases = 0;
+    std::function<void(const RunProgress&)> onProgress;  // on the run's thread
     void SetControlsEnabled(bool on) override { enabled.push_back(on); }
-    void ShowProgress(const RunProgress&) override {}
+    void ShowProgress(const RunProgress& progress) override {
+        if (onProgress) {
+            onProgress(progress);
+        }
+    }
     void Hold(const std::string&) override { ++holds; }
     void Release() override { ++releases; }
 };
 
-// Sends through libcurl and keeps a copy of the download log as it was at each request.
+std::string VersionDetailIdOf(const FormRequest& request) {
+    for (const FormField& field : request.fields) {
+        if (field.name == "versionDetailId") {
+            return field.value;
+        }
+    }
+    return {};
+}
+
+// What the transport does to the answers for one version detail id.
+struct PackageFault {
+    bool damaged = false;                        // one byte of the body changed
+    std::optional<std::size_t> cutAfter;         // the first request breaks off after these bytes
+    bool laterRequestsFail = false;              // every request after the first fails at once
+    std::optional<std::string> announcedLength;  // the Content-Length the receiver is told
+};
+
+PackageFault DamagedBody() {
+    PackageFault fault;
+    fault.damaged = true;
+    return fault;
+}
+
+PackageFault AnnouncingLength(std::string length) {
+    PackageFault fault;
+    fault.announcedLength = std::move(length);
+    return fault;
+}
+
+// The first request breaks off after `bytes`; the run cannot get further with this package.
+PackageFault CutOffAfter(std::size_t bytes) {
+    PackageFault fault;
+    fault.cutAfter = bytes;
+    fault.laterRequestsFail = true;
+    return fault;
+}
+
+// Sends through libcurl and keeps a copy of the download log as it was at each request, and the
+// requests' version detail ids and header lines. Packages may be fetched from two threads at
+// once (the run's and its prefetch's).
 class LogWatchingTransport : public HttpTransport {
   public:
     explicit LogWatchingTransport(std::string appDir) : appDir_(std::move(appDir)) {}
@@ -63,21 +113,118 @@ class LogWatchingTransport : public HttpTransport {
         return curl_.SendFormRequest(request);
     }
     FormReply SendFileRequest(const FormRequest& request, FileReplyReceiver& receiver) override {
-        std::string log;
-        ReadWholeFile(DownloadLogFile(appDir_), log);
-        logs.push_back(log);
-        if (beforeFile) {
-            beforeFile(logs.size());
+        const std::string id = VersionDetailIdOf(request);
+        std::size_t number = 0;
+        std::size_t ofId = 0;
+        PackageFault fault;
+        std::function<void(std::size_t, const std::string&)> hook;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            std::string log;
+            ReadWholeFile(DownloadLogFile(appDir_), log);
+            logs.push_back(log);
+            ids.push_back(id);
+            headerLines.push_back(request.extraHeaderLines);
+            number = logs.size();
+            ofId = static_cast<std::size_t>(std::count(ids.begin(), ids.end(), id));
+            if (const auto found = faults.find(id); found != faults.end()) {
+                fault = found->second;
+            }
+            hook = beforeFile;
         }
-        return curl_.SendFileRequest(request, receiver);
+        if (hook) {
+            hook(number, id);
+        }
+        if (fault.laterRequestsFail && ofId > 1) {
+            return {FormOutcome::TransportError, 0, {}, "refused by the test"};
+        }
+        if (ofId > 1) {
+            fault.cutAfter.reset();
+        }
+        FaultyReceiver faulty(receiver, fault);
+        const FormReply reply = curl_.SendFileRequest(request, faulty);
+        if (afterFile) {
+            afterFile(id);
+        }
+        return reply;
+    }
+    std::size_t RequestsFor(const std::string& id) const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<std::size_t>(std::count(ids.begin(), ids.end(), id));
     }
     std::vector<std::string> logs;
-    std::function<void(std::size_t request)> beforeFile;  // from 1
+    std::vector<std::string> ids;
+    std::vector<std::vector<std::string>> headerLines;
+    std::map<std::string, PackageFault> faults;
+    std::function<void(std::size_t request, const std::string& id)> beforeFile;  // from 1
+    std::function<void(const std::string& id)> afterFile;
 
   private:
+    class FaultyReceiver : public FileReplyReceiver {
+      public:
+        FaultyReceiver(FileReplyReceiver& inner, PackageFault fault)
+            : inner_(inner), fault_(std::move(fault)) {}
+        bool OnHead(const FileReplyHead& head) override {
+            FileReplyHead told = head;
+            if (fault_.announcedLength) {
+                told.contentLength = *fault_.announcedLength;
+            }
+            return inner_.OnHead(told);
+        }
+        bool OnBodyPiece(std::string_view piece) override {
+            if (fault_.cutAfter && delivered_ + piece.size() > *fault_.cutAfter) {
+                const std::size_t rest = *fault_.cutAfter - delivered_;
+                delivered_ += rest;
+                inner_.OnBodyPiece(piece.substr(0, rest));
+                return false;
+            }
+            std::string bytes(piece);
+            if (fault_.damaged && delivered_ == 0 && !bytes.empty()) {
+                bytes[bytes.size() / 2] ^= 0x5A;
+            }
+            delivered_ += piece.size();
+            return inner_.OnBodyPiece(bytes);
+        }
+        bool KeepGoing() override { return inner_.KeepGoing(); }
+
+      private:
+        FileReplyReceiver& inner_;
+        PackageFault fault_;
+        std::size_t delivered_ = 0;
+    };
+
+    mutable std::mutex mutex_;
     std::string appDir_;
     CurlHttpTransport curl_;
 };
+
+// Every pair of an item of `first` and an item of `second`.
+template <typename A, std::size_t N, typename B, std::size_t M>
+std::vector<std::pair<const A&, const B&>> Pairs(const A (&first)[N], const B (&second)[M]) {
+    std::vector<std::pair<const A&, const B&>> pairs;
+    for (const A& a : first) {
+        for (const B& b : second) {
+            pairs.emplace_back(a, b);
+        }
+    }
+    return pairs;
+}
+
+std::vector<std::string> InstalledNames(const DownloadRunOutcome& outcome) {
+    std::vector<std::string> names;
+    for (const InstalledRow& row : outcome.installed) {
+        names.push_back(row.name);
+    }
+    return names;
+}
+
+std::vector<std::string> NotInstalledNames(const DownloadRunOutcome& outcome) {
+    std::vector<std::string> names;
+    for (const NotInstalledRow& row : outcome.notInstalled) {
+        names.push_back(row.name);
+    }
+    return names;
+}
 
 // A public row and three diagnostic rows of the demo catalogue, with the catalogue model and
 // the cache files as the loads and the per-language refresh leave them.
@@ -162,6 +309,20 @@ class DownloadRunTest : public ::testing::Test {
         DownloadRun run(setup, deps);
         return run.Run();
     }
+    // The packages, whole or in part, in the download folder.
+    std::vector<std::string> PackageFilesLeft() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(DownloadFolder(app.path()))) {
+            const std::string name = entry.path().filename().string();
+            if (EqualsNoCase(fs::path(name).extension().string(), ".zip") ||
+                name.find(".part") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     void Fault(const std::string& text) {
         std::string service;
         sim::Fault fault;
@@ -192,8 +353,39 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
     // What an unpack cut short by a crash left behind goes at the start of the next run.
     app.write("DownLoadSoft/.unpack-a1b2c3/TQ_CORE/half.bin", "half");
     card.write(".unpack-d4e5f6/HB2/half.bin", "half");
+    // The progress line follows the row being installed, whatever is fetched ahead meanwhile.
+    std::vector<std::string> shown;
+    ui.onProgress = [&](const RunProgress& progress) {
+        const std::string step =
+            progress.package + " " + std::to_string(static_cast<int>(progress.phase));
+        if (shown.empty() || shown.back() != step) {
+            shown.push_back(step);
+        }
+    };
     const DownloadRunOutcome outcome = RunIt();
+    ui.onProgress = nullptr;
     ASSERT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    std::vector<std::string> expected;
+    for (const char* before : {"", "FORD"}) {
+        expected.push_back(std::string(before) + " " +
+                           std::to_string(static_cast<int>(RunProgress::Phase::Pass)));
+        for (const char* row : {"Scanner OBDII", "BENZ", "TOYOTA/LEXUS", "FORD"}) {
+            for (const RunProgress::Phase phase :
+                 {RunProgress::Phase::Downloading, RunProgress::Phase::Unpacking,
+                  RunProgress::Phase::CopyingToCard}) {
+                expected.push_back(std::string(row) + " " +
+                                   std::to_string(static_cast<int>(phase)));
+            }
+        }
+    }
+    EXPECT_EQ(shown, expected);
+    std::vector<std::string> recorded;
+    for (const auto& record : history.Read().records) {
+        recorded.push_back(record.name);
+    }
+    EXPECT_EQ(recorded,
+              (std::vector<std::string>{"Scanner OBDII", "BENZ", "TOYOTA/LEXUS", "FORD",
+                                        "Scanner OBDII", "BENZ", "TOYOTA/LEXUS", "FORD"}));
     EXPECT_FALSE(app.exists("DownLoadSoft/.unpack-a1b2c3"));
     EXPECT_FALSE(card.exists(".unpack-d4e5f6"));
     EXPECT_EQ(refreshed, (std::vector<int>{1001, 1}));
@@ -420,6 +612,35 @@ TEST_F(DownloadRunTest, DeviceModeStagesTaggedFilesAndSendsThem) {
 // that folder, or in a spelling of the unpack folder in other letter case, never reaches the
 // scanner. A package whose folders are spelled in other letter cases than its file name is
 // staged all the same. "OBDII+" names no language: one English pass.
+// In device mode a package unpacks into the download folder, where the next package downloads
+// meanwhile. A folder that holds one package and its unpacked files, but not the next package
+// on top, still takes every row: the next package waits for its turn instead of taking the room.
+TEST_F(DownloadRunTest, DeviceModeFetchesAheadOnlyIntoRoomTheInstallLeaves) {
+    std::string incompressible(6 * 1024 * 1024, '\0');
+    std::uint32_t seed = 777;
+    for (char& c : incompressible) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const testing::SmallCard small(app.file("DownLoadSoft"), 16 * 1024);
+    if (!small.ok()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    data.write("packages/BENZ_V11_20.zip", sim::BuildZip({{"TQ_CORE/VEHICLES/BENZ/V11.20/BENZ.BIN",
+                                                           incompressible, 0100644, true, false}}));
+    data.write("packages/TOYOTA_V11_20.zip",
+               sim::BuildZip({{"TQ_CORE/VEHICLES/TOYOTA/V11.20/TOYOTA.BIN", incompressible, 0100644,
+                               true, false}}));
+    setup.mode = RunMode::Device;
+    setup.variant.layout = VariantLayoutKind::Radios;
+    setup.variant.combinationText = "OBDII+English";
+    const DownloadRunOutcome outcome = RunIt();
+    EXPECT_TRUE(outcome.everyPass) << ::testing::PrintToString(outcome.failures);
+    EXPECT_FALSE(outcome.downloadFolderFull);
+    EXPECT_EQ(app.read("UpradeDataFile/TOYOTA.BIN@2"), incompressible);
+    EXPECT_EQ(app.read("UpradeDataFile/BENZ.BIN@1"), incompressible);
+}
+
 TEST_F(DownloadRunTest, DeviceModeStagesOnlyTheFilesThePackageWrote) {
     app.write("DownLoadSoft/TQ_CORE/VEHICLES/BENZ/V11.20/OLD.BIN", "left by an earlier run");
     app.write("DownLoadSoft/tq_core/VEHICLES/BENZ/V11.20/OLDER.BIN", "left by an earlier run");
@@ -615,9 +836,11 @@ TEST_F(DownloadRunTest, ANameTheCardCannotHoldStopsTheRunAtOnce) {
     }
 }
 
-// A card that goes away while the run downloads its first diagnostic package: the run stops at
-// once with the card's message, without a try more, whatever the interface language, and what
-// the card held before stays as it was wherever the card can still be looked at.
+// A card that goes away when the run comes to its first diagnostic package, or while that
+// package installs and the next one downloads ahead: the run stops at once with the card's
+// message, without a try more, whatever the interface language; the package fetched ahead is
+// neither installed nor left behind, and what the card held before stays as it was wherever the
+// card can still be looked at.
 TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
     struct Case {
         const char* what;
@@ -640,10 +863,20 @@ TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
          },
          true},
     };
+    struct When {
+        const char* what;
+        bool whileNextDownloads;
+        std::vector<std::string> installed;
+    };
+    const When whens[] = {
+        {"when BENZ's turn comes", false, {"Scanner OBDII"}},
+        {"while BENZ installs and TOYOTA/LEXUS downloads", true, {"Scanner OBDII"}},
+    };
     testing::SkippedCases skipped;
     for (const int uiLanId : {1001, 1}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", interface " + std::to_string(uiLanId));
+        for (const auto& [c, when] : Pairs(cases, whens)) {
+            SCOPED_TRACE(std::string(c.what) + ", " + when.what + ", interface " +
+                         std::to_string(uiLanId));
             TempDir machine;
             fs::create_directory(machine.file("card"));
             const std::string cardPath = fs::canonical(machine.file("card")).string();
@@ -663,25 +896,58 @@ TEST_F(DownloadRunTest, ACardGoneStopsTheRunAtOnce) {
             setup.cardDrive = cardPath;
             setup.mountInfo = table;
             setup.uiLanId = uiLanId;
-            transport.beforeFile = [&](std::size_t request) {
-                if (request == 2) {
+            // The pull and the install it interrupts meet in one order: the install waits for it.
+            std::promise<void> pulledPromise;
+            std::shared_future<void> pulled = pulledPromise.get_future().share();
+            bool pulledOnce = false;
+            const auto pull = [&] {
+                if (!pulledOnce) {
+                    pulledOnce = true;
                     c.pull(cardPath, table);
+                    pulledPromise.set_value();
+                }
+            };
+            transport.beforeFile = [&](std::size_t, const std::string& id) {
+                if (when.whileNextDownloads && id == "1201") {
+                    pull();
+                }
+            };
+            ui.onProgress = [&](const RunProgress& progress) {
+                if (progress.package != "BENZ") {
+                    return;
+                }
+                if (!when.whileNextDownloads && progress.phase == RunProgress::Phase::Downloading) {
+                    pull();
+                }
+                if (when.whileNextDownloads &&
+                    progress.phase == RunProgress::Phase::CopyingToCard) {
+                    pulled.wait();
                 }
             };
             transport.logs.clear();
+            transport.ids.clear();
             pauses.clear();
             messages.clear();
             ui.enabled.clear();
             const DownloadRunOutcome outcome = RunIt();
+            ui.onProgress = nullptr;
+            transport.beforeFile = nullptr;
             EXPECT_TRUE(outcome.cardRemoved);
             EXPECT_FALSE(outcome.cardFull);
             EXPECT_FALSE(outcome.everyPass);
             EXPECT_TRUE(pauses.empty());
-            EXPECT_EQ(transport.logs.size(), 2u) << "a package was fetched again";
+            std::set<std::string> asked;
+            for (const std::string& id : transport.ids) {
+                EXPECT_TRUE(asked.insert(id).second) << id << " was fetched again";
+            }
             EXPECT_EQ(messages.texts(), std::vector<std::string>{"CardRemoved"});
             EXPECT_EQ(ui.enabled, std::vector<bool>{true});
-            ASSERT_EQ(outcome.installed.size(), 1u);
+            EXPECT_EQ(InstalledNames(outcome), when.installed);
+            EXPECT_EQ(NotInstalledNames(outcome),
+                      (std::vector<std::string>{"BENZ", "TOYOTA/LEXUS", "FORD"}));
             EXPECT_EQ(history.Read().records.back().failureKey, "CardRemoved");
+            EXPECT_EQ(history.Read().records.back().name, "BENZ");
+            EXPECT_EQ(PackageFilesLeft(), std::vector<std::string>{});
             if (c.earlierFilesVisible) {
                 EXPECT_EQ(machine.read("card/HB2/KEEP.INI"), "kept");
                 EXPECT_TRUE(machine.exists("card/HB2/FIRMWARE/SCANNER.BIN"));
@@ -749,6 +1015,134 @@ TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {
         EXPECT_EQ(messages.texts(), c.messages);
         EXPECT_EQ(ui.enabled.back(), true);
         simulator->State().faults.Clear();
+    }
+}
+
+// The next row's package downloads while a row installs. A row that fails takes the package
+// fetched ahead with it, and the run ends as it would without it; a package the download folder
+// cannot hold stops the run as it always did, the head start counting for no try.
+TEST_F(DownloadRunTest, WhatIsFetchedAheadFollowsTheRowBeforeIt) {
+    struct Case {
+        const char* what;
+        std::string faultyId;
+        PackageFault fault;
+        bool installWaitsForTheNext;  // BENZ installs once TOYOTA/LEXUS is downloaded
+        std::vector<std::string> messages;
+        std::vector<std::string> installed;
+        std::vector<std::string> notInstalled;
+        std::size_t toyotaRequests;
+        std::string failureKey;  // of the last row recorded
+    };
+    const Case cases[] = {
+        {"BENZ's package damaged, TOYOTA/LEXUS already downloaded",
+         "1102",
+         DamagedBody(),
+         true,
+         {"SetupFailed\nNotInstalled BENZ V11.20, TOYOTA/LEXUS V11.20, FORD V09.05"},
+         {"Scanner OBDII"},
+         {"BENZ", "TOYOTA/LEXUS", "FORD"},
+         1,
+         "SetupFailed"},
+        {"TOYOTA/LEXUS announces more than the download folder holds",
+         "1201",
+         AnnouncingLength("100000000000"),
+         false,
+         {"DownloadFolderFull"},
+         {"Scanner OBDII", "BENZ"},
+         {"TOYOTA/LEXUS", "FORD"},
+         2,
+         "DownloadFolderFull"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir cardDir;
+        fs::create_directories(cardDir.file("HB2"));
+        setup.cardDrive = cardDir.path();
+        transport.faults = {{c.faultyId, c.fault}};
+        std::promise<void> toyotaPromise;
+        std::shared_future<void> toyotaFetched = toyotaPromise.get_future().share();
+        std::once_flag once;
+        transport.afterFile = [&](const std::string& id) {
+            if (id == "1201") {
+                std::call_once(once, [&] { toyotaPromise.set_value(); });
+            }
+        };
+        ui.onProgress = [&](const RunProgress& progress) {
+            if (c.installWaitsForTheNext && progress.package == "BENZ" &&
+                progress.phase == RunProgress::Phase::CopyingToCard) {
+                toyotaFetched.wait();
+            }
+        };
+        messages.clear();
+        const std::size_t toyotaBefore = transport.RequestsFor("1201");
+        const DownloadRunOutcome outcome = RunIt();
+        ui.onProgress = nullptr;
+        transport.afterFile = nullptr;
+        transport.faults.clear();
+        EXPECT_FALSE(outcome.everyPass);
+        EXPECT_EQ(messages.texts(), c.messages);
+        EXPECT_EQ(InstalledNames(outcome), c.installed);
+        EXPECT_EQ(NotInstalledNames(outcome), c.notInstalled);
+        EXPECT_EQ(transport.RequestsFor("1201") - toyotaBefore, c.toyotaRequests);
+        EXPECT_EQ(history.Read().records.back().failureKey, c.failureKey);
+        EXPECT_FALSE(cardDir.exists("HB2/VEHICLES/TOYOTA"));
+        EXPECT_EQ(PackageFilesLeft(), std::vector<std::string>{});
+        EXPECT_EQ(ui.enabled.back(), true);
+    }
+}
+
+// A run cut off in the middle of a package leaves its part; the next run asks only for the rest,
+// provided the part was fetched for the same scanner and version. Any other part is not glued
+// onto the package: the package comes whole, and the part goes.
+TEST_F(DownloadRunTest, ARunCutOffHalfWayIsContinuedByTheNext) {
+    constexpr std::size_t kCut = 40000;
+    struct Case {
+        const char* what;
+        std::string noteFrom;  // a line of the part's note, and what it becomes
+        std::string noteTo;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"its own part", "", "", true},
+        {"another scanner's part", "SerialNo=968390000101", "SerialNo=968390000102", false},
+        {"another version's part", "VersionDetailId=1102", "VersionDetailId=1101", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport.logs.clear();
+        transport.ids.clear();
+        transport.headerLines.clear();
+        transport.faults = {{"1102", CutOffAfter(kCut)}};
+        const DownloadRunOutcome cutOff = RunIt();
+        transport.faults.clear();
+        ASSERT_EQ(NotInstalledNames(cutOff).front(), "BENZ");
+        std::vector<std::string> parts = PackageFilesLeft();
+        ASSERT_EQ(parts.size(), 2u) << "the part and its note";
+        const std::string part = DownloadFolder(app.path()) + "/" + parts[0];
+        ASSERT_EQ(fs::file_size(part), kCut);
+        if (!c.noteFrom.empty()) {
+            const std::string note = DownloadFolder(app.path()) + "/" + parts[1];
+            std::string text;
+            ASSERT_TRUE(ReadWholeFile(note, text));
+            const std::size_t at = text.find(c.noteFrom);
+            ASSERT_NE(at, std::string::npos) << text;
+            std::ofstream(note) << text.replace(at, c.noteFrom.size(), c.noteTo);
+        }
+
+        ClearEarlierRunFiles(app.path());
+        const std::size_t requestsBefore = transport.ids.size();
+        const DownloadRunOutcome next = RunIt();
+        EXPECT_TRUE(next.everyPass) << ::testing::PrintToString(next.failures);
+        const auto first = std::find(transport.ids.begin() + requestsBefore, transport.ids.end(),
+                                     std::string("1102"));
+        ASSERT_NE(first, transport.ids.end());
+        const std::vector<std::string>& lines =
+            transport.headerLines[static_cast<std::size_t>(first - transport.ids.begin())];
+        const bool asksForTheRest =
+            std::find(lines.begin(), lines.end(), "Range: bytes=" + std::to_string(kCut) + "-") !=
+            lines.end();
+        EXPECT_EQ(asksForTheRest, c.resumed);
+        EXPECT_EQ(PackageFilesLeft(), std::vector<std::string>{});
     }
 }
 

@@ -69,7 +69,8 @@ wait "$run_pid" || status=$?
 [ "$status" = 1 ] || fail "the run with the card pulled ended with status $status"
 message="$(sed -n 's/^CardRemoved=//p' "$work/app/Langs/English.ini")"
 grep -qF "$message" "$work/err.txt" || fail "no card-removed message"
-tries="$(tr '\r' '\n' <"$work/err.txt" | sed -n '/copying to the card/,$p' | grep -c ' 0 B of ' || true)"
+# Each try of a package starts with a line that names the row and "downloading" alone.
+tries="$(tr '\r' '\n' <"$work/err.txt" | sed -n '/copying to the card/,$p' | grep -c 'downloading$' || true)"
 [ "$tries" = 1 ] || fail "the package after the pull was asked for $tries times"
 echo "the pulled card's run: status $status, the card-removed message, no try more"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -113,6 +114,15 @@ TEST(PackageRequest, FileNameAndVersionFromContentDisposition) {
     }
 }
 
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class Fetching : public ::testing::Test {
   protected:
     FetchedPackage Fetch() {
@@ -203,6 +213,51 @@ TEST_F(Fetching, FailedTriesAndWhatTheNextTryAsks) {
     }
 }
 
+// A new run knows nothing of earlier tries but what their part's note says: it continues the
+// part for the same scanner and version, and fetches anything else whole.
+TEST_F(Fetching, APartLeftByAnEarlierRunContinuesOnlyItsOwnRequest) {
+    PackageRequestFields otherScanner = kFields;
+    otherScanner.serialNo = "984500000002";
+    PackageRequestFields otherVersion = kFields;
+    otherVersion.versionDetailId = "502";
+    struct Case {
+        const char* what;
+        PackageRequestFields fields;
+        Script answer;
+        const char* range;  // the Range line of the request, or nullptr
+    };
+    const Case cases[] = {
+        {"the same request",
+         kFields,
+         {Rest("bytes 3000-4999/5000"), kBody.substr(3000)},
+         "Range: bytes=3000-"},
+        {"another scanner", otherScanner, {Whole("5000"), kBody}, nullptr},
+        {"another version", otherVersion, {Whole("5000"), kBody}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport = ScriptedTransport{};
+        transport.scripts = {{Whole("5000"), kBody.substr(0, 3000)}, c.answer};
+        partial = PartialPackage{};
+        EXPECT_FALSE(Fetch().ok);
+        ASSERT_TRUE(dir.exists("BENZ_V11_20_EN.ZIP.part"));
+
+        PartialPackage nextRun;
+        PackageFetcher fetcher(transport, dir.path());
+        const FetchedPackage got = fetcher.Fetch(c.fields, nextRun);
+        ASSERT_TRUE(got.ok) << got.failure;
+        const auto& lines = transport.requests.at(1).extraHeaderLines;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "If-Range: \"v1\"") != lines.end(),
+                  c.range != nullptr);
+        if (c.range != nullptr) {
+            EXPECT_EQ(lines.at(2), c.range);
+        }
+        EXPECT_EQ(dir.read("BENZ_V11_20_EN.ZIP"), kBody);
+        EXPECT_EQ(std::vector<std::string>{"BENZ_V11_20_EN.ZIP"}, Names(dir.path()));
+        std::filesystem::remove(dir.file("BENZ_V11_20_EN.ZIP"));
+    }
+}
+
 TEST_F(Fetching, RefusesRepliesWithoutUsableNameOrLength) {
     FileReplyHead noName = Whole("5000");
     noName.contentDisposition = "attachment; filename=\"../x.zip\"";
@@ -238,7 +293,8 @@ TEST_F(Fetching, RepliesBeyondTheirLengthOrTheRoomAreRefusedForGood) {
         SCOPED_TRACE(c.what);
         transport = ScriptedTransport{};
         transport.scripts = {c.script};
-        partial = PartialPackage{"501", "BENZ_V11_20_EN.ZIP", "\"v1\"", true, 100, 100000000000};
+        partial = PartialPackage{"501", "BENZ_V11_20_EN.ZIP", "\"v1\"",        true,
+                                 100,   100000000000,         kFields.serialNo};
         dir.write("BENZ_V11_20_EN.ZIP.part", std::string(100, 'p'));
         const FetchedPackage got = Fetch();
         EXPECT_FALSE(got.ok);
