@@ -3,6 +3,7 @@
 // without costing an attempt, and connections opened ahead used by the calls that follow.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,6 +152,10 @@ class CountingRelay {
             pumps.emplace_back([client, server] { Pump(client, server); });
             pumps.emplace_back([client, server] { Pump(server, client); });
         }
+        // The client keeps its connections after the test (they are the process's).
+        for (const int fd : sockets) {
+            shutdown(fd, SHUT_RDWR);
+        }
         for (std::thread& pump : pumps) {
             pump.join();
         }
@@ -193,6 +198,10 @@ TEST(SoapConnections, ConnectionsOpenedAheadAreTheOnesTheWorkersUse) {
     {
         GsoapServiceClient client(settings);
         client.OpenConnections(relay.Target(), 4);
+        // Open when the call returns; the relay counts them as it gets round to them.
+        for (int wait = 0; relay.connections() < 3 && wait < 100; ++wait) {
+            std::this_thread::sleep_for(kAcceptWait);
+        }
         EXPECT_EQ(relay.connections(), 3);  // the fourth is the caller's, opened by its call
         EXPECT_EQ(HistoryCalls(client, relay.Target(), 16, 4), 16);
         EXPECT_LE(relay.connections(), 4);
@@ -259,8 +268,11 @@ class DroppingServer {
                     "Content-Length: " +
                     std::to_string(answer_.size()) + "\r\n\r\n" + answer_;
                 send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-                char byte;
-                recv(client, &byte, 1, 0);  // the next request begins: drop the connection
+                // The next request begins: drop the connection. The client may also keep it
+                // idle beyond the test, its connections being the process's.
+                pollfd next{client, POLLIN, 0};
+                while (!stopping_ && poll(&next, 1, kAcceptWait.count()) == 0) {
+                }
                 close(client);
             });
         }

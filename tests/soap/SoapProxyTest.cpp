@@ -130,12 +130,14 @@ TEST_F(SoapProxy, TraceNamesTheProxyButNeverItsCredentials) {
     const auto result = AskOwner(testing::TestSoapSettings(), service.Target());
     const std::string trace = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(result.outcome.succeeded);
-    EXPECT_NE(trace.find("through proxy 127.0.0.1:" + std::to_string(proxy.port()) +
-                         " (with credentials)"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find("http_proxy == 'http://***@127.0.0.1:" + std::to_string(proxy.port()) + "'"),
+        std::string::npos)
         << trace;
+    EXPECT_EQ(trace.find("'user'"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Proxy-Authorization: ********"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("p@ss"), std::string::npos);
+    EXPECT_EQ(trace.find("p%40ss"), std::string::npos);
     EXPECT_EQ(trace.find(kBasicCredentials), std::string::npos);
     ASSERT_EQ(proxy.Heads().size(), 1u);
     EXPECT_NE(proxy.Heads()[0].find(kBasicCredentials), std::string::npos);
