@@ -287,23 +287,54 @@ void SoapCallContext::TraceAttempt() const {
     }
 }
 
-// The plugin sets the transfer up for the request the runtime is about to write; what the
-// runtime's own head carried is restored on it: the runtime's agent and no Accept line.
+// The plugin sets the transfer up for the request the runtime is about to write; the reply is
+// taken in here, and the request names the runtime's agent as its own head did.
 int SoapCallContext::Connect(struct soap* runtime, const char* endpoint, const char* host,
                              int port) {
     auto* self = static_cast<SoapCallContext*>(runtime->user);
     if (const int status = self->pluginConnect_(runtime, endpoint, host, port); status != SOAP_OK) {
         return status;
     }
-    soap_curl_data* plugin = Plugin(runtime);
-    plugin->hdr = curl_slist_append(plugin->hdr, "Accept:");
     CURL* handle = self->handle_;
-    const bool ok = plugin->hdr != nullptr &&
-                    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, plugin->hdr) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+    const bool ok = curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
                     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnReply) == CURLE_OK &&
                     curl_easy_setopt(handle, CURLOPT_WRITEDATA, self) == CURLE_OK;
     return ok ? SOAP_OK : (runtime->error = SOAP_EOM);
+}
+
+// The header lines as the runtime wrote them itself: the content type, the length, how the
+// connection goes on, the action; and no Accept line of libcurl's.
+bool SoapCallContext::OrderHead() {
+    soap_curl_data* plugin = Plugin(soap_);
+    std::vector<std::string> lines;
+    std::string action;
+    for (const curl_slist* item = plugin->hdr; item != nullptr; item = item->next) {
+        const std::string line = item->data;
+        if (StartsWithNoCase(line, "SOAPAction:")) {
+            action = line;
+            continue;
+        }
+        lines.push_back(line);
+        if (StartsWithNoCase(line, "Content-Type:")) {
+            lines.push_back("Content-Length: " + std::to_string(body_.size()));
+        }
+    }
+    if (!action.empty()) {
+        lines.push_back(action);
+    }
+    lines.push_back("Accept:");
+    curl_slist* head = nullptr;
+    for (const std::string& line : lines) {
+        curl_slist* longer = curl_slist_append(head, line.c_str());
+        if (longer == nullptr) {
+            curl_slist_free_all(head);
+            return false;
+        }
+        head = longer;
+    }
+    curl_slist_free_all(plugin->hdr);
+    plugin->hdr = head;
+    return true;
 }
 
 int SoapCallContext::Send(struct soap* runtime, const char* data, std::size_t length) {
@@ -317,7 +348,8 @@ int SoapCallContext::Send(struct soap* runtime, const char* data, std::size_t le
 // on a new connection when a kept one turns out to have been closed by the server.
 int SoapCallContext::Exchange(struct soap* runtime) {
     auto* self = static_cast<SoapCallContext*>(runtime->user);
-    if (curl_easy_setopt(self->handle_, CURLOPT_POSTFIELDS, self->body_.data()) != CURLE_OK) {
+    if (!self->OrderHead() ||
+        curl_easy_setopt(self->handle_, CURLOPT_POSTFIELDS, self->body_.data()) != CURLE_OK) {
         return runtime->error = SOAP_EOM;
     }
     self->requestHeld_ = true;

@@ -59,6 +59,7 @@ class SoapCallContext {
     std::optional<std::string> FaultCodeAsWritten() const;
     int TransferFailed(int pluginStatus);
     void DropHeldRequest();
+    bool OrderHead();
     static int Connect(struct soap* runtime, const char* endpoint, const char* host, int port);
     static int Exchange(struct soap* runtime);
     static int Send(struct soap* runtime, const char* data, std::size_t length);
