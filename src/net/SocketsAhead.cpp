@@ -29,21 +29,15 @@ bool ProxyNamed() {
 }
 
 bool SamePeer(const sockaddr* a, const sockaddr* b) {
-    if (a->sa_family != b->sa_family) {
-        return false;
-    }
-    if (a->sa_family == AF_INET) {
+    if (a->sa_family == AF_INET && b->sa_family == AF_INET) {
         const auto* x = reinterpret_cast<const sockaddr_in*>(a);
         const auto* y = reinterpret_cast<const sockaddr_in*>(b);
         return x->sin_port == y->sin_port && x->sin_addr.s_addr == y->sin_addr.s_addr;
     }
-    if (a->sa_family == AF_INET6) {
-        const auto* x = reinterpret_cast<const sockaddr_in6*>(a);
-        const auto* y = reinterpret_cast<const sockaddr_in6*>(b);
-        return x->sin6_port == y->sin6_port &&
-               std::memcmp(&x->sin6_addr, &y->sin6_addr, sizeof x->sin6_addr) == 0;
-    }
-    return false;
+    const auto* x = reinterpret_cast<const sockaddr_in6*>(a);
+    const auto* y = reinterpret_cast<const sockaddr_in6*>(b);
+    return a->sa_family == AF_INET6 && b->sa_family == AF_INET6 && x->sin6_port == y->sin6_port &&
+           std::memcmp(&x->sin6_addr, &y->sin6_addr, sizeof x->sin6_addr) == 0;
 }
 
 // Connects without waiting longer than `timeoutMs` for an address that does not answer.
@@ -134,23 +128,20 @@ curl_socket_t SocketsAhead::OpenSocket(void* self, curlsocktype purpose, curl_so
         if (match != ahead->waiting_.end()) {
             const curl_socket_t fd = match->fd;
             ahead->waiting_.erase(match);
-            ahead->handedOut_.push_back(fd);
             return fd;
         }
     }
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-// libcurl must not connect a socket that is connected already.
-int SocketsAhead::SocketOptions(void* self, curl_socket_t fd, curlsocktype) {
-    auto* ahead = static_cast<SocketsAhead*>(self);
-    std::lock_guard lock(ahead->mutex_);
-    const auto given = std::find(ahead->handedOut_.begin(), ahead->handedOut_.end(), fd);
-    if (given == ahead->handedOut_.end()) {
-        return CURL_SOCKOPT_OK;
-    }
-    ahead->handedOut_.erase(given);
-    return CURL_SOCKOPT_ALREADY_CONNECTED;
+// libcurl must not connect a socket that is connected already: one of those taken, which has a
+// peer where a new socket has none.
+int SocketsAhead::SocketOptions(void*, curl_socket_t fd, curlsocktype) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0
+               ? CURL_SOCKOPT_ALREADY_CONNECTED
+               : CURL_SOCKOPT_OK;
 }
 
 }  // namespace updatedeck

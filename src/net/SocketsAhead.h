@@ -40,7 +40,6 @@ class SocketsAhead {
 
     std::mutex mutex_;
     std::vector<Socket> waiting_;
-    std::vector<curl_socket_t> handedOut_;  // taken, not yet told apart from a new one
 };
 
 }  // namespace updatedeck

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "SoapTrace.h"
 #include "XmlScan.h"
@@ -49,17 +50,13 @@ std::optional<std::string> Text(const char* text) {
 }
 
 std::vector<std::string> Endpoints(const SoapTarget& target, const SoapSettings& settings) {
-    if (!target.endpoint.empty()) {
-        return {target.endpoint};
-    }
     std::vector<std::string> list;
-    const std::string all = DefaultEndpointList(settings);
-    for (std::size_t at = 0; at <= all.size();) {
-        const std::size_t end = std::min(all.find(' ', at), all.size());
-        list.push_back(all.substr(at, end - at));
-        at = end + 1;
+    std::istringstream all(target.endpoint.empty() ? DefaultEndpointList(settings)
+                                                   : target.endpoint);
+    for (std::string url; all >> url;) {
+        list.push_back(url);
     }
-    return list;
+    return list.empty() ? std::vector<std::string>{target.endpoint} : list;
 }
 
 CurlSetup SetupFor(const SoapSettings& settings, const SoapTarget& target) {
@@ -83,35 +80,16 @@ soap_curl_data* Plugin(struct soap* runtime) {
 }
 
 // The runtime's status for what stopped a transfer, as its own transport would have told it:
-// no connection, no TLS, or the reply not read whole.
-int StatusFor(CURLcode code, bool connected) {
-    switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            return SOAP_TCP_ERROR;
-        case CURLE_OPERATION_TIMEDOUT:
-            return connected ? SOAP_EOF : SOAP_TCP_ERROR;
-        case CURLE_FILESIZE_EXCEEDED:
-        case CURLE_WRITE_ERROR:
-            return SOAP_EOM;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ENGINE_NOTFOUND:
-        case CURLE_SSL_ENGINE_SETFAILED:
-        case CURLE_SSL_ENGINE_INITFAILED:
-        case CURLE_SSL_CRL_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_CLIENTCERT:
-            return SOAP_SSL_ERROR;
-        default:
-            return SOAP_EOF;
+// no connection, no TLS, or the reply too large or not read whole.
+int StatusFor(CURLcode code, CURL* handle, bool https) {
+    if (code == CURLE_FILESIZE_EXCEEDED || code == CURLE_WRITE_ERROR) {
+        return SOAP_EOM;
     }
+    curl_off_t connected = 0;
+    curl_off_t secured = 0;
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
+    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &secured);
+    return connected == 0 ? SOAP_TCP_ERROR : https && secured == 0 ? SOAP_SSL_ERROR : SOAP_EOF;
 }
 
 // The plugin reports a failed transfer with libcurl's description of its code only.
@@ -366,8 +344,6 @@ int SoapCallContext::TransferFailed(int pluginStatus) {
         return pluginStatus;
     }
     transferCode_ = tooLarge_ ? CURLE_FILESIZE_EXCEEDED : CodeDescribedAs(said);
-    curl_off_t connectTime = 0;
-    curl_easy_getinfo(handle_, CURLINFO_CONNECT_TIME_T, &connectTime);
     const char* detail = Plugin(soap_)->buf;
     std::string text = tooLarge_ ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
                        : *detail ? detail
@@ -377,7 +353,7 @@ int SoapCallContext::TransferFailed(int pluginStatus) {
         text = "Host not found";
     }
     *soap_faultstring(soap_) = Copy(soap_, Utf8Sanitize(MaskCredentials(text)));
-    return soap_->error = StatusFor(transferCode_, connectTime > 0);
+    return soap_->error = StatusFor(transferCode_, handle_, StartsWithNoCase(endpoint(), "https:"));
 }
 
 void SoapCallContext::DropHeldRequest() {
