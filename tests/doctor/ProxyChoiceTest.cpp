@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "net/NoProxyList.h"
-#include "net/ProxyChoice.h"
+#include "doctor/NoProxyList.h"
+#include "doctor/ProxyChoice.h"
 
 namespace updatedeck {
 namespace {
