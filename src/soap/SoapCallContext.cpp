@@ -281,7 +281,7 @@ int SoapCallContext::Connect(struct soap* runtime, const char* endpoint, const c
 }
 
 // The header lines as the runtime wrote them itself: the content type, the length, how the
-// connection goes on, the action; and no Accept line of libcurl's.
+// connection goes on, the action; and none of libcurl's Accept and Proxy-Connection lines.
 bool SoapCallContext::OrderHead() {
     soap_curl_data* plugin = Plugin(soap_);
     std::vector<std::string> lines;
@@ -301,6 +301,7 @@ bool SoapCallContext::OrderHead() {
         lines.push_back(action);
     }
     lines.push_back("Accept:");
+    lines.push_back("Proxy-Connection:");
     curl_slist* head = nullptr;
     for (const std::string& line : lines) {
         curl_slist* longer = curl_slist_append(head, line.c_str());
