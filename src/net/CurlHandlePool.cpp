@@ -11,7 +11,16 @@ constexpr std::size_t kMaxIdle = 32;
 }  // namespace
 
 CurlHandlePool::~CurlHandlePool() {
-    for (const Idle& kept : idle_) {
+    CloseIdle();
+}
+
+void CurlHandlePool::CloseIdle() {
+    std::vector<Idle> closing;
+    {
+        std::lock_guard lock(mutex_);
+        closing.swap(idle_);
+    }
+    for (const Idle& kept : closing) {
         curl_easy_cleanup(kept.handle);
     }
 }

@@ -23,6 +23,9 @@ class CurlHandlePool {
     CurlHandlePool& operator=(const CurlHandlePool&) = delete;
 
     static CurlHandlePool& Process();
+    // Closes the idle handles and their connections: before curl_global_cleanup, after which
+    // no handle may be cleaned up.
+    void CloseIdle();
 
     // A handle with every option at its default that was only ever used with `identity`
     // (CurlSetup::Identity), preferably the one that last went to the origin of `url`;

@@ -9,9 +9,9 @@
 namespace updatedeck {
 
 // HttpTransport on libcurl. HTTP/1.1 with keep-alive: the easy handles, and with them their
-// connections and TLS sessions, are kept between calls (copies of a transport share them), so
-// a host far away costs its handshakes once; libcurl opens a new connection, once and by
-// itself, when the server has closed a kept one. The handles are the process's, shared with
+// connections, are kept between calls in the process's pool (CurlHandlePool), so a host far
+// away costs its handshakes once; libcurl opens a new connection, once and by itself, when the
+// server has closed a kept one. The handles are the process's, shared with
 // every other client. No cookie or cache survives a call.
 // Certificates verified against the system store plus the optional CA file, redirects not
 // followed.
