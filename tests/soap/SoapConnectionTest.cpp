@@ -14,6 +14,8 @@
 
 #include "SimFixture.h"
 #include "catalogue/OrderedCalls.h"
+#include "net/CurlHttpTransport.h"
+#include "net/FormRequest.h"
 #include "soap/GsoapServiceClient.h"
 #include "support/LoopbackListener.h"
 
@@ -177,6 +179,48 @@ class CountingRelay {
     std::atomic<int> connections_{0};
     std::thread thread_;
 };
+
+// The SOAP calls and the HTTP client of one process go out on each other's connections to a
+// host, and only when they are sent with the same TLS settings: a connection verified with one
+// CA file or opened with one pass phrase is never lent to a request made with another.
+TEST(SoapConnections, SoapAndHttpRequestsShareConnectionsOfTheSameTlsSettings) {
+    testing::TempDir folder;
+    const testing::TestPki pki(folder.path());
+    ASSERT_TRUE(pki.ok) << "openssl could not make the test CA";
+    auto server = std::make_unique<TestServer>(pki.serverCert, pki.serverKey);
+    server->server().Post("/account/login", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("{\"code\":0}", "application/json");
+    });
+    ConnectionCounter counter(server->server());
+    SimFixture sim(std::move(server));
+    SoapSettings settings = TestSoapSettings();
+    settings.certificateFile = pki.clientPem;
+    settings.caFile = pki.caFile;
+    HttpOptions same;
+    same.caFile = pki.caFile;
+    same.clientCertificate = pki.clientPem;
+    same.keyPassword = settings.keyPassword;
+    HttpOptions otherPassPhrase = same;
+    otherPassPhrase.keyPassword = "not-the-phrase";
+    const std::string login =
+        sim.Target().endpoint.substr(0, sim.Target().endpoint.find("/services")) + "/account/login";
+
+    EXPECT_TRUE(GsoapServiceClient(settings)
+                    .GetUserInfoBySerialNo(sim.Target(), {"978190000001"})
+                    .outcome.succeeded);
+    const FormReply shared = CurlHttpTransport(same).SendFormRequest(QuotedFormPost(login, {}));
+    EXPECT_EQ(shared.outcome, FormOutcome::Ok) << shared.errorText;
+    EXPECT_EQ(counter.connections(), 1u);
+    EXPECT_TRUE(GsoapServiceClient(settings)
+                    .GetUserInfoBySerialNo(sim.Target(), {"978190000001"})
+                    .outcome.succeeded);
+    EXPECT_EQ(counter.connections(), 1u);
+
+    const FormReply refused =
+        CurlHttpTransport(otherPassPhrase).SendFormRequest(QuotedFormPost(login, {}));
+    EXPECT_EQ(refused.outcome, FormOutcome::TransportError);
+    EXPECT_EQ(counter.requests(), 3);
+}
 
 // The connections a load opens while its first queries run are the ones its workers then use:
 // none is opened twice, and together with the caller's own they make one per worker. An
