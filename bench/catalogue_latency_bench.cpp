@@ -67,8 +67,11 @@ Figures SignInAndLoad(sim::ServicesSimulator& simulator, const std::string& appD
         const auto owner =
             signIn.GetUserInfoBySerialNo({base + "/services/sysUserService"}, {kSerial});
         milestone("owner answered");
+        // As HttpOptionsFor makes them for this folder: the TLS settings of the SOAP calls.
         HttpOptions http;
-        http.caFile = appDir + "/cacerts.pem";
+        http.caFile = settings.caFile;
+        http.clientCertificate = settings.certificateFile;
+        http.keyPassword = settings.keyPassword;
         CurlHttpTransport transport(http);
         const FormReply login = transport.SendFormRequest(QuotedFormPost(
             base + "/account/login",
@@ -142,9 +145,9 @@ int main(int argc, char** argv) {
     // Round trips the flow cannot do without: the owner query and the login, the public and the
     // latest query, one per round of histories in flight, and the first connection's TCP and
     // TLS 1.3 handshakes. Every other connection could be opened while an earlier call runs, so
-    // none of their handshakes counts. The programs open the history workers' connections so;
-    // the login's own connection and the main window's first one (a client of its own) still
-    // cost their two round trips each on the way.
+    // none of their handshakes counts. The login and the main window's client go out on the
+    // owner query's connection; the history workers' TCP connections are opened while the
+    // first queries run, and each still costs its TLS handshake's round trip on the way.
     const int rounds = 2 + 2 + (makes + inFlight - 1) / inFlight + 2;
     std::printf("makes: %d  histories in flight: %d  round trips at the least: %d\n", makes,
                 inFlight, rounds);

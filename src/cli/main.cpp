@@ -8,6 +8,7 @@
 #include "app/AppOptions.h"
 #include "app/CliTexts.h"
 #include "app/TextCodec.h"
+#include "net/CurlHandlePool.h"
 
 namespace updatedeck {
 namespace {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int status = updatedeck::Run(argc, argv);
+    updatedeck::CurlHandlePool::Process().CloseIdle();
     curl_global_cleanup();
     return status;
 }

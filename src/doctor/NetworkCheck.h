@@ -8,8 +8,8 @@
 #include "DoctorReport.h"
 #include "DoctorTexts.h"
 #include "NetProbe.h"
+#include "ProxyChoice.h"
 #include "net/EndpointDiscovery.h"
-#include "net/ProxyChoice.h"
 
 namespace updatedeck {
 

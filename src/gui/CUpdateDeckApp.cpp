@@ -10,6 +10,7 @@
 #include "QtText.h"
 #include "app/InstanceDoorbell.h"
 #include "app/ScriptLauncher.h"
+#include "net/CurlHandlePool.h"
 #include "net/ProcessEndpoints.h"
 #include "session/UpdateSession.h"
 
@@ -20,6 +21,7 @@ CUpdateDeckApp::CUpdateDeckApp(int& argc, char** argv, std::string lockPath)
 
 CUpdateDeckApp::~CUpdateDeckApp() {
     if (networkingReady_) {
+        CurlHandlePool::Process().CloseIdle();
         curl_global_cleanup();
     }
 }

@@ -1,13 +1,10 @@
 #include "CurlExchange.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "CurlSetup.h"
 #include "FormBody.h"
 #include "NetTrace.h"
 #include "app/Utf8.h"
@@ -71,6 +68,7 @@ CurlExchange::CurlExchange(CURL* handle, const FormRequest& request, const HttpO
     : request_(request),
       options_(options),
       fileReceiver_(fileReceiver),
+      setup_(SetupFor(options, fileReceiver == nullptr)),
       trace_(NetTraceEnabled()),
       handle_(handle) {}
 
@@ -112,7 +110,7 @@ bool CurlExchange::Configure() {
     // Our header lines are the only ones besides host, agent and length.
     headers_ = curl_slist_append(headers_, "Expect:");
     body_ = BuildFormBody(request_.style, request_.fields);
-    return headers_ != nullptr && SetRequestOptions() && SetCallbacks() && SetLimits();
+    return headers_ != nullptr && SetRequestOptions() && SetCallbacks();
 }
 
 template <typename Value>
@@ -121,10 +119,7 @@ bool CurlExchange::Set(CURLoption option, Value value) {
 }
 
 bool CurlExchange::SetRequestOptions() {
-    bool ok = Set(CURLOPT_URL, request_.url.c_str()) && Set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-              Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
-              Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
-              Set(CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs) &&
+    bool ok = ApplyCurlSetup(handle_, setup_) && Set(CURLOPT_URL, request_.url.c_str()) &&
               Set(CURLOPT_ERRORBUFFER, errorBuffer_) && Set(CURLOPT_HTTPHEADER, headers_) &&
               Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size())) &&
               Set(CURLOPT_POSTFIELDS, body_.data()) &&
@@ -146,11 +141,6 @@ bool CurlExchange::SetCallbacks() {
              Set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::OnTransferInfo) &&
              Set(CURLOPT_XFERINFODATA, this) && Set(CURLOPT_NOPROGRESS, 0L);
     }
-    if (ok && !options_.caFile.empty()) {
-        ok = Set(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
-             Set(CURLOPT_SSL_CTX_FUNCTION, &CurlExchange::OnSslContext) &&
-             Set(CURLOPT_SSL_CTX_DATA, this);
-    }
     if (ok && trace_) {
         ok = Set(CURLOPT_DEBUGFUNCTION, &CurlExchange::OnDebug) && Set(CURLOPT_DEBUGDATA, this) &&
              Set(CURLOPT_VERBOSE, 1L);
@@ -161,14 +151,19 @@ bool CurlExchange::SetCallbacks() {
 // A peer must not hold the program for ever or fill its memory: every transfer ends when it
 // crawls, a text request also after its total time, and a text reply that announces or reaches
 // more than its limit is refused. A package may take as long as it needs while it moves.
-bool CurlExchange::SetLimits() {
-    bool ok = Set(CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond) &&
-              Set(CURLOPT_LOW_SPEED_TIME, options_.lowSpeedSeconds);
-    if (ok && fileReceiver_ == nullptr) {
-        ok = Set(CURLOPT_TIMEOUT_MS, options_.textRequestSeconds * 1000L) &&
-             Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxTextReplyBytes));
+CurlSetup CurlExchange::SetupFor(const HttpOptions& options, bool text) {
+    CurlSetup setup;
+    setup.caFile = options.caFile;
+    setup.clientCertificate = options.clientCertificate;
+    setup.keyPassword = options.keyPassword;
+    setup.connectTimeoutMs = options.connectTimeoutMs;
+    setup.lowSpeedBytesPerSecond = options.lowSpeedBytesPerSecond;
+    setup.lowSpeedSeconds = options.lowSpeedSeconds;
+    if (text) {
+        setup.totalMs = options.textRequestSeconds * 1000L;
+        setup.maxReplyBytes = options.maxTextReplyBytes;
     }
-    return ok;
+    return setup;
 }
 
 CURLcode CurlExchange::Perform() {
@@ -307,19 +302,6 @@ void CurlExchange::TraceRequest() const {
     for (const FormField& field : request_.fields) {
         NetTraceLine(":", "field " + MaskField(field.name, field.value));
     }
-}
-
-CURLcode CurlExchange::OnSslContext(CURL*, void* sslContext, void* self) {
-    const auto* exchange = static_cast<CurlExchange*>(self);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    // A missing or unreadable file leaves the system store alone in charge.
-    if (X509_STORE_load_file(store, exchange->options_.caFile.c_str()) != 1) {
-        ERR_clear_error();
-        if (exchange->trace_) {
-            NetTraceLine(":", "CA file not loaded: " + exchange->options_.caFile);
-        }
-    }
-    return CURLE_OK;
 }
 
 }  // namespace updatedeck

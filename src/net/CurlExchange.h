@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CurlSetup.h"
 #include "HttpOptions.h"
 #include "HttpTransport.h"
 #include "TextReplyReader.h"
@@ -22,17 +23,18 @@ class CurlExchange {
 
     FormReply Run();
 
+    // What a request with these options is sent with; `text` for a text reply.
+    static CurlSetup SetupFor(const HttpOptions& options, bool text);
+
   private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static int OnTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
-    static CURLcode OnSslContext(CURL* handle, void* sslContext, void* self);
 
     bool Configure();
     bool SetRequestOptions();
     bool SetCallbacks();
-    bool SetLimits();
     template <typename Value>
     bool Set(CURLoption option, Value value);
     CURLcode Perform();
@@ -45,6 +47,7 @@ class CurlExchange {
     const FormRequest& request_;
     const HttpOptions& options_;
     FileReplyReceiver* fileReceiver_;
+    CurlSetup setup_;
     bool trace_;
     CURL* handle_;
     curl_slist* headers_ = nullptr;

@@ -18,7 +18,8 @@ FormReply CurlHttpTransport::Send(const FormRequest& request, FileReplyReceiver*
     if (!SplitHttpUrl(request.url)) {
         return {FormOutcome::BadUrl, 0, {}, {}};
     }
-    const CurlHandleLease handle(*handles_);
+    const CurlSetup setup = CurlExchange::SetupFor(options_, receiver == nullptr);
+    const CurlHandleLease handle(CurlHandlePool::Process(), request.url, setup.Identity());
     if (handle.get() == nullptr) {
         return {FormOutcome::NoConnection, 0, {}, {}};
     }

@@ -1,5 +1,7 @@
 #include "HttpOptions.h"
 
+#include <filesystem>
+
 #include "app/AppContext.h"
 #include "app/ProgramFiles.h"
 
@@ -13,6 +15,12 @@ HttpOptions HttpOptionsFor(const AppContext& context) {
     options.textRequestSeconds = network.textRequestSeconds;
     options.maxTextReplyBytes = network.maxTextReplyBytes;
     options.caFile = CaFilePath(context.session.appDir, network.caFile);
+    // Without the file the calls over TLS would fail to load it; plain requests need none.
+    const std::string clientPem = context.session.appDir + "/client.pem";
+    if (std::filesystem::exists(clientPem)) {
+        options.clientCertificate = clientPem;
+        options.keyPassword = context.settings.soap.keyPassword;
+    }
     return options;
 }
 

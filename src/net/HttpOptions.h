@@ -11,6 +11,10 @@ struct AppContext;
 struct HttpOptions {
     // PEM bundle trusted besides the system store; empty for none.
     std::string caFile;
+    // The client certificate (with its key) the SOAP calls present; requests to their hosts
+    // present it too, so that they can go out on the connections those calls keep.
+    std::string clientCertificate;
+    std::string keyPassword;
     long connectTimeoutMs = 30000;
     // One further connection attempt is made after this pause when connecting fails.
     long retryDelayMs = 1000;

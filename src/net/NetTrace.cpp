@@ -130,6 +130,21 @@ bool EndsUserInfoToken(char c) {
            c == '/' || c == '\n' || c == '\r';
 }
 
+// The library names the user it authenticates as: "... with user 'name'".
+std::string MaskNamedUsers(std::string text) {
+    constexpr std::string_view kIntro = "with user '";
+    for (std::size_t at = text.find(kIntro); at != std::string::npos;
+         at = text.find(kIntro, at + 1)) {
+        const std::size_t start = at + kIntro.size();
+        const std::size_t end = text.find('\'', start);
+        if (end == std::string::npos) {
+            break;
+        }
+        text.replace(start, end - start, kMask);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string MaskCredentials(std::string_view text) {
@@ -151,7 +166,7 @@ std::string MaskCredentials(std::string_view text) {
         copied = at;
     }
     out.append(text.substr(copied));
-    return out;
+    return MaskNamedUsers(std::move(out));
 }
 
 std::string MaskField(std::string_view name, std::string_view value) {

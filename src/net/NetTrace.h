@@ -19,7 +19,8 @@ std::string MaskHeaderLine(std::string_view line);
 std::string MaskQuery(std::string_view text);
 std::string MaskField(std::string_view name, std::string_view value);
 // Any text (a library's message, an information line) with the user information of every URL
-// in it masked, "scheme://user:pw@host" and a bare "user:pw@host" alike.
+// in it masked, "scheme://user:pw@host" and a bare "user:pw@host" alike, and the user the
+// library says it authenticates as.
 std::string MaskCredentials(std::string_view text);
 
 }  // namespace updatedeck

@@ -1,11 +1,11 @@
 #include "GsoapServiceClient.h"
 
-#include <thread>
-#include <vector>
+#include <algorithm>
 
 #include "ServiceCalls.h"
 #include "SoapRetry.h"
 #include "app/TextCodec.h"
+#include "net/CurlHandlePool.h"
 
 namespace updatedeck {
 namespace {
@@ -41,14 +41,14 @@ SoapResult<Result> Call(SoapCallContext& context, const Request& request, Attemp
 }
 
 template <typename Result, typename Request, typename AttemptFn>
-SoapResult<Result> SignedCall(SoapRuntimePool& pool, const SoapSettings& settings,
+SoapResult<Result> SignedCall(SocketsAhead& ahead, const SoapSettings& settings,
                               const SoapTarget& target, const SoapAccount& account,
                               const Request& request, AttemptFn attemptFn) {
     if (target.unusable) {
         return {UnusableEndpointOutcome(target), Result{}};
     }
-    SoapCallContext context(pool, settings, target, MakeSignedHeader(account, request),
-                            account.token);
+    SoapCallContext context(settings, target, MakeSignedHeader(account, request), account.token,
+                            &ahead);
     return Call<Result>(context, request, attemptFn);
 }
 
@@ -59,46 +59,44 @@ SoapResult<UserInfoResult> GsoapServiceClient::GetUserInfoBySerialNo(
     if (target.unusable) {
         return {UnusableEndpointOutcome(target), UserInfoResult{}};
     }
-    SoapCallContext context(*runtimes_, settings_, target, std::nullopt);
+    SoapCallContext context(settings_, target, std::nullopt, {}, ahead_.get());
     return Call<UserInfoResult>(context, request, AttemptUserInfo);
 }
 
 SoapResult<ProductDtoResult> GsoapServiceClient::GetRegisteredProductsForSlate(
     const SoapTarget& target, const SoapAccount& account,
     const RegisteredProductsRequest& request) {
-    return SignedCall<ProductDtoResult>(*runtimes_, settings_, target, account, request,
+    return SignedCall<ProductDtoResult>(*ahead_, settings_, target, account, request,
                                         AttemptRegisteredProducts);
 }
 
 SoapResult<SlateSoftListResult> GsoapServiceClient::QueryLatestDiagSofts(
     const SoapTarget& target, const SoapAccount& account, const LatestDiagSoftsRequest& request) {
-    return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
+    return SignedCall<SlateSoftListResult>(*ahead_, settings_, target, account, request,
                                            AttemptLatestDiagSofts);
 }
 
 SoapResult<SlateSoftListResult> GsoapServiceClient::QueryLatestPublicSofts(
     const SoapTarget& target, const SoapAccount& account, const LatestPublicSoftsRequest& request) {
-    return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
+    return SignedCall<SlateSoftListResult>(*ahead_, settings_, target, account, request,
                                            AttemptLatestPublicSofts);
 }
 
 SoapResult<SlateSoftListResult> GsoapServiceClient::QueryHistoryDiagSofts(
     const SoapTarget& target, const SoapAccount& account, const HistoryDiagSoftsRequest& request) {
-    return SignedCall<SlateSoftListResult>(*runtimes_, settings_, target, account, request,
+    return SignedCall<SlateSoftListResult>(*ahead_, settings_, target, account, request,
                                            AttemptHistoryDiagSofts);
 }
 
+// One connection is left for the caller's own first call, and those its handles keep count.
 void GsoapServiceClient::OpenConnections(const SoapTarget& target, int count) {
-    if (target.unusable) {
+    if (target.unusable || target.endpoint.empty()) {
         return;
     }
-    const int reserved = runtimes_->ReserveAhead(count);
-    std::vector<std::jthread> openers;
-    for (int i = 0; i < reserved; ++i) {
-        openers.emplace_back([this, &target] {
-            SoapCallContext(*runtimes_, settings_, target, runtimes_->TakeAhead()).OpenConnection();
-        });
-    }
+    const int held = CurlHandlePool::Process().Holding(
+                         target.endpoint, SoapCallContext::Identity(settings_, target)) +
+                     ahead_->Waiting();
+    ahead_->Open(target.endpoint, count - std::max(held, 1), settings_.timeoutSeconds * 1000L);
 }
 
 }  // namespace updatedeck

@@ -2,19 +2,19 @@
 
 #include <memory>
 
-#include "SoapRuntimePool.h"
 #include "SoapServiceClient.h"
 #include "SoapSettings.h"
+#include "net/SocketsAhead.h"
 
 namespace updatedeck {
 
-// The operations over the SOAP runtime: one context per call, on the calling thread, with a
-// runtime of the client's pool, so that calls one after another (or a worker's calls) go out
-// on one kept connection. Calls may run on several threads at once.
+// The operations over the SOAP runtime: one context per call, on the calling thread, carried by
+// libcurl on a handle of the process's pool, so that calls one after another (or a worker's
+// calls) go out on one kept connection. Calls may run on several threads at once.
 class GsoapServiceClient : public SoapServiceClient {
   public:
     explicit GsoapServiceClient(SoapSettings settings)
-        : settings_(std::move(settings)), runtimes_(std::make_unique<SoapRuntimePool>()) {}
+        : settings_(std::move(settings)), ahead_(std::make_unique<SocketsAhead>()) {}
 
     SoapResult<UserInfoResult> GetUserInfoBySerialNo(const SoapTarget& target,
                                                      const UserInfoRequest& request) override;
@@ -34,7 +34,7 @@ class GsoapServiceClient : public SoapServiceClient {
 
   private:
     SoapSettings settings_;
-    std::unique_ptr<SoapRuntimePool> runtimes_;
+    std::unique_ptr<SocketsAhead> ahead_;
 };
 
 }  // namespace updatedeck

@@ -1,20 +1,18 @@
 #include "SoapCallContext.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <curlapi.h>
 #include <stdsoap2.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <type_traits>
+#include <cstring>
+#include <sstream>
 
-#include "SoapTlsInit.h"
 #include "SoapTrace.h"
 #include "XmlScan.h"
 #include "app/Utf8.h"
-#include "net/HttpUrl.h"
-#include "net/ProxyChoice.h"
+#include "net/CurlHandlePool.h"
+#include "net/NetTrace.h"
+#include "net/SocketsAhead.h"
 #include "soapH.h"
 
 namespace updatedeck {
@@ -22,10 +20,8 @@ namespace {
 
 // Replies are kept for the fault code and the trace; a reply beyond this is not kept whole.
 constexpr std::size_t kKeptReplyBytes = 1 << 20;
-
-bool IsHttps(const std::string& endpoint) {
-    return StartsWithNoCase(endpoint, "https:");
-}
+// What the runtime names itself when it writes the request head of its own.
+constexpr const char* kUserAgent = "gSOAP/2.8";
 
 // The runtime takes an endpoint without a scheme and host (an empty URL table entry followed by
 // a service path, say) for its standard output and input: the request would be printed and the
@@ -49,193 +45,161 @@ auth__member* Member(struct soap* runtime, const std::string& text, const char* 
     return member;
 }
 
-// The runtime resolves the proxy's host name itself and takes an IPv6 address bare.
-std::string BareHost(const std::string& host) {
-    return host.size() > 2 && host.front() == '[' && host.back() == ']'
-               ? host.substr(1, host.size() - 2)
-               : host;
-}
-
 std::optional<std::string> Text(const char* text) {
     return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
-static_assert(std::is_same_v<SOAP_SOCKET, int>, "the connect hook is declared with int sockets");
+std::vector<std::string> Endpoints(const SoapTarget& target, const SoapSettings& settings) {
+    std::vector<std::string> list;
+    std::istringstream all(target.endpoint.empty() ? DefaultEndpointList(settings)
+                                                   : target.endpoint);
+    for (std::string url; all >> url;) {
+        list.push_back(url);
+    }
+    return list.empty() ? std::vector<std::string>{target.endpoint} : list;
+}
 
-int MilliSecondsUntil(std::chrono::steady_clock::time_point then) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        then - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<long long>(left.count(), 0) + 1);
+CurlSetup SetupFor(const SoapSettings& settings, const SoapTarget& target) {
+    CurlSetup setup;
+    setup.caFile = settings.caFile;
+    if (target.applyTls) {
+        setup.clientCertificate = settings.certificateFile;
+        setup.keyPassword = settings.keyPassword;
+    }
+    setup.connectTimeoutMs = settings.timeoutSeconds * 1000L;
+    // A reply that stalls for the time-out ends as one that crawls does.
+    setup.lowSpeedBytesPerSecond = std::max(settings.lowSpeedBytesPerSecond, 1L);
+    setup.lowSpeedSeconds = std::min<long>(settings.lowSpeedSeconds, settings.timeoutSeconds);
+    setup.totalMs = settings.totalSeconds * 1000L;
+    setup.maxReplyBytes = settings.maxMessageBytes;
+    return setup;
+}
+
+soap_curl_data* Plugin(struct soap* runtime) {
+    return static_cast<soap_curl_data*>(soap_lookup_plugin(runtime, soap_curl_id));
+}
+
+// The runtime's status for what stopped a transfer, as its own transport would have told it:
+// no connection, no TLS, or the reply too large or not read whole.
+int StatusFor(CURLcode code, CURL* handle, bool https) {
+    if (code == CURLE_FILESIZE_EXCEEDED || code == CURLE_WRITE_ERROR) {
+        return SOAP_EOM;
+    }
+    curl_off_t connected = 0;
+    curl_off_t secured = 0;
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
+    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &secured);
+    return connected == 0 ? SOAP_TCP_ERROR : https && secured == 0 ? SOAP_SSL_ERROR : SOAP_EOF;
+}
+
+// The plugin reports a failed transfer with libcurl's description of its code only.
+CURLcode CodeDescribedAs(const char* description) {
+    for (int code = 1; description != nullptr && code < CURL_LAST; ++code) {
+        if (std::strcmp(description, curl_easy_strerror(static_cast<CURLcode>(code))) == 0) {
+            return static_cast<CURLcode>(code);
+        }
+    }
+    return CURLE_RECV_ERROR;
+}
+
+void TraceText(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    const std::string masked = MaskCredentials(text);
+    std::fprintf(stderr, "[soap] * %s\n", masked.c_str());
 }
 
 }  // namespace
 
-SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
-                                 SoapTarget target, std::optional<SignedHeader> header,
-                                 std::string secret)
-    : SoapCallContext(pool, settings, std::move(target), std::move(header), std::move(secret),
-                      std::nullopt) {}
-
-SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
-                                 SoapTarget target, PooledRuntime ahead)
-    : SoapCallContext(pool, settings, std::move(target), std::nullopt, {}, std::move(ahead)) {}
-
-SoapCallContext::SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings,
-                                 SoapTarget target, std::optional<SignedHeader> header,
-                                 std::string secret, std::optional<PooledRuntime> ahead)
-    : pool_(pool),
-      settings_(settings),
+SoapCallContext::SoapCallContext(const SoapSettings& settings, SoapTarget target,
+                                 std::optional<SignedHeader> header, std::string secret,
+                                 SocketsAhead* ahead)
+    : settings_(settings),
       target_(std::move(target)),
       header_(std::move(header)),
       secret_(std::move(secret)),
-      defaultEndpoints_(DefaultEndpointList(settings)),
+      endpoints_(Endpoints(target_, settings)),
       namespaces_(settings.namespaceUri),
-      pooled_(ahead ? std::move(*ahead) : pool.Take(endpoint())),
-      soap_(pooled_.runtime),
-      runtimeReceive_(soap_->frecv),
-      runtimeSend_(soap_->fsend),
-      runtimePostHeader_(soap_->fposthdr),
-      runtimeOpen_(soap_->fopen),
-      runtimePost_(soap_->fpost),
-      tracing_(SoapTraceEnabled()),
-      bounds_(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds, settings.totalSeconds) {}
-
-SoapCallContext::~SoapCallContext() {
-    ReleaseRuntime();
+      setup_(SetupFor(settings, target_)),
+      handle_(CurlHandlePool::Process().Take(endpoints_.front(), setup_.Identity())),
+      soap_(soap_new1(SOAP_C_UTFSTRING)),
+      tracing_(SoapTraceEnabled()) {
+    if (handle_ == nullptr || soap_register_plugin_arg(soap_, soap_curl, handle_) != SOAP_OK) {
+        return;
+    }
+    soap_->user = this;
+    pluginConnect_ = soap_->fconnect;
+    soap_->fconnect = Connect;
+    pluginExchange_ = soap_->fprepareinitrecv;
+    soap_->fprepareinitrecv = Exchange;
+    pluginSend_ = soap_->fsend;
+    soap_->fsend = Send;
+    usable_ = ApplyCurlSetup(handle_, setup_) && (ahead == nullptr || ahead->OfferTo(handle_)) &&
+              SetTransfer();
 }
 
-// The runtime goes back to the pool as it came: its own hooks, its memory released, and its
-// connection open only when the last exchange on it ended well.
-void SoapCallContext::ReleaseRuntime() {
+SoapCallContext::~SoapCallContext() {
     soap_destroy(soap_);
     soap_end(soap_);
-    if (lastFailed_) {
-        soap_force_closesock(soap_);
+    soap_free(soap_);
+    if (handle_ != nullptr) {
+        // Nothing of this call may stay attached to the handle; its connection does.
+        curl_easy_reset(handle_);
+        CurlHandlePool::Process().Give(handle_, endpoint(), setup_.Identity());
     }
-    soap_->frecv = runtimeReceive_;
-    soap_->fsend = runtimeSend_;
-    soap_->fposthdr = runtimePostHeader_;
-    soap_->fopen = runtimeOpen_;
-    soap_->fpost = runtimePost_;
-    soap_->user = nullptr;
-    pooled_.origin = SoapRuntimePool::Origin(endpoint());
-    pool_.Give(std::move(pooled_));
+}
+
+bool SoapCallContext::SetTransfer() {
+    if (!tracing_) {
+        return true;
+    }
+    return curl_easy_setopt(handle_, CURLOPT_DEBUGFUNCTION, &SoapCallContext::OnDebug) ==
+               CURLE_OK &&
+           curl_easy_setopt(handle_, CURLOPT_DEBUGDATA, this) == CURLE_OK &&
+           curl_easy_setopt(handle_, CURLOPT_VERBOSE, 1L) == CURLE_OK;
 }
 
 int SoapCallContext::BeginAttempt() {
-    if (attempted_) {
-        soap_destroy(soap_);
-        soap_end(soap_);
-        // After a failure nothing is known of the connection's state: the next attempt starts
-        // on a new one.
-        soap_force_closesock(soap_);
+    soap_destroy(soap_);
+    soap_end(soap_);
+    if (!moved_) {
+        endpointAt_ = 0;
     }
-    attempted_ = true;
-    lastFailed_ = true;  // until the attempt is known to have ended well
+    moved_ = false;
+    body_.clear();
+    requestHeld_ = false;
     sent_.clear();
+    receivedHead_.clear();
     received_.clear();
-    timedOut_ = false;
-    refused_ = false;
-    opened_ = false;
     replyBytes_ = 0;
-    bounds_.Start(std::chrono::steady_clock::now());
-    ReadSessionTickets();
-    ApplySettings();
+    tooLarge_ = false;
+    transferCode_ = CURLE_OK;
+    soap_set_namespaces(soap_, namespaces_.table());
+    // libcurl bounds the transfer; the runtime's own time-outs would override its settings.
+    soap_->connect_timeout = soap_->send_timeout = soap_->recv_timeout = 0;
+    soap_->transfer_timeout = 0;
+    soap_->recv_maxlength = static_cast<ULONG64>(settings_.maxMessageBytes);
+    soap_->http_extra_header = "Connection: keep-alive";
     AttachHeader();
     if (!IsServiceUrl(endpoint())) {
         return soap_set_receiver_error(soap_, "No Address", "not an http or https address",
                                        SOAP_TCP_ERROR);
     }
-    if (const int status = ApplyProxy(); status != SOAP_OK) {
-        return status;
-    }
-    return ApplyTls();
-}
-
-bool SoapCallContext::OpenConnection() {
-    const std::string target = endpoint();
-    if (!IsServiceUrl(target.c_str()) || target.find(' ') != std::string::npos ||
-        BeginAttempt() != SOAP_OK || soap_->proxy_host) {
-        return false;
-    }
-    soap_set_endpoint(soap_, target.c_str());
-    soap_->socket = soap_->fopen(soap_, target.c_str(), soap_->host, soap_->port);
-    if (!soap_valid_socket(soap_->socket) || soap_->error != SOAP_OK) {
-        return false;
-    }
-    soap_->keep_alive = -1;  // as the runtime marks a connection of its own that stays open
-    EndAttempt(true);
-    return true;
-}
-
-// A TLS 1.3 server sends its session tickets after the handshake. On a connection opened ahead
-// they wait unread until the first call, and the runtime would take a kept connection with
-// bytes waiting for one the server closed. Reading them without blocking leaves it idle again;
-// a connection the server did close still reads as closed afterwards.
-void SoapCallContext::ReadSessionTickets() {
-    if (!soap_->ssl || !soap_valid_socket(soap_->socket)) {
-        return;
-    }
-    pollfd waiting{soap_->socket, POLLIN, 0};
-    if (poll(&waiting, 1, 0) <= 0) {
-        return;
-    }
-    const int flags = fcntl(soap_->socket, F_GETFL);
-    fcntl(soap_->socket, F_SETFL, flags | O_NONBLOCK);
-    char byte = 0;
-    SSL_peek(soap_->ssl, &byte, 1);
-    ERR_clear_error();
-    fcntl(soap_->socket, F_SETFL, flags);
-}
-
-// The proxy the environment names for the endpoint, chosen as the HTTP client chooses it; the
-// runtime then tunnels https through it with CONNECT and sends http to it in full-URL form.
-// The default endpoint list is routed by its first entry.
-int SoapCallContext::ApplyProxy() {
-    // A pooled runtime may carry the proxy of its previous call, in memory since released.
-    soap_->proxy_host = nullptr;
-    soap_->proxy_userid = nullptr;
-    soap_->proxy_passwd = nullptr;
-    const std::string first(
-        std::string_view(endpoint()).substr(0, std::string_view(endpoint()).find(' ')));
-    const auto parts = SplitHttpUrl(first);
-    if (!parts) {
-        return SOAP_OK;
-    }
-    const ProxyDecision decision = ProxyChoice().For(parts->tls ? "https" : "http", parts->host);
-    if (decision.route == ProxyRoute::Direct) {
-        return SOAP_OK;
-    }
-    if (tracing_) {
-        TraceSoapProxy(decision.server.Described(), decision.variable);
-    }
-    if (decision.route == ProxyRoute::Unusable) {
-        // Going around a proxy the user named could break the site's rules; fail instead.
-        return soap_set_receiver_error(soap_, "Proxy not usable",
-                                       "the proxy variable names no plain http proxy",
-                                       SOAP_TCP_ERROR);
-    }
-    soap_->proxy_host = Copy(soap_, BareHost(decision.server.host));
-    soap_->proxy_port = static_cast<int>(decision.server.port);
-    if (!decision.server.user.empty() || !decision.server.password.empty()) {
-        soap_->proxy_userid = Copy(soap_, decision.server.user);
-        soap_->proxy_passwd = Copy(soap_, decision.server.password);
+    if (!usable_) {
+        return soap_set_receiver_error(soap_, "No Transfer", "the transfer could not be set up",
+                                       SOAP_EOM);
     }
     return SOAP_OK;
 }
 
-void SoapCallContext::ApplySettings() {
-    soap_set_namespaces(soap_, namespaces_.table());
-    soap_->connect_timeout = settings_.timeoutSeconds;
-    soap_->send_timeout = settings_.timeoutSeconds;
-    soap_->recv_timeout = settings_.timeoutSeconds;
-    soap_->recv_maxlength = static_cast<ULONG64>(settings_.maxMessageBytes);
-    soap_->user = this;
-    soap_->frecv = Receive;
-    soap_->fsend = Send;
-    soap_->fposthdr = PostHeader;
-    soap_->fopen = Open;
-    soap_->fpost = Post;
+bool SoapCallContext::NextEndpoint(int status) {
+    if (status != SOAP_TCP_ERROR || endpointAt_ + 1 >= endpoints_.size()) {
+        return false;
+    }
+    ++endpointAt_;
+    moved_ = true;
+    return true;
 }
 
 void SoapCallContext::AttachHeader() {
@@ -253,40 +217,14 @@ void SoapCallContext::AttachHeader() {
     soap_->header->auth__authenticate = authenticate;
 }
 
-int SoapCallContext::ApplyTls() {
-    // The TLS settings only matter for https; leaving them out elsewhere keeps plain-HTTP calls
-    // working in a folder without client.pem.
-    // They are the client's, the same for every call, so a kept runtime keeps them too, and
-    // every runtime of the client shares one context made from them.
-    if (!target_.applyTls || !IsHttps(target_.endpoint) || pooled_.tlsReady) {
-        return SOAP_OK;
-    }
-    EnsureSoapTlsInitialised();
-    const int status = pool_.ShareTls(soap_, [this](struct soap* runtime) {
-        return soap_ssl_client_context(runtime, SOAP_SSL_DEFAULT, settings_.certificateFile.c_str(),
-                                       settings_.keyPassword.c_str(), settings_.caFile.c_str(),
-                                       nullptr, nullptr);
-    });
-    pooled_.tlsReady = status == SOAP_OK;
-    return status;
-}
-
-void SoapCallContext::EndAttempt(bool succeeded) {
-    lastFailed_ = !succeeded;
-}
-
-bool SoapCallContext::KeptConnectionLost(int status) const {
-    return status != SOAP_OK && !opened_ && replyBytes_ == 0 && !timedOut_ && !refused_;
-}
-
 const char* SoapCallContext::endpoint() const {
-    return target_.endpoint.empty() ? defaultEndpoints_.c_str() : target_.endpoint.c_str();
+    return endpoints_[endpointAt_].c_str();
 }
 
 RuntimeFailure SoapCallContext::Failure(int status) const {
     RuntimeFailure failure;
     failure.status = status;
-    failure.timedOut = timedOut_;
+    failure.timedOut = transferCode_ == CURLE_OPERATION_TIMEDOUT;
     failure.hasFault = soap_->fault != nullptr;
     if (failure.hasFault) {
         failure.code = Text(*soap_faultcode(soap_));
@@ -316,106 +254,161 @@ std::optional<std::string> SoapCallContext::FaultCodeAsWritten() const {
     return std::nullopt;
 }
 
+std::string SoapCallContext::Identity(const SoapSettings& settings, const SoapTarget& target) {
+    return SetupFor(settings, target).Identity();
+}
+
 void SoapCallContext::TraceAttempt() const {
     if (tracing_) {
         TraceSoapMessage("request", sent_, secret_);
-        TraceSoapMessage("reply", received_, secret_);
+        TraceSoapMessage("reply", receivedHead_ + received_, secret_);
     }
 }
 
-// Waits until the socket has something to read, so a stalled reply is told apart from a
-// connection the server closed: the runtime reports both as the end of the input. A reply that
-// stalls for the receive time-out, crawls, or runs past its total time ends as a time-out.
-bool SoapCallContext::WaitForReply(struct soap* runtime) {
-    if (runtime->ssl && SSL_pending(runtime->ssl) > 0) {
-        return true;
-    }
-    const auto stallEnd =
-        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(runtime->recv_timeout, 0));
-    while (true) {
-        if (!bounds_.OnTime(std::chrono::steady_clock::now())) {
-            return false;
-        }
-        const auto until = runtime->recv_timeout > 0 ? std::min(stallEnd, bounds_.NextCheck())
-                                                     : bounds_.NextCheck();
-        pollfd wanted{runtime->socket, POLLIN, 0};
-        const int ready = poll(&wanted, 1, MilliSecondsUntil(until));
-        if (ready > 0 || (ready < 0 && errno != EINTR)) {
-            return true;
-        }
-        if (ready == 0 && runtime->recv_timeout > 0 &&
-            std::chrono::steady_clock::now() >= stallEnd) {
-            return false;
-        }
-    }
-}
-
-std::size_t SoapCallContext::Receive(struct soap* runtime, char* buffer, std::size_t length) {
+// The plugin sets the transfer up for the request the runtime is about to write; the reply is
+// taken in here, and the request names the runtime's agent as its own head did.
+int SoapCallContext::Connect(struct soap* runtime, const char* endpoint, const char* host,
+                             int port) {
     auto* self = static_cast<SoapCallContext*>(runtime->user);
-    if (!self->WaitForReply(runtime)) {
-        self->timedOut_ = true;
-        return 0;
+    if (const int status = self->pluginConnect_(runtime, endpoint, host, port); status != SOAP_OK) {
+        return status;
     }
-    const std::size_t received = self->runtimeReceive_(runtime, buffer, length);
-    self->replyBytes_ += received;
-    if (!self->bounds_.Count(std::string_view(buffer, received))) {
-        self->refused_ = true;
-        return 0;
+    CURL* handle = self->handle_;
+    const bool ok = curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+                    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnReply) == CURLE_OK &&
+                    curl_easy_setopt(handle, CURLOPT_WRITEDATA, self) == CURLE_OK;
+    return ok ? SOAP_OK : (runtime->error = SOAP_EOM);
+}
+
+// The header lines as the runtime wrote them itself: the content type, the length, how the
+// connection goes on, the action; and none of libcurl's Accept and Proxy-Connection lines.
+bool SoapCallContext::OrderHead() {
+    soap_curl_data* plugin = Plugin(soap_);
+    std::vector<std::string> lines;
+    std::string action;
+    for (const curl_slist* item = plugin->hdr; item != nullptr; item = item->next) {
+        const std::string line = item->data;
+        if (StartsWithNoCase(line, "SOAPAction:")) {
+            action = line;
+            continue;
+        }
+        lines.push_back(line);
+        if (StartsWithNoCase(line, "Content-Type:")) {
+            lines.push_back("Content-Length: " + std::to_string(body_.size()));
+        }
     }
-    if (self->received_.size() < kKeptReplyBytes) {
-        self->received_.append(buffer, received);
+    if (!action.empty()) {
+        lines.push_back(action);
     }
-    return received;
+    lines.push_back("Accept:");
+    lines.push_back("Proxy-Connection:");
+    curl_slist* head = nullptr;
+    for (const std::string& line : lines) {
+        curl_slist* longer = curl_slist_append(head, line.c_str());
+        if (longer == nullptr) {
+            curl_slist_free_all(head);
+            return false;
+        }
+        head = longer;
+    }
+    curl_slist_free_all(plugin->hdr);
+    plugin->hdr = head;
+    return true;
 }
 
 int SoapCallContext::Send(struct soap* runtime, const char* data, std::size_t length) {
     auto* self = static_cast<SoapCallContext*>(runtime->user);
-    if (self->tracing_) {
-        self->sent_.append(data, length);
-    }
-    return self->runtimeSend_(runtime, data, length);
+    self->body_.append(data, length);
+    return self->pluginSend_(runtime, data, length);
 }
 
-}  // namespace updatedeck
-
-namespace updatedeck {
-
-int SoapCallContext::Open(struct soap* runtime, const char* endpoint, const char* host, int port) {
+// The plugin sends the request and takes the whole reply in before the runtime reads it. The
+// request goes from memory rather than the plugin's reader, so that libcurl can send it again
+// on a new connection when a kept one turns out to have been closed by the server.
+int SoapCallContext::Exchange(struct soap* runtime) {
     auto* self = static_cast<SoapCallContext*>(runtime->user);
-    self->opened_ = true;
-    return self->runtimeOpen_(runtime, endpoint, host, port);
+    if (!self->OrderHead() ||
+        curl_easy_setopt(self->handle_, CURLOPT_POSTFIELDS, self->body_.data()) != CURLE_OK) {
+        return runtime->error = SOAP_EOM;
+    }
+    self->requestHeld_ = true;
+    const int status = self->pluginExchange_(runtime);
+    self->DropHeldRequest();  // a reply without a body did not
+    return status == SOAP_FAULT ? self->TransferFailed(status) : status;
 }
 
-// Replies are read as sent, never compressed: the fault code and the trace need their text.
-int SoapCallContext::PostHeader(struct soap* runtime, const char* key, const char* value) {
-    auto* self = static_cast<SoapCallContext*>(runtime->user);
-    if (key && EqualsNoCase(key, "Accept-Encoding")) {
-        return SOAP_OK;
+// The failed transfer as the classifier and the report know failures: its status, libcurl's
+// own account of it (credentials in a proxy URL masked), a lookup failure as "Host not found".
+int SoapCallContext::TransferFailed(int pluginStatus) {
+    const char* said = *soap_faultstring(soap_);
+    if (said == nullptr) {
+        return pluginStatus;
     }
-    return self->runtimePostHeader_(runtime, key, value);
+    transferCode_ = tooLarge_ ? CURLE_FILESIZE_EXCEEDED : CodeDescribedAs(said);
+    const char* detail = Plugin(soap_)->buf;
+    std::string text = tooLarge_ ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
+                       : *detail ? detail
+                                 : said;
+    if (transferCode_ == CURLE_COULDNT_RESOLVE_HOST ||
+        transferCode_ == CURLE_COULDNT_RESOLVE_PROXY) {
+        text = "Host not found";
+    }
+    *soap_faultstring(soap_) = Copy(soap_, Utf8Sanitize(MaskCredentials(text)));
+    return soap_->error = StatusFor(transferCode_, handle_, StartsWithNoCase(endpoint(), "https:"));
 }
 
-// The runtime writes the request inside a CONNECT tunnel as if to the proxy: a full-URL target
-// and the proxy's credentials, which would reach the service. Inside the tunnel the request is
-// the service's own, so it is written without the proxy.
-int SoapCallContext::Post(struct soap* runtime, const char* endpoint, const char* host, int port,
-                          const char* path, const char* action, std::uint64_t count) {
-    auto* self = static_cast<SoapCallContext*>(runtime->user);
-    if (runtime->status == SOAP_CONNECT || !runtime->proxy_host || !endpoint ||
-        !IsHttps(endpoint)) {
-        return self->runtimePost_(runtime, endpoint, host, port, path, action, count);
+void SoapCallContext::DropHeldRequest() {
+    soap_curl_data* plugin = Plugin(soap_);
+    if (requestHeld_ && plugin->lst != nullptr) {
+        soap_end_block(soap_, plugin->lst);
+        plugin->lst = nullptr;
     }
-    const char* proxyHost = runtime->proxy_host;
-    const char* proxyUser = runtime->proxy_userid;
-    const char* proxyPassword = runtime->proxy_passwd;
-    runtime->proxy_host = nullptr;
-    runtime->proxy_userid = nullptr;
-    runtime->proxy_passwd = nullptr;
-    const int status = self->runtimePost_(runtime, endpoint, host, port, path, action, count);
-    runtime->proxy_host = proxyHost;
-    runtime->proxy_userid = proxyUser;
-    runtime->proxy_passwd = proxyPassword;
-    return status;
+    requestHeld_ = false;
+}
+
+std::size_t SoapCallContext::OnReply(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* context = static_cast<SoapCallContext*>(self);
+    const std::size_t length = size * count;
+    // libcurl refuses a declared length beyond the limit; this catches a reply without one.
+    context->replyBytes_ += static_cast<long long>(length);
+    if (context->replyBytes_ > context->settings_.maxMessageBytes) {
+        context->tooLarge_ = true;
+        return 0;
+    }
+    if (context->received_.size() < kKeptReplyBytes) {
+        context->received_.append(data, length);
+    }
+    // Held as the plugin holds it, in a block list of its own that the runtime reads from; the
+    // request the plugin held there was not read, as it went from memory.
+    struct soap* runtime = context->soap_;
+    soap_curl_data* plugin = Plugin(runtime);
+    context->DropHeldRequest();
+    if (plugin->lst == nullptr) {
+        plugin->lst = soap_alloc_block(runtime);
+        if (plugin->lst == nullptr) {
+            return 0;
+        }
+        runtime->blist = runtime->blist->next;
+    }
+    char* block = static_cast<char*>(soap_push_block(runtime, plugin->lst, length));
+    if (block == nullptr) {
+        return 0;
+    }
+    std::memcpy(block, data, length);
+    return length;
+}
+
+int SoapCallContext::OnDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self) {
+    auto* context = static_cast<SoapCallContext*>(self);
+    const std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) {
+        context->sent_.append(text);
+    } else if (type == CURLINFO_HEADER_IN) {
+        context->receivedHead_.append(text);
+    } else if (type == CURLINFO_TEXT) {
+        TraceText(text);
+    }
+    return 0;
 }
 
 }  // namespace updatedeck

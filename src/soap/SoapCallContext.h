@@ -1,105 +1,95 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SignedHeader.h"
 #include "SoapEndpoints.h"
 #include "SoapErrorClassifier.h"
 #include "SoapNamespaces.h"
-#include "SoapReplyBounds.h"
-#include "SoapRuntimePool.h"
 #include "SoapSettings.h"
+#include "net/CurlSetup.h"
 
 struct soap;
 
 namespace updatedeck {
 
+class SocketsAhead;
+
 // The runtime state of one call, used for all its attempts and never shared between threads
-// while the call runs. The runtime comes from the client's pool with the connection an earlier
-// call left open, and goes back to it afterwards. Each attempt starts from the same settings:
-// the previous reply is released, the header is built again from the same values, and after a
-// failed attempt the connection is opened anew.
+// while the call runs. The runtime writes and reads the envelopes; libcurl carries them, on an
+// easy handle of the process's pool that keeps its connection between calls (see
+// CurlHandlePool). Each attempt starts from the same settings: the previous reply is released
+// and the header is built again from the same values.
 class SoapCallContext {
   public:
     // `header` empty: the request carries no header element at all. `secret` is masked in traces.
-    SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
-                    std::optional<SignedHeader> header, std::string secret = {});
-    // A context on a runtime the pool reserved to open a connection ahead (OpenConnection).
-    SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
-                    PooledRuntime ahead);
+    // `ahead`, when given, holds connections opened for the call to take.
+    SoapCallContext(const SoapSettings& settings, SoapTarget target,
+                    std::optional<SignedHeader> header, std::string secret = {},
+                    SocketsAhead* ahead = nullptr);
     ~SoapCallContext();
     SoapCallContext(const SoapCallContext&) = delete;
     SoapCallContext& operator=(const SoapCallContext&) = delete;
 
-    // Resets the runtime for the next attempt; a non-zero status when the TLS settings fail.
+    // Resets the runtime for the next attempt; a non-zero status when the call cannot be sent.
     int BeginAttempt();
-    // Opens the connection to the endpoint, TLS handshake included, without sending a request,
-    // so that a call to come finds it open. False when it was not opened: the endpoint is a
-    // list, a proxy is in the way (the call opens its tunnel itself), or it failed; the call
-    // then opens its own and reports what goes wrong.
-    bool OpenConnection();
-    // Whether the attempt ended well decides whether its connection is kept for later calls.
-    void EndAttempt(bool succeeded);
+    // After an attempt that found no connection at a URL of the default endpoint list: moves on
+    // to the next URL of the list, as the runtime would. False when there is none.
+    bool NextEndpoint(int status);
     struct soap* runtime() {
         return soap_;
     }
-    // The endpoint for the runtime: nullptr selects the default endpoint list.
+    // The URL the attempt goes to.
     const char* endpoint() const;
     // What the runtime left after a failed attempt, as the classifier needs it.
     RuntimeFailure Failure(int status) const;
-    // Prints the last attempt's envelopes when tracing is on.
+    // Prints the last attempt's messages when tracing is on.
     void TraceAttempt() const;
-    // The attempt failed on a connection kept from an earlier call before any reply byte came:
-    // the server closed it meanwhile, and the request may go again on a new one.
-    bool KeptConnectionLost(int status) const;
+    // The TLS identity of the calls to `target` (see CurlSetup::Identity).
+    static std::string Identity(const SoapSettings& settings, const SoapTarget& target);
 
   private:
-    SoapCallContext(SoapRuntimePool& pool, const SoapSettings& settings, SoapTarget target,
-                    std::optional<SignedHeader> header, std::string secret,
-                    std::optional<PooledRuntime> ahead);
-    void ReadSessionTickets();
-    void ApplySettings();
     void AttachHeader();
-    int ApplyProxy();
-    int ApplyTls();
+    bool SetTransfer();
     std::optional<std::string> FaultCodeAsWritten() const;
-    static std::size_t Receive(struct soap* runtime, char* buffer, std::size_t length);
+    int TransferFailed(int pluginStatus);
+    void DropHeldRequest();
+    bool OrderHead();
+    static int Connect(struct soap* runtime, const char* endpoint, const char* host, int port);
+    static int Exchange(struct soap* runtime);
     static int Send(struct soap* runtime, const char* data, std::size_t length);
-    static int PostHeader(struct soap* runtime, const char* key, const char* value);
-    static int Open(struct soap* runtime, const char* endpoint, const char* host, int port);
-    bool WaitForReply(struct soap* runtime);
-    void ReleaseRuntime();
-    static int Post(struct soap* runtime, const char* endpoint, const char* host, int port,
-                    const char* path, const char* action, std::uint64_t count);
+    static std::size_t OnReply(char* data, std::size_t size, std::size_t count, void* self);
+    static int OnDebug(CURL* handle, curl_infotype type, char* data, std::size_t size, void* self);
 
-    SoapRuntimePool& pool_;
     SoapSettings settings_;
     SoapTarget target_;
     std::optional<SignedHeader> header_;
     std::string secret_;
-    std::string defaultEndpoints_;
+    std::vector<std::string> endpoints_;  // the target's URL, or the default list
+    std::size_t endpointAt_ = 0;
+    bool moved_ = false;  // the next attempt goes to the next URL of the list
     SoapNamespaces namespaces_;
-    PooledRuntime pooled_;
+    CurlSetup setup_;
+    CURL* handle_;
     struct soap* soap_;
-    std::size_t (*runtimeReceive_)(struct soap*, char*, std::size_t) = nullptr;
-    int (*runtimeSend_)(struct soap*, const char*, std::size_t) = nullptr;
-    int (*runtimePostHeader_)(struct soap*, const char*, const char*) = nullptr;
-    int (*runtimeOpen_)(struct soap*, const char*, const char*, int) = nullptr;
-    int (*runtimePost_)(struct soap*, const char*, const char*, int, const char*, const char*,
-                        std::uint64_t) = nullptr;
+    int (*pluginConnect_)(struct soap*, const char*, const char*, int) = nullptr;
+    int (*pluginExchange_)(struct soap*) = nullptr;
+    int (*pluginSend_)(struct soap*, const char*, std::size_t) = nullptr;
     bool tracing_;
-    SoapReplyBounds bounds_;
-    bool timedOut_ = false;
-    bool refused_ = false;  // the reply broke one of its bounds
-    bool attempted_ = false;
-    bool lastFailed_ = false;
-    bool opened_ = false;  // the attempt opened a connection of its own
-    std::size_t replyBytes_ = 0;
-    std::string sent_;
-    std::string received_;
+    bool usable_ = false;  // the handle took the settings
+    CURLcode transferCode_ = CURLE_OK;
+    bool tooLarge_ = false;
+    long long replyBytes_ = 0;
+    std::string body_;          // the request's envelope
+    bool requestHeld_ = false;  // the plugin still holds the request it was written to
+    std::string sent_;          // as traced: heads and envelope
+    std::string receivedHead_;  // as traced
+    std::string received_;      // the reply's body, up to a limit
 };
 
 }  // namespace updatedeck

@@ -12,13 +12,12 @@ struct RuntimeFailure {
     bool hasFault = false;
     std::optional<std::string> code;
     std::optional<std::string> text;
-    bool timedOut = false;  // the connection stalled longer than a time-out allows
+    bool timedOut = false;  // the transfer ran past a time-out
 };
 
-// The one place where the runtime's descriptions of lookup failures and time-outs become the
-// texts the failure report knows: the resolver's own messages become "Host not found", "Try
-// Again", "No Recovery", "No Data" and "No Address", and a stalled connection "Timeout".
-// Other texts pass unchanged. No fault record gives none.
+// The one place where a time-out becomes the text the failure report knows: a connection that
+// stalled, crawled or ran past its total time is "Timeout" (a host that does not resolve is
+// "Host not found" already). Other texts pass unchanged. No fault record gives none.
 std::optional<SoapFaultRecord> ClassifyFailure(const RuntimeFailure& failure);
 
 }  // namespace updatedeck

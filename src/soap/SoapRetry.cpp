@@ -3,23 +3,22 @@
 namespace updatedeck {
 namespace {
 
-// One attempt; a request that found its kept connection closed by the server goes once more on
-// a new connection within the same attempt, since nothing of it reached the service.
+// One attempt. Without an endpoint of its own it goes to the URLs of the default list in turn
+// until one of them is reached. (A request that finds its kept connection closed by the server
+// goes again on a new one within the transfer, without costing an attempt.)
 int Attempt(SoapCallContext& context, const SoapAttempt& attempt, bool& hasResult) {
     int status = context.BeginAttempt();
-    if (status != 0) {
-        return status;
-    }
-    status = attempt(context, hasResult);
-    if (context.KeptConnectionLost(status)) {
-        context.TraceAttempt();
-        hasResult = false;
-        status = context.BeginAttempt();
+    while (true) {
         if (status == 0) {
+            hasResult = false;
             status = attempt(context, hasResult);
         }
+        if (status == 0 || !context.NextEndpoint(status)) {
+            return status;
+        }
+        context.TraceAttempt();
+        status = context.BeginAttempt();
     }
-    return status;
 }
 
 }  // namespace
@@ -30,7 +29,6 @@ SoapCallOutcome CallWithRetries(SoapCallContext& context, const SoapAttempt& att
         bool hasResult = false;
         const int status = Attempt(context, attempt, hasResult);
         context.TraceAttempt();
-        context.EndAttempt(status == 0 && hasResult);
         outcome.attempts = number;
         outcome.status = status;
         if (status == 0 && hasResult) {

@@ -56,12 +56,6 @@ std::string MaskSoapSecrets(std::string_view message, std::string_view secret) {
     return masked;
 }
 
-void TraceSoapProxy(std::string_view described, std::string_view variable) {
-    std::fprintf(stderr, "[soap] through proxy %.*s (from %.*s)\n",
-                 static_cast<int>(described.size()), described.data(),
-                 static_cast<int>(variable.size()), variable.data());
-}
-
 void TraceSoapMessage(const char* direction, std::string_view message, std::string_view secret) {
     const std::string masked = MaskSoapSecrets(message, secret);
     std::fprintf(stderr, "[soap] %s\n%s\n", direction, masked.c_str());

@@ -13,9 +13,6 @@ bool SoapTraceEnabled();
 // by asterisks.
 std::string MaskSoapSecrets(std::string_view message, std::string_view secret);
 
-// One line saying which proxy a call goes through; the proxy's credentials are never shown.
-void TraceSoapProxy(std::string_view described, std::string_view variable);
-
 void TraceSoapMessage(const char* direction, std::string_view message, std::string_view secret);
 
 }  // namespace updatedeck

@@ -41,6 +41,9 @@ TEST(NetTrace, CredentialsInFreeTextAreMasked) {
         {"proxy al:pw@h:1 refused; then http://u@h and http://x:y@h",
          "proxy ***@h:1 refused; then http://***@h and http://***@h"},
         {"mail bob@example.com about http://h/x@y", "mail bob@example.com about http://h/x@y"},
+        {"Proxy auth using Basic with user 'al'", "Proxy auth using Basic with user '***'"},
+        {"Server auth using Basic with user 'al', then with user 'b'",
+         "Server auth using Basic with user '***', then with user '***'"},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(MaskCredentials(item.text), item.shown);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace updatedeck::testing {
@@ -67,6 +68,20 @@ void Relay(int a, int b, const std::atomic<bool>& stopping) {
             }
         }
     }
+}
+
+// The head's lines after the request line, but those naming how the connection goes on.
+std::string WithoutConnectionLines(const std::string& lines) {
+    std::string kept;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find("\r\n", at + 2), lines.size());
+        const std::string line = lines.substr(at, end - at);
+        if (!line.starts_with("\r\nConnection:") && !line.starts_with("\r\nProxy-Connection:")) {
+            kept += line;
+        }
+        at = end;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -145,10 +160,12 @@ void RecordingProxy::Serve(int client) {
         SendAll(upstream, rest);
         Relay(client, upstream, stopping_);
     } else {
+        // One request per connection, as a plain proxy that does not read on after it; the
+        // origin is asked to close so that the client does not send another on it.
         const std::string method = requestLine.substr(0, targetStart);
         const std::string version = requestLine.substr(requestLine.rfind(' '));
-        SendAll(upstream, method + target.substr(pathStart) + version +
-                              head.substr(requestLine.size()) + rest);
+        SendAll(upstream, method + target.substr(pathStart) + version + "\r\nConnection: close" +
+                              WithoutConnectionLines(head.substr(requestLine.size())) + rest);
         Relay(client, upstream, stopping_);
     }
     if (upstream >= 0) {

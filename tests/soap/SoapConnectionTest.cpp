@@ -3,6 +3,7 @@
 // without costing an attempt, and connections opened ahead used by the calls that follow.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 
 #include "SimFixture.h"
 #include "catalogue/OrderedCalls.h"
+#include "net/CurlHttpTransport.h"
+#include "net/FormRequest.h"
 #include "soap/GsoapServiceClient.h"
 #include "support/LoopbackListener.h"
 
@@ -151,6 +154,10 @@ class CountingRelay {
             pumps.emplace_back([client, server] { Pump(client, server); });
             pumps.emplace_back([client, server] { Pump(server, client); });
         }
+        // The client keeps its connections after the test (they are the process's).
+        for (const int fd : sockets) {
+            shutdown(fd, SHUT_RDWR);
+        }
         for (std::thread& pump : pumps) {
             pump.join();
         }
@@ -173,6 +180,48 @@ class CountingRelay {
     std::thread thread_;
 };
 
+// The SOAP calls and the HTTP client of one process go out on each other's connections to a
+// host, and only when they are sent with the same TLS settings: a connection verified with one
+// CA file or opened with one pass phrase is never lent to a request made with another.
+TEST(SoapConnections, SoapAndHttpRequestsShareConnectionsOfTheSameTlsSettings) {
+    testing::TempDir folder;
+    const testing::TestPki pki(folder.path());
+    ASSERT_TRUE(pki.ok) << "openssl could not make the test CA";
+    auto server = std::make_unique<TestServer>(pki.serverCert, pki.serverKey);
+    server->server().Post("/account/login", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("{\"code\":0}", "application/json");
+    });
+    ConnectionCounter counter(server->server());
+    SimFixture sim(std::move(server));
+    SoapSettings settings = TestSoapSettings();
+    settings.certificateFile = pki.clientPem;
+    settings.caFile = pki.caFile;
+    HttpOptions same;
+    same.caFile = pki.caFile;
+    same.clientCertificate = pki.clientPem;
+    same.keyPassword = settings.keyPassword;
+    HttpOptions otherPassPhrase = same;
+    otherPassPhrase.keyPassword = "not-the-phrase";
+    const std::string login =
+        sim.Target().endpoint.substr(0, sim.Target().endpoint.find("/services")) + "/account/login";
+
+    EXPECT_TRUE(GsoapServiceClient(settings)
+                    .GetUserInfoBySerialNo(sim.Target(), {"978190000001"})
+                    .outcome.succeeded);
+    const FormReply shared = CurlHttpTransport(same).SendFormRequest(QuotedFormPost(login, {}));
+    EXPECT_EQ(shared.outcome, FormOutcome::Ok) << shared.errorText;
+    EXPECT_EQ(counter.connections(), 1u);
+    EXPECT_TRUE(GsoapServiceClient(settings)
+                    .GetUserInfoBySerialNo(sim.Target(), {"978190000001"})
+                    .outcome.succeeded);
+    EXPECT_EQ(counter.connections(), 1u);
+
+    const FormReply refused =
+        CurlHttpTransport(otherPassPhrase).SendFormRequest(QuotedFormPost(login, {}));
+    EXPECT_EQ(refused.outcome, FormOutcome::TransportError);
+    EXPECT_EQ(counter.requests(), 3);
+}
+
 // The connections a load opens while its first queries run are the ones its workers then use:
 // none is opened twice, and together with the caller's own they make one per worker. An
 // address nobody answers at opens nothing and leaves its failure to the call.
@@ -193,6 +242,10 @@ TEST(SoapConnections, ConnectionsOpenedAheadAreTheOnesTheWorkersUse) {
     {
         GsoapServiceClient client(settings);
         client.OpenConnections(relay.Target(), 4);
+        // Open when the call returns; the relay counts them as it gets round to them.
+        for (int wait = 0; relay.connections() < 3 && wait < 100; ++wait) {
+            std::this_thread::sleep_for(kAcceptWait);
+        }
         EXPECT_EQ(relay.connections(), 3);  // the fourth is the caller's, opened by its call
         EXPECT_EQ(HistoryCalls(client, relay.Target(), 16, 4), 16);
         EXPECT_LE(relay.connections(), 4);
@@ -259,8 +312,11 @@ class DroppingServer {
                     "Content-Length: " +
                     std::to_string(answer_.size()) + "\r\n\r\n" + answer_;
                 send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-                char byte;
-                recv(client, &byte, 1, 0);  // the next request begins: drop the connection
+                // The next request begins: drop the connection. The client may also keep it
+                // idle beyond the test, its connections being the process's.
+                pollfd next{client, POLLIN, 0};
+                while (!stopping_ && poll(&next, 1, kAcceptWait.count()) == 0) {
+                }
                 close(client);
             });
         }

@@ -1,6 +1,5 @@
 // The failure report's table, the classification of runtime failures, and small helpers.
 #include <gtest/gtest.h>
-#include <netdb.h>
 
 #include "SoapTestSupport.h"
 #include "soap/ProductType.h"
@@ -100,22 +99,16 @@ TEST(SoapFailureReport, ShowsTheStartUpTextWithTheGivenTitle) {
     EXPECT_EQ(sink.titles(), std::vector<std::string>{"UpdateDeck"});
 }
 
-TEST(SoapErrorClassifier, ResolverTextsAndStallsBecomeTheReportTexts) {
+TEST(SoapErrorClassifier, TimeOutsBecomeTheReportTextAndOtherTextsPass) {
     struct Case {
         RuntimeFailure failure;
         std::optional<std::string> text;
     };
-    const auto lookup = [](int code) {
-        return RuntimeFailure{28, true, "SOAP-ENV:Client", gai_strerror(code), false};
-    };
     const std::vector<Case> cases = {
-        {lookup(EAI_NONAME), "Host not found"},
-        {lookup(EAI_AGAIN), "Try Again"},
-        {lookup(EAI_FAIL), "No Recovery"},
-        {lookup(EAI_NODATA), "No Data"},
-        {lookup(EAI_ADDRFAMILY), "No Address"},
+        {{28, true, "SOAP-ENV:Client", "Host not found", false}, "Host not found"},
         {{-1, false, {}, {}, true}, "Timeout"},
-        {{-1, true, "SOAP-ENV:Client", "End of file or no input", true}, "Timeout"},
+        {{-1, true, "SOAP-ENV:Client", "Operation timed out after 5001 milliseconds", true},
+         "Timeout"},
         {{28, true, {}, "Connection refused", false}, "Connection refused"},
         {{28, true, {}, std::nullopt, false}, std::nullopt},
     };

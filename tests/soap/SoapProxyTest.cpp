@@ -112,14 +112,19 @@ TEST_F(SoapProxy, NoProxyGoesAroundIt) {
     }
 }
 
-// A proxy the runtime cannot speak to: the call fails rather than going around it.
-TEST_F(SoapProxy, UnusableProxyFailsTheCallWithoutSendingIt) {
+// A proxy of a kind libcurl does not speak, or one that does not answer in its own kind's
+// terms: the call fails rather than going around it.
+TEST_F(SoapProxy, AProxyThatCannotBeUsedFailsTheCallWithoutGoingAroundIt) {
     SimFixture service;
-    setenv("http_proxy", ("socks5://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
-    const auto result = AskOwner(testing::TestSoapSettings(1), service.Target());
-    EXPECT_FALSE(result.outcome.succeeded);
-    EXPECT_NE(result.outcome.status, 0);
-    EXPECT_TRUE(proxy.Heads().empty());
+    for (const std::string scheme : {"ftp", "socks5"}) {
+        SCOPED_TRACE(scheme);
+        setenv("http_proxy", (scheme + "://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+        const auto result = AskOwner(testing::TestSoapSettings(1), service.Target());
+        EXPECT_FALSE(result.outcome.succeeded);
+        EXPECT_NE(result.outcome.status, 0);
+        EXPECT_TRUE(proxy.Heads().empty());
+        EXPECT_EQ(service.service().requestCount(), 0);
+    }
 }
 
 TEST_F(SoapProxy, TraceNamesTheProxyButNeverItsCredentials) {
@@ -130,12 +135,14 @@ TEST_F(SoapProxy, TraceNamesTheProxyButNeverItsCredentials) {
     const auto result = AskOwner(testing::TestSoapSettings(), service.Target());
     const std::string trace = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(result.outcome.succeeded);
-    EXPECT_NE(trace.find("through proxy 127.0.0.1:" + std::to_string(proxy.port()) +
-                         " (with credentials)"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find("http_proxy == 'http://***@127.0.0.1:" + std::to_string(proxy.port()) + "'"),
+        std::string::npos)
         << trace;
+    EXPECT_EQ(trace.find("'user'"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Proxy-Authorization: ********"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("p@ss"), std::string::npos);
+    EXPECT_EQ(trace.find("p%40ss"), std::string::npos);
     EXPECT_EQ(trace.find(kBasicCredentials), std::string::npos);
     ASSERT_EQ(proxy.Heads().size(), 1u);
     EXPECT_NE(proxy.Heads()[0].find(kBasicCredentials), std::string::npos);

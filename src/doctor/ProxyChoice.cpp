@@ -12,8 +12,18 @@
 namespace updatedeck {
 namespace {
 
-// libcurl's port for a proxy URL that names none.
+// libcurl's ports for a proxy URL that names none.
 constexpr long kDefaultProxyPort = 1080;
+constexpr long kDefaultHttpsProxyPort = 443;
+
+bool SpokenScheme(const std::string& scheme) {
+    for (const char* spoken : {"http", "https", "socks4", "socks4a", "socks5", "socks5h"}) {
+        if (EqualsNoCase(scheme, spoken)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -29,7 +39,6 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) 
     return text;
 }
 
-// Only plain http proxies: the SOAP runtime neither speaks TLS to a proxy nor SOCKS.
 std::optional<ProxyServer> SplitProxyUrl(const std::string& value) {
     const std::string url = value.find("://") == std::string::npos ? "http://" + value : value;
     std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
@@ -39,13 +48,15 @@ std::optional<ProxyServer> SplitProxyUrl(const std::string& value) {
     }
     const auto scheme = Part(handle.get(), CURLUPART_SCHEME);
     const auto host = Part(handle.get(), CURLUPART_HOST);
-    if (!scheme || !EqualsNoCase(*scheme, "http") || !host || host->empty()) {
+    if (!scheme || !SpokenScheme(*scheme) || !host || host->empty()) {
         return std::nullopt;
     }
     ProxyServer server;
     server.host = *host;
     const auto port = Part(handle.get(), CURLUPART_PORT);
-    server.port = port ? std::strtol(port->c_str(), nullptr, 10) : kDefaultProxyPort;
+    server.port = port                             ? std::strtol(port->c_str(), nullptr, 10)
+                  : EqualsNoCase(*scheme, "https") ? kDefaultHttpsProxyPort
+                                                   : kDefaultProxyPort;
     server.user = Part(handle.get(), CURLUPART_USER, CURLU_URLDECODE).value_or("");
     server.password = Part(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE).value_or("");
     return server;

@@ -22,8 +22,8 @@ struct ProxyServer {
 enum class ProxyRoute {
     Direct,        // no proxy variable, or no_proxy names the host
     ThroughProxy,  // `server`; https goes through it with CONNECT
-    Unusable,      // a proxy of a kind this client cannot speak (socks, an https proxy) or a
-                   // malformed one: the request must not go out around it
+    Unusable,      // a proxy of a kind libcurl does not speak (ftp://...) or a malformed one:
+                   // the request fails rather than go out around it
 };
 
 struct ProxyDecision {
@@ -32,18 +32,21 @@ struct ProxyDecision {
     std::string variable;  // the environment variable that decided, for traces
 };
 
-// Which proxy a request takes, by the rules libcurl applies to the environment, so that the
-// SOAP client and the HTTP client go the same way:
+// Which proxy a request takes, by the rules libcurl 7.88 applies to the environment; the
+// requests leave the choice to libcurl, and the system check tells the user with this what
+// they will do:
 // - no_proxy (else NO_PROXY): "*" alone means every host; otherwise names separated by commas
 //   or blanks. A name matches the host itself or any host under it ("example.com" and
 //   ".example.com" both match "example.com" and "www.example.com", not "myexample.com");
-//   letter case and trailing dots do not count. For an IP address host, entries are addresses
-//   with an optional /bits prefix. The request's port plays no part, and an entry that carries
+//   letter case and trailing dots do not count. For an IPv4 address host, entries are addresses
+//   with an optional /bits prefix; an IPv6 address host is matched as a name ("::1" matches
+//   "[::1]", "::1/128" does not). The request's port plays no part, and an entry that carries
 //   a port matches nothing.
 // - otherwise "<scheme>_proxy" in lower case, then in upper case except HTTP_PROXY (which CGI
 //   programs set from a request header), then all_proxy, then ALL_PROXY. An empty variable
 //   counts as unset.
-// - a proxy URL without a scheme is http; without a port, port 1080.
+// - a proxy URL without a scheme is http; http, https, socks4, socks4a, socks5 and socks5h
+//   proxies are spoken to; without a port, port 443 for https and 1080 for the others.
 class ProxyChoice {
   public:
     using Environment = std::function<std::optional<std::string>(const char* name)>;

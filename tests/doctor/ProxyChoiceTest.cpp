@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "net/NoProxyList.h"
-#include "net/ProxyChoice.h"
+#include "doctor/NoProxyList.h"
+#include "doctor/ProxyChoice.h"
 
 namespace updatedeck {
 namespace {
@@ -41,9 +41,12 @@ TEST(NoProxyList, MatchesAsLibcurlDoes) {
         {"192.168.1.0/33", "192.168.1.7", false},
         {".0.0.1", "127.0.0.1", false},  // addresses are not matched as names
         {"localhost", "127.0.0.1", false},
+        // IPv6 addresses are matched as names, as libcurl 7.88 does.
         {"::1", "[::1]", true},
-        {"fd00::/8", "[fd12:3456::1]", true},
-        {"fd00::/8", "[fe80::1]", false},
+        {"::1/128", "[::1]", false},
+        {"fd00::/8", "[fd12:3456::1]", false},
+        {"0:0:0:0:0:0:0:1", "[::1]", false},
+        {"[::1]", "[::1]", false},
         {"127.0.0.1", "[::1]", false},
     };
     for (const auto& c : cases) {
@@ -119,8 +122,10 @@ TEST(ProxyChoice, ProxyUrls) {
          "us@er", "p:ss w"},
         {"http://user@proxy.lan:8080", ProxyRoute::ThroughProxy, "proxy.lan", 8080, "user", ""},
         {"http://[fd00::1]:3128", ProxyRoute::ThroughProxy, "[fd00::1]", 3128, "", ""},
-        {"socks5://proxy.lan:1080", ProxyRoute::Unusable, "", 0, "", ""},
-        {"https://proxy.lan:443", ProxyRoute::Unusable, "", 0, "", ""},
+        {"socks5://proxy.lan:1081", ProxyRoute::ThroughProxy, "proxy.lan", 1081, "", ""},
+        {"SOCKS5H://proxy.lan", ProxyRoute::ThroughProxy, "proxy.lan", 1080, "", ""},
+        {"https://proxy.lan", ProxyRoute::ThroughProxy, "proxy.lan", 443, "", ""},
+        {"ftp://proxy.lan:21", ProxyRoute::Unusable, "", 0, "", ""},
         {"http://", ProxyRoute::Unusable, "", 0, "", ""},
     };
     for (const auto& c : cases) {

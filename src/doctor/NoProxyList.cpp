@@ -11,26 +11,24 @@
 namespace updatedeck {
 namespace {
 
-enum class HostKind { Name, Ipv4, Ipv6 };
+enum class HostKind { Name, Ipv4 };
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// An address and its length in bits, parsed as inet_pton does.
+// An IPv4 address and its length in bits, parsed as inet_pton does.
 struct Address {
-    std::array<unsigned char, 16> bytes{};
-    int bits = 0;
+    std::array<unsigned char, 4> bytes{};
+    int bits = 32;
 };
 
-bool ParseAddress(const std::string& text, HostKind kind, Address& address) {
-    const int family = kind == HostKind::Ipv6 ? AF_INET6 : AF_INET;
-    address.bits = kind == HostKind::Ipv6 ? 128 : 32;
-    return inet_pton(family, text.c_str(), address.bytes.data()) == 1;
+bool ParseAddress(const std::string& text, Address& address) {
+    return inet_pton(AF_INET, text.c_str(), address.bytes.data()) == 1;
 }
 
 // "10.0.0.0/8" against the host's address. No prefix (or /0) asks for the whole address.
-bool MatchesNetwork(const Address& host, std::string_view entry, HostKind kind) {
+bool MatchesNetwork(const Address& host, std::string_view entry) {
     int bits = 0;
     const std::size_t slash = entry.find('/');
     if (slash != std::string_view::npos) {
@@ -38,7 +36,7 @@ bool MatchesNetwork(const Address& host, std::string_view entry, HostKind kind) 
         entry = entry.substr(0, slash);
     }
     Address network;
-    if (bits < 0 || bits > host.bits || !ParseAddress(std::string(entry), kind, network)) {
+    if (bits < 0 || bits > host.bits || !ParseAddress(std::string(entry), network)) {
         return false;
     }
     const int compared = bits == 0 ? host.bits : bits;
@@ -78,18 +76,15 @@ bool NoProxyMatches(std::string_view noProxy, std::string_view host) {
     if (noProxy == "*") {
         return true;
     }
+    // An IPv6 address is matched as a name, without its brackets.
     HostKind kind = HostKind::Name;
     Address address;
-    if (host.front() == '[' && host.back() == ']') {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
-        kind = HostKind::Ipv6;
-    } else if (ParseAddress(std::string(host), HostKind::Ipv4, address)) {
+    } else if (ParseAddress(std::string(host), address)) {
         kind = HostKind::Ipv4;
     } else if (host.back() == '.') {
         host.remove_suffix(1);
-    }
-    if (kind == HostKind::Ipv6 && !ParseAddress(std::string(host), kind, address)) {
-        return false;
     }
     std::size_t at = 0;
     while (at < noProxy.size()) {
@@ -103,8 +98,8 @@ bool NoProxyMatches(std::string_view noProxy, std::string_view host) {
         if (entry.empty()) {
             continue;
         }
-        const bool matches = kind == HostKind::Name ? MatchesName(host, entry)
-                                                    : MatchesNetwork(address, entry, kind);
+        const bool matches =
+            kind == HostKind::Name ? MatchesName(host, entry) : MatchesNetwork(address, entry);
         if (matches) {
             return true;
         }
