@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "RawHttpServer.h"
 #include "app/AppContext.h"
@@ -330,6 +331,27 @@ TEST(HttpOptions, RelativeCaFileIsTakenFromTheProgramFolder) {
         context.session.appDir = "/opt/ud";
         context.settings.network.caFile = setting;
         EXPECT_EQ(HttpOptionsFor(context).caFile, path) << setting;
+    }
+}
+
+// A client certificate whose key the settings' pass phrase cannot open is left out of these
+// requests: offered, it would fail the sign-in that needs no certificate at all.
+TEST(HttpOptions, ClientCertificateGoesOnlyWhereItsKeyOpens) {
+    testing::TempDir dir;
+    const std::string pem = dir.path() + "/client.pem";
+    ASSERT_EQ(std::system(("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 "
+                           "-aes-128-cbc -pass pass:right -out " +
+                           pem + " 2>/dev/null")
+                              .c_str()),
+              0);
+    const std::pair<const char*, bool> cases[] = {{"right", true}, {"wrong", false}, {"", false}};
+    for (const auto& [passPhrase, presented] : cases) {
+        AppContext context;
+        context.session.appDir = dir.path();
+        context.settings.soap.keyPassword = passPhrase;
+        const HttpOptions options = HttpOptionsFor(context);
+        EXPECT_EQ(options.clientCertificate.empty(), !presented) << passPhrase;
+        EXPECT_EQ(options.keyPassword.empty(), !presented) << passPhrase;
     }
 }
 
