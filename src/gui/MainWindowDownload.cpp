@@ -117,9 +117,11 @@ void MainWindowDownload::StartRun(const RunChoice& choice) {
     }
     runView_ = MakeRunView(window_.enabler(), *parts_.messages);
     if (mode == RunMode::Card) {
+        const LanguageTexts& texts = catalogue_.texts();
         runView_->OfferEject({parts_.ejector, context_.session.cardDrive,
-                              catalogue_.texts().Get("UpdateDeckDlg", "EjectCard"),
-                              catalogue_.texts().Get("UpdateDeckDlg", "EjectFailed")});
+                              texts.Get("UpdateDeckDlg", "EjectCard"),
+                              texts.Get("UpdateDeckDlg", "EjectFailed"),
+                              texts.Get("UpdateDeckDlg", "EjectingCard")});
     }
     RunFrontEnd frontEnd{.list = *runView_, .ui = *runView_, .messages = *runView_};
     if (mode == RunMode::Device) {

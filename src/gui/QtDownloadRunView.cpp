@@ -130,18 +130,40 @@ void QtDownloadRunView::ShowMessage(const std::string& text, const std::string& 
     });
 }
 
+// The run's thread asks UDisks2 and ejects; the window's thread only shows the boxes. The run
+// has not ended meanwhile, so the controls stay disabled and the window cannot be closed.
 void QtDownloadRunView::ShowInformation(const std::string& text, const std::string& title) {
+    const bool ejectable = eject_.ejector && eject_.ejector->CanEject(eject_.card);
+    bool eject = false;
     RunOnThreadOf(list_, [&] {
         BeforeBox(text);
-        if (!eject_.ejector || !eject_.ejector->CanEject(eject_.card)) {
+        if (ejectable) {
+            eject = messages_.ShowInformationWithChoice(text, title, eject_.label);
+        } else {
             messages_.ShowInformation(text, title);
-            return;
         }
-        if (messages_.ShowInformationWithChoice(text, title, eject_.label)) {
-            const std::string why = eject_.ejector->Eject(eject_.card);
-            if (!why.empty()) {
-                messages_.ShowMessage(FillPlaceholders(eject_.failed, {why}), title);
-            }
+    });
+    if (eject) {
+        EjectCard(title);
+    }
+}
+
+void QtDownloadRunView::EjectCard(const std::string& title) {
+    QString before;
+    const QString ejecting = ToQString(eject_.ejecting);
+    RunOnThreadOf(line_, [&] {
+        if (line_) {
+            before = line_->accessibleDescription();  // whole, where the line shortens it
+            SetLineText(line_, ejecting);
+        }
+    });
+    const std::string why = eject_.ejector->Eject(eject_.card);
+    RunOnThreadOf(list_, [&] {
+        if (line_) {
+            SetLineText(line_, before);
+        }
+        if (!why.empty()) {
+            messages_.ShowMessage(FillPlaceholders(eject_.failed, {why}), title);
         }
     });
 }

@@ -29,9 +29,10 @@ struct AwayNotice {
 // The success box's offer to eject the card the run wrote, where the ejector can take it out.
 struct EjectOffer {
     CardEjector* ejector = nullptr;
-    std::string card;    // its mount point
-    std::string label;   // the button's
-    std::string failed;  // "{1}": why it could not be ejected
+    std::string card;      // its mount point
+    std::string label;     // the button's
+    std::string failed;    // "{1}": why it could not be ejected
+    std::string ejecting;  // the progress line's while the card is taken out
 };
 
 // The main window as a download run on a worker sees it: the list cells, the controls, the
@@ -72,6 +73,8 @@ class QtDownloadRunView : public DownloadRunList,
     // Before a box of the run, on the window's thread.
     void BeforeBox(const std::string& text);
     void NoticeIfAway(const std::string& body);
+    // On the run's thread: UDisks2 may take up to a minute, and the window keeps answering.
+    void EjectCard(const std::string& title);
 
     QPointer<CComboListCtrl> list_;
     QPointer<QProgressBar> bar_;

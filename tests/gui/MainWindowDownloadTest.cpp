@@ -9,11 +9,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <optional>
 
 #include "GuiFixture.h"
 #include "RunRefusalCases.h"
@@ -60,16 +65,26 @@ struct RecordingNotifier : DesktopNotifier {
     std::vector<std::string> notices;
 };
 
-// A card reader that can, or cannot, be ejected; `failure` says why ejecting fails.
+// A card reader that can, or cannot, be ejected; `failure` says why ejecting fails. `during`,
+// when set, runs inside each call ("CanEject", "Eject"), as long as the system would take.
 struct FakeEjector : CardEjector {
-    bool CanEject(const std::string&) override { return ejectable; }
+    bool CanEject(const std::string&) override {
+        if (during) {
+            during("CanEject");
+        }
+        return ejectable;
+    }
     std::string Eject(const std::string& mountPoint) override {
+        if (during) {
+            during("Eject");
+        }
         ejected.push_back(mountPoint);
         return failure;
     }
     bool ejectable = false;
     std::string failure;
     std::vector<std::string> ejected;
+    std::function<void(const std::string& call)> during;
 };
 
 // Texts one to a line, for a failure's message.
@@ -404,6 +419,81 @@ TEST_F(MainWindowDownload, TheSuccessBoxOffersToEjectAnEjectableCard) {
                                                      : std::vector<std::string>{});
         EXPECT_EQ(ejector.ejected,
                   c.ejected ? std::vector<std::string>{card.path()} : std::vector<std::string>{});
+    }
+}
+
+// The card's drive answers slowly, the first time it is asked and while it is taken out: the
+// window keeps handling events meanwhile, its controls stay disabled, its close box does not end
+// the session, and the progress line tells that the card is being ejected. The outcome follows.
+TEST_F(MainWindowDownload, TheWindowKeepsAnsweringWhileTheCardsDriveIsAsked) {
+    struct Case {
+        const char* what;
+        std::string slowCall;
+        std::string failure;
+        std::optional<std::string> line;  // what the progress line says meanwhile
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a slow check", "CanEject", "", std::nullopt, {Text("UpgradeSuccess")}},
+        {"a slow eject", "Eject", "", Text("EjectingCard"), {Text("UpgradeSuccess")}},
+        {"a slow eject that fails",
+         "Eject",
+         "target is busy",
+         Text("EjectingCard"),
+         {Text("UpgradeSuccess"), FillPlaceholders(Text("EjectFailed"), {"target is busy"})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The drive answers once the window's thread has seen the call waiting: a call made on
+        // that thread would never be answered.
+        std::promise<void> answer;
+        const std::shared_future<void> answered = answer.get_future().share();
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> answeredInTime{false};
+        ejector = {};
+        ejector.ejectable = true;
+        ejector.failure = c.failure;
+        ejector.during = [&, answered](const std::string& call) {
+            if (call == c.slowCall) {
+                waiting = true;
+                answeredInTime =
+                    answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+            }
+        };
+        messages.clear();
+        messages.choicesOffered.clear();
+        messages.takeChoice = true;
+        const auto window = OpenWindow();
+        std::optional<QString> lineMeanwhile;
+        bool controlsMeanwhile = true;
+        bool openMeanwhile = false;
+        QTimer meanwhile;
+        QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+            if (!waiting || lineMeanwhile) {
+                return;
+            }
+            lineMeanwhile = window->controls().progressText->accessibleDescription();
+            controlsMeanwhile = window->controls().quitButton->isEnabled() ||
+                                window->controls().downloadButton->isEnabled();
+            window->close();
+            openMeanwhile = window->isVisible() && exitStatus == -1;
+            answer.set_value();
+        });
+        meanwhile.start(10);
+        CloseNextModal(QDialog::Accepted);
+        QTest::mouseClick(window->controls().downloadButton, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
+        EXPECT_TRUE(answeredInTime) << "the window's thread waited for the drive";
+        ASSERT_TRUE(lineMeanwhile.has_value());
+        if (c.line) {
+            EXPECT_EQ(lineMeanwhile->toStdString(), *c.line);
+        }
+        EXPECT_FALSE(controlsMeanwhile);
+        EXPECT_TRUE(openMeanwhile);
+        EXPECT_EQ(messages.texts(), c.texts);
+        EXPECT_EQ(ejector.ejected, std::vector<std::string>{card.path()});
+        EXPECT_TRUE(window->controls().quitButton->isEnabled());
+        ExpectProgressAtRest(*window);
     }
 }
 
