@@ -101,6 +101,15 @@ void PrintOutcome(const DownloadRunOutcome& outcome, bool json) {
         entry["lanId"] = row.lanId;
         document["notInstalled"].append(entry);
     }
+    document["otherVersions"] = Json::Value(Json::arrayValue);
+    for (const VersionSwap& swap : outcome.otherVersions) {
+        Json::Value entry(Json::objectValue);
+        entry["name"] = swap.name;
+        entry["chosen"] = swap.chosen;
+        entry["installed"] = swap.installed;
+        entry["lanId"] = swap.lanId;
+        document["otherVersions"].append(entry);
+    }
     document["failures"] = Json::Value(Json::arrayValue);
     for (const std::string& failure : outcome.failures) {
         document["failures"].append(failure);

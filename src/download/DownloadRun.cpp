@@ -78,11 +78,11 @@ DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile) {
     const auto text = [&](std::string_view key) {
         return LoadText(languageFile, "UpdateDeckDlg", key);
     };
-    return {text("MessageBoxHint"),     text("SetupFailed"),          text("CreateFileFailed"),
-            text("UpgradeSuccess"),     text("UpgradeFail"),          text("CardFull"),
-            text("CardNameRefused"),    text("PackagesNotInstalled"), text("NoPackageFiles"),
-            text("CardRemoved"),        text("MessageBoxHintInfo"),   text("DownloadFolderFull"),
-            text("CardIdentityRefused")};
+    return {text("MessageBoxHint"),      text("SetupFailed"),          text("CreateFileFailed"),
+            text("UpgradeSuccess"),      text("UpgradeFail"),          text("CardFull"),
+            text("CardNameRefused"),     text("PackagesNotInstalled"), text("NoPackageFiles"),
+            text("CardRemoved"),         text("MessageBoxHintInfo"),   text("DownloadFolderFull"),
+            text("CardIdentityRefused"), text("OtherVersionInstalled")};
 }
 
 DownloadRun::DownloadRun(DownloadRunSetup setup, DownloadRunDeps deps)
@@ -169,18 +169,27 @@ DownloadRunOutcome DownloadRun::RunPasses() {
         Report(RunProgress::Phase::SendingToScanner);
         outcome_.firmwareUpgraded = deps_.firmwareUpgrade && deps_.firmwareUpgrade(allInstalled);
     }
+    // Whoever ends the run is told of rows installed in another version than chosen, in the
+    // run's last box: a success alone would read as if the chosen ones were.
+    const std::string note =
+        OtherVersionsNote(outcome_.otherVersions, setup_.texts.otherVersionInstalled);
+    const std::string& infoTitle = setup_.texts.updateComplete.empty()
+                                       ? setup_.texts.messageBoxHint
+                                       : setup_.texts.updateComplete;
     if (!allInstalled) {
         deps_.messages.ShowMessage(
-            NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
+            WithNote(NotInstalledMessage(outcome_.notInstalled, setup_.texts.packagesNotInstalled),
+                     note),
             setup_.texts.messageBoxHint);
     } else if (setup_.mode == RunMode::Card && outcome_.catalogueFailures.empty()) {
         // A refresh that failed has been told; what it left out was never offered, so the
         // run cannot say it brought everything. A box with a title, and a text that ends where
         // its sentence does: screen readers read both.
-        deps_.messages.ShowInformation(setup_.texts.upgradeSuccess,
-                                       setup_.texts.updateComplete.empty()
-                                           ? setup_.texts.messageBoxHint
-                                           : setup_.texts.updateComplete);
+        deps_.messages.ShowInformation(WithNote(setup_.texts.upgradeSuccess, note), infoTitle);
+    } else if (!note.empty() && (setup_.mode == RunMode::Card || outcome_.firmwareUpgraded)) {
+        // After the scanner's own success box, or where a refresh failed and no success is said;
+        // a scanner whose upgrade failed holds none of the versions.
+        deps_.messages.ShowInformation(note, setup_.texts.messageBoxHint);
     }
     deps_.ui.SetControlsEnabled(true);
     return outcome_;
@@ -278,6 +287,9 @@ DownloadRun::PassEnd DownloadRun::InstallPass(int lanId) {
             deps_.list.SetCell(row, kInstalledColumn, found.version);
             deps_.list.SetInstalledFromThisPc(row, false);
             outcome_.installed.push_back({name, found.version});
+            if (found.version != chosen) {
+                outcome_.otherVersions.push_back({name, chosen, found.version, lanId});
+            }
             RecordRow(found, true);
             continue;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NotInstalledPackages.h"
+#include "OtherVersions.h"
 #include "PackagePrefetch.h"
 #include "RunHistory.h"
 #include "app/Failure.h"
@@ -44,7 +45,9 @@ struct DownloadRunTexts {
     std::string cardRemoved;
     std::string updateComplete;  // the title of the box that tells a card run succeeded
     std::string downloadFolderFull;
-    std::string cardIdentityRefused;  // followed by the member's path on a line of its own
+    std::string cardIdentityRefused;    // followed by the member's path on a line of its own
+    std::string otherVersionInstalled;  // "{1}" the package, "{2}" the version chosen, "{3}" the
+                                        // one installed
 };
 DownloadRunTexts ReadDownloadRunTexts(const std::string& languageFile);
 
@@ -137,8 +140,10 @@ struct DownloadRunOutcome {
     std::vector<InstalledRow> installed;
     std::vector<NotInstalledRow> notInstalled;  // in the order met
     std::vector<std::string> failures;          // why tries failed, for traces and the terminal
-    std::vector<Failure> catalogueFailures;     // the list's, then the refreshes' failed queries
-    bool cardFull = false;                      // the run stopped because the card had no room left
+    // Rows installed in another version than the one chosen, which had none for a pass's language.
+    std::vector<VersionSwap> otherVersions;
+    std::vector<Failure> catalogueFailures;  // the list's, then the refreshes' failed queries
+    bool cardFull = false;                   // the run stopped because the card had no room left
     std::string cardRefusedName;  // the run stopped at this member, a name the card cannot hold
     bool cardRemoved = false;     // the run stopped because the card went away
     // The run stopped because a package announced more than the download folder can hold.

@@ -11,6 +11,7 @@
 #include "catalogue/VariantLayout.h"
 #include "download/DownloadKind.h"
 #include "download/DownloadLanguages.h"
+#include "download/OtherVersions.h"
 #include "download/RunPreparation.h"
 #include "storage/CardIdentity.h"
 #include "support/TempDir.h"
@@ -217,6 +218,39 @@ std::map<std::string, CombinationBox> FileBoxes(const char* language) {
 // offer the passes the English file offers and preselect the same one. An unknown name would
 // quietly become an English pass, so every English piece must be the file's own word for
 // English, its English box label.
+// Each row installed in another version is told once, however many passes swapped it alike; a
+// run without one adds nothing to its box.
+TEST(DownloadRules, OtherVersionsAreToldOnceARow) {
+    const std::string text = "{1} {2}>{3}";
+    const VersionSwap benzFrench{"BENZ", "V11.30", "V11.20", 4};
+    const VersionSwap benzGerman{"BENZ", "V11.30", "V11.20", 1};
+    const VersionSwap ford{"FORD", "V09.10", "V09.05", 4};
+    struct Case {
+        const char* what;
+        std::vector<VersionSwap> swaps;
+        std::string note;
+        std::string boxText;  // "Done" with the note
+    };
+    const Case cases[] = {
+        {"none", {}, "", "Done"},
+        {"one", {benzFrench}, "BENZ V11.30>V11.20", "Done\n\nBENZ V11.30>V11.20"},
+        {"the same swap in two passes",
+         {benzFrench, benzGerman},
+         "BENZ V11.30>V11.20",
+         "Done\n\nBENZ V11.30>V11.20"},
+        {"two rows",
+         {benzFrench, ford},
+         "BENZ V11.30>V11.20\nFORD V09.10>V09.05",
+         "Done\n\nBENZ V11.30>V11.20\nFORD V09.10>V09.05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string note = OtherVersionsNote(c.swaps, text);
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(WithNote("Done", note), c.boxText);
+    }
+}
+
 TEST(DownloadRules, EveryLanguageFileOffersTheSameLanguagePasses) {
     const auto englishBoxes = FileBoxes("English");
     for (const char* language : {"English", "German", "Chinese", "French", "Italian", "Portuguese",

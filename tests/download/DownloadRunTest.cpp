@@ -270,7 +270,8 @@ class DownloadRunTest : public ::testing::Test {
                        "CardRemoved",
                        "UpdateComplete",
                        "DownloadFolderFull",
-                       "CardIdentityRefused {1}"};
+                       "CardIdentityRefused {1}",
+                       "Other {1} {2} {3}"};
     }
 
     // English offers every version; German only BENZ V11.30 (1111) besides the others.
@@ -409,7 +410,15 @@ TEST_F(DownloadRunTest, TwoLanguagesOntoTheCard) {
                 !fs::exists(app.file("DownLoadSoft/BENZ_V11_30_DE.zip")));
     EXPECT_EQ(ReadInstalledVersion(app.path(), "BENZ"), "V11.30");
     EXPECT_EQ(ReadInstalledVersion(app.path(), "FORD"), "V09.05");
-    EXPECT_EQ(messages.lines("|"), (std::vector<std::string>{"UpdateComplete|UpgradeSuccess"}));
+    // The German pass's stand-in is the run's fact, and its success box says so.
+    ASSERT_EQ(outcome.otherVersions.size(), 1u);
+    EXPECT_EQ(outcome.otherVersions[0].name, "BENZ");
+    EXPECT_EQ(outcome.otherVersions[0].chosen, "V11.20");
+    EXPECT_EQ(outcome.otherVersions[0].installed, "V11.30");
+    EXPECT_EQ(outcome.otherVersions[0].lanId, 1);
+    EXPECT_EQ(
+        messages.lines("|"),
+        (std::vector<std::string>{"UpdateComplete|UpgradeSuccess\n\nOther BENZ V11.20 V11.30"}));
     EXPECT_EQ(ui.enabled, (std::vector<bool>{true}));
     EXPECT_EQ(ui.holds, 1);
     EXPECT_EQ(ui.releases, 1);
@@ -975,7 +984,7 @@ TEST_F(DownloadRunTest, FailedTriesAndWhatTheyEnd) {
          {},
          1,
          true,
-         {"UpgradeSuccess"}},
+         {"UpgradeSuccess\n\nOther BENZ V11.20 V11.30"}},
         {"English interface: the run stops",
          "download:status=500",
          1001,

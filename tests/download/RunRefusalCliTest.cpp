@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "OtherVersionCase.h"
 #include "RunRefusalCases.h"
 #include "ServicesSimulator.h"
 #include "app/Texts.h"
@@ -134,6 +135,26 @@ TEST_F(RunRefusalCli, LanguageOptionsTheRunCannotTakeAreUsageErrors) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         ExpectNothingDownloaded(result);
     }
+}
+
+// A row installed in another version than the list offered is told once as a message line, in
+// the stored language, and the document lists it.
+TEST_F(RunRefusalCli, AnotherVersionInstalledIsToldOnce) {
+    const OtherVersionCase c;
+    WriteStoredLanguage(app.path(), c.language);
+    const CliResult result = Download(c.serial, card, std::string("--json --languages ") + c.pass);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string note = c.Expected(app.path());
+    ASSERT_FALSE(note.empty());
+    const std::size_t at = result.err.find(note);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(note, at + 1), std::string::npos) << result.err;
+    std::string document = result.out;
+    std::erase_if(document, [](char c) { return c == ' ' || c == '\n'; });
+    const std::string listed = std::string("\"otherVersions\":[{\"chosen\":\"") + c.chosen +
+                               "\",\"installed\":\"" + c.installed + "\",\"lanId\":4,\"name\":\"" +
+                               c.name + "\"}]";
+    EXPECT_NE(document.find(listed), std::string::npos) << result.out;
 }
 
 }  // namespace

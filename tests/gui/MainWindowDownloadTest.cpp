@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "GuiFixture.h"
+#include "OtherVersionCase.h"
 #include "RunRefusalCases.h"
 #include "ScannerRunner.h"
 #include "app/AppSettings.h"
@@ -608,6 +609,32 @@ TEST_F(MainWindowDownload, NoLanguageTickedStartsNothingButSaysSo) {
     EXPECT_TRUE(window->downloading()) << "a ticked language lets the run start";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->downloading(); }, 60000));
     EXPECT_EQ(ReadCardIdentity(card.path()).serialNo, "968390000117");
+}
+
+// A row the French pass installs in another version than the list offers: the success box says
+// so after its success, in the words the command line prints (the same case drives its test).
+TEST_F(MainWindowDownload, TheSuccessBoxTellsOfAnotherVersionInstalled) {
+    const testing::OtherVersionCase c;
+    WriteStoredLanguage(dir.path(), c.language);
+    session.SetLanguage(c.language);
+    context.session.serialNo = context.session.serialText = c.serial;
+    const auto window = OpenWindow();
+    const auto click = [&](int lanId) {
+        QCheckBox* box = window->controls().languageCheckBox(lanId);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
+    for (const std::string& ticked : window->state().languageSelection()) {
+        click(std::stoi(ticked));
+    }
+    click(4);
+    ASSERT_EQ(window->state().languageSelection(), std::vector<std::string>{"4"});
+    messages.clear();
+    DownloadEverything(*window);
+    const std::string note = c.Expected(dir.path());
+    ASSERT_FALSE(note.empty());
+    EXPECT_EQ(messages.lines("|"),
+              std::vector<std::string>{Text("MessageBoxHintInfo", c.language) + "|" +
+                                       Text("UpgradeSuccess", c.language) + "\n\n" + note});
 }
 
 // The refusals the command line shows too (the same table drives its test), each with its text

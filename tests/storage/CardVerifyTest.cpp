@@ -2,11 +2,16 @@
 // or changed files, and how the history's records become the card's manifests.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +23,7 @@
 #include "storage/CardInstall.h"
 #include "storage/CardManifests.h"
 #include "storage/InstallHistory.h"
+#include "support/SkipOrFail.h"
 #include "support/TempDir.h"
 
 namespace updatedeck {
@@ -110,6 +116,7 @@ TEST(CardVerify, NamesEachDamagedAndMissingFileWithItsPackage) {
         std::string lines;
         const char* summary;
     };
+    testing::SkippedCases skipped;
     const Case cases[] = {
         {"whole", [](const InstalledCard&) {}, 0, whole, "VerifyWhole"},
         {"one byte flipped, another file deleted",
@@ -139,6 +146,19 @@ TEST(CardVerify, NamesEachDamagedAndMissingFileWithItsPackage) {
              "\tnot a regular file, not read\nBENZ\tV11.20\tdamaged\t" + kBenzBin +
              "\ta symbolic link, not followed\n",
          "VerifyDamaged"},
+        // A character device (here /dev/null's) would answer a read however it likes, and
+        // opening some devices does something: it is refused as the FIFO is, unopened.
+        {"a character device in place of a file",
+         [&skipped](const InstalledCard& at) {
+             fs::remove(at.card.file(kBenzBin));
+             if (mknod(at.card.file(kBenzBin).c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                 skipped.Add("a character device", std::string("mknod: ") + std::strerror(errno));
+             }
+         },
+         1,
+         "AUDI\tV11.20\twhole\nBENZ\tV11.20\tdamaged\t" + std::string(kBenzBin) +
+             "\tnot a regular file, not read\n",
+         "VerifyDamaged"},
         {"a folder gone",
          [](const InstalledCard& at) { fs::remove_all(at.card.file("HB2/VEHICLES/AUDI")); }, 1,
          "AUDI\tV11.20\tmissing\tHB2/VEHICLES/AUDI/V11.20/AUDI.BIN\n"
@@ -149,7 +169,20 @@ TEST(CardVerify, NamesEachDamagedAndMissingFileWithItsPackage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const InstalledCard installed;
+        const std::string skippedBefore = skipped.reasons();
         c.harm(installed);
+        if (skipped.reasons() != skippedBefore) {
+            continue;
+        }
+        // Whether the node in place of BENZ's file is ever opened, by anyone.
+        const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        struct stat benz {};
+        const bool device =
+            lstat(installed.card.file(kBenzBin).c_str(), &benz) == 0 && S_ISCHR(benz.st_mode);
+        if (device) {
+            ASSERT_GE(inotify_add_watch(opens, installed.card.file(kBenzBin).c_str(), IN_OPEN), 0);
+        }
         std::string out;
         std::string err;
         EXPECT_EQ(installed.Verify(installed.card.path(), "", out, err), c.status);
@@ -157,7 +190,11 @@ TEST(CardVerify, NamesEachDamagedAndMissingFileWithItsPackage) {
         const std::string cardText = std::string(kSerial) + "(" + installed.card.path() + ")";
         EXPECT_TRUE(err.ends_with(installed.Summary(c.summary, cardText))) << err;
         EXPECT_NE(err.find("progress: 100 %"), std::string::npos) << err;
+        char event[sizeof(inotify_event) + 256];
+        EXPECT_LT(read(opens, event, sizeof event), 0) << "the device node was opened";
+        close(opens);
     }
+    UPDATEDECK_SKIP_IF_ANY(skipped);
 }
 
 TEST(CardVerify, ACardWithoutHistoryHasNothingToCheck) {

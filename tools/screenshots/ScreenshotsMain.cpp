@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "app/Texts.h"
 #include "catalogue/CatalogueListView.h"
 #include "download/DownloadLanguages.h"
+#include "download/OtherVersions.h"
 #include "download/RunProgressText.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CComboListCtrl.h"
@@ -149,19 +151,28 @@ void ShootCardChooser(UpdateSession& session, const Options& options) {
     SaveWindowShot(&chooser, OutFile(options, "card-chooser"));
 }
 
-// The card run's success box where the card can be ejected.
+// The card run's success box where the card can be ejected, as a plain success and with the
+// note of a row installed in another version than chosen.
 void ShootSuccessBox(const Options& options) {
     const LanguageTexts texts(LanguageFile(options.appDir, options.language));
-    QtMessageSink messages;
-    QTimer::singleShot(300, [&options] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            SaveWindowShot(box, OutFile(options, "success-with-eject"));
-            box->close();
-        }
-    });
-    messages.ShowInformationWithChoice(texts.Get("UpdateDeckDlg", "UpgradeSuccess"),
-                                       texts.Get("UpdateDeckDlg", "MessageBoxHintInfo"),
-                                       texts.Get("UpdateDeckDlg", "EjectCard"));
+    const std::string success = texts.Get("UpdateDeckDlg", "UpgradeSuccess");
+    const std::string note = OtherVersionsNote({{"BENZ", "V11.30", "V11.20", 4}},
+                                               texts.Get("UpdateDeckDlg", "OtherVersionInstalled"));
+    const std::pair<const char*, std::string> shots[] = {
+        {"success-with-eject", success},
+        {"success-other-version", WithNote(success, note)},
+    };
+    for (const auto& [name, text] : shots) {
+        QtMessageSink messages;
+        QTimer::singleShot(300, [&options, name] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                SaveWindowShot(box, OutFile(options, name));
+                box->close();
+            }
+        });
+        messages.ShowInformationWithChoice(text, texts.Get("UpdateDeckDlg", "MessageBoxHintInfo"),
+                                           texts.Get("UpdateDeckDlg", "EjectCard"));
+    }
 }
 
 void ShootAbout(const Options& options) {
