@@ -26,7 +26,6 @@ CURLSH* MakeShare() {
     }
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, Lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, Unlock);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     return share;
 }
