@@ -4,6 +4,14 @@
 # usual ports still reaches its own. Every name it defines starts with sim_ (functions) or SIM_
 # (variables).
 
+# sim_app_folder DIST APP_DIR: a program folder with the shipped texts and settings of DIST,
+# English picked by hand, so that what a test reads does not follow the machine's locale.
+sim_app_folder() {
+  mkdir -p "$2"
+  cp -r "$1/Langs" "$1/Settings.ini" "$1/Language.ini" "$2/"
+  printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' >"$2/SysConfig.ini"
+}
+
 # sim_start SIMULATOR READY_FILE LOG [SIMULATOR OPTION...]: starts SIMULATOR in the background
 # with its output in LOG and waits until it has written READY_FILE (the name=port lines of its
 # servers: geo, china, global, services, download). Its process id is then in $SIM_PID. Returns

@@ -34,6 +34,9 @@ void CardRepairRun::DownloadNotKept(const CardContentReport& before,
     if (before.card.serial.empty() || !parts_.openDownload) {
         return;
     }
+    if (!parts_.signedInSerial.empty() && parts_.signedInSerial != before.card.serial) {
+        return;
+    }
     std::optional<RowsDownloadStart> start = parts_.openDownload(before.card.serial);
     if (!start) {
         return;

@@ -32,6 +32,10 @@ struct CardRepairRunParts {
     // repair downloads nothing.
     std::function<std::optional<RowsDownloadStart>(const std::string& cardSerial)> openDownload =
         nullptr;
+    // A front-end already signed in for one scanner names it: the card of another scanner then
+    // gets only what the store holds, never that scanner's downloads. Empty: the download signs
+    // in for the card's own scanner.
+    std::string signedInSerial;
 };
 
 // "Repair" for the window and the command line alike: exactly the packages `before` found

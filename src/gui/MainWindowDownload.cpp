@@ -161,9 +161,8 @@ void MainWindowDownload::StartRepair(const CardContentReport& before,
                              .variant = window_.variant().CurrentVariant(),
                              .serialText = window_.SerialText()};
     CardRepairRunParts parts;
-    parts.openDownload = [this, request](const std::string& cardSerial) {
-        return RepairDownload(request, cardSerial);
-    };
+    parts.openDownload = [this, request](const std::string&) { return RepairDownload(request); };
+    parts.signedInSerial = repairContext_->session.serialNo;
     repair_ = std::make_unique<CardRepairRun>(*repairContext_, repairContext_->session.cardDrive,
                                               std::move(parts));
     window_.enabler().SetControlsEnabled(false);
@@ -175,13 +174,8 @@ void MainWindowDownload::StartRepair(const CardContentReport& before,
         });
 }
 
-// The window is signed in for one scanner: only that scanner's card gets its packages. The card
-// is the one the check read, so no chooser opens.
-std::optional<RowsDownloadStart> MainWindowDownload::RepairDownload(const RunRequest& request,
-                                                                    const std::string& cardSerial) {
-    if (cardSerial != repairContext_->session.serialNo) {
-        return std::nullopt;
-    }
+// The card is the one the check read, so no chooser opens.
+std::optional<RowsDownloadStart> MainWindowDownload::RepairDownload(const RunRequest& request) {
     RunPreparationSteps steps;
     steps.offerCard = [drive = repairContext_->session.cardDrive] { return CardOffer{drive}; };
     steps.takeOverCard = [](const CardOwnerClash&) { return false; };

@@ -76,8 +76,7 @@ class MainWindowDownload {
   private:
     bool ChooseCard();
     void StartRun(const RunChoice& choice);
-    std::optional<RowsDownloadStart> RepairDownload(const RunRequest& request,
-                                                    const std::string& cardSerial);
+    std::optional<RowsDownloadStart> RepairDownload(const RunRequest& request);
     std::unique_ptr<QtDownloadRunView> MakeRunView(ControlsEnabler& controls,
                                                    MessageSink& messages) const;
     // On the run's thread: `work`; then on the window's: `ended`.

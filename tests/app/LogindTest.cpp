@@ -32,14 +32,12 @@ bool Eventually(const std::function<bool()>& condition) {
 class LogindTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        // Only a bus of this run's own: a fake logind does not belong on a desktop's bus.
-        if (std::getenv("UPDATEDECK_PRIVATE_BUS") == nullptr || address == nullptr) {
-            GTEST_SKIP() << "needs a private bus: run under dbus-run-session with "
-                            "UPDATEDECK_PRIVATE_BUS=1";
+        const std::optional<std::string> address = testing::PrivateBusAddress();
+        if (!address) {
+            GTEST_SKIP() << testing::kNoPrivateBus;
         }
-        address_ = address;
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", address, 1);
+        address_ = *address;
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
     }
 
     std::string address_;

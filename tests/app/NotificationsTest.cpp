@@ -27,13 +27,11 @@ std::vector<FakeNotifications::Notice> NoticesOnce(const FakeNotifications& serv
 class NotificationsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        // Only a bus of this run's own: the fake does not belong on a desktop's bus.
-        if (std::getenv("UPDATEDECK_PRIVATE_BUS") == nullptr || address == nullptr) {
-            GTEST_SKIP() << "needs a private bus: run under dbus-run-session with "
-                            "UPDATEDECK_PRIVATE_BUS=1";
+        const std::optional<std::string> address = testing::PrivateBusAddress();
+        if (!address) {
+            GTEST_SKIP() << testing::kNoPrivateBus;
         }
-        address_ = address;
+        address_ = *address;
     }
 
     std::string address_;

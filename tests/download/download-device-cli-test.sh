@@ -19,9 +19,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $1"; echo "output:"; cat "$work/out.txt"; echo "errors:"; cat "$work/err.txt"; exit 1; }
 
 app="$work/app"
-mkdir -p "$app"
-cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$app/"
-printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' > "$app/SysConfig.ini"
+sim_app_folder "$dist" "$app"
 sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^MountInfo=.*|MountInfo=$work/none|" \
   "$app/Settings.ini"
 grep -qx "DevRoot=$work/dev" "$app/Settings.ini"

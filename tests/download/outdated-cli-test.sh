@@ -7,9 +7,7 @@ simulator="$1" cli="$2" virtual_card="$3" dist="$4"
 work="$(mktemp -d)"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/services-sim.sh"
 trap 'sim_stop; wait 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/app"
-cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$work/app/"
-printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' >"$work/app/SysConfig.ini"
+sim_app_folder "$dist" "$work/app"
 printf 'demo1234\n' >"$work/password"
 chmod 600 "$work/password"
 sim_start "$simulator" "$work/ready" "$work/sim.log" --data-dir "$work/data" \

@@ -18,9 +18,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- out"; cat "$work/out" || true; echo "--- err"; cat "$work/err" || true; exit 1; }
 
 app="$work/app"
-mkdir -p "$app"
-cp -r "$dist/Langs" "$dist/Settings.ini" "$dist/Language.ini" "$app/"
-printf '[Language]\nAppLanguageName=English\nPickedByHand=1\n' >"$app/SysConfig.ini"
+sim_app_folder "$dist" "$app"
 # No scanner and no card yet: empty roots of our own.
 sed -i "s|^SysRoot=.*|SysRoot=$work/sys|; s|^DevRoot=.*|DevRoot=$work/dev|; s|^MountInfo=.*|MountInfo=$work/none|" \
   "$app/Settings.ini"

@@ -16,14 +16,12 @@ using testing::FakeUDisks;
 class CardEjectTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        // Only a bus of this run's own: a fake UDisks2 does not belong on a desktop's bus.
-        if (std::getenv("UPDATEDECK_PRIVATE_BUS") == nullptr || address == nullptr) {
-            GTEST_SKIP() << "needs a private bus: run under dbus-run-session with "
-                            "UPDATEDECK_PRIVATE_BUS=1";
+        const std::optional<std::string> address = testing::PrivateBusAddress();
+        if (!address) {
+            GTEST_SKIP() << testing::kNoPrivateBus;
         }
-        address_ = address;
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", address, 1);
+        address_ = *address;
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
         // The card at a mount point with a space, as the table escapes it.
         mountInfo_ = dir_.write("mountinfo",
                                 "36 25 8:1 / / rw - ext4 /dev/sda1 rw\n"

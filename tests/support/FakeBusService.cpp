@@ -1,6 +1,16 @@
 #include "FakeBusService.h"
 
+#include <cstdlib>
+
 namespace updatedeck::testing {
+
+std::optional<std::string> PrivateBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (std::getenv("UPDATEDECK_PRIVATE_BUS") == nullptr || address == nullptr) {
+        return std::nullopt;
+    }
+    return address;
+}
 
 FakeBusService::FakeBusService(const std::string& address, const char* name,
                                const std::vector<Object>& objects, void* userdata) {

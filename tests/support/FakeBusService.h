@@ -3,11 +3,18 @@
 #include <systemd/sd-bus.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace updatedeck::testing {
+
+// The bus this run made for itself, where the fakes may take a system service's name; nothing
+// on a desktop's own bus, where such a fake does not belong.
+std::optional<std::string> PrivateBusAddress();
+inline constexpr const char* kNoPrivateBus =
+    "needs a private bus: run under dbus-run-session with UPDATEDECK_PRIVATE_BUS=1";
 
 // A service on a private bus for the tests' fakes of system services: it connects to the bus at
 // `address`, serves `objects` (their callbacks get `userdata`) and takes `name`, then answers on

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <QToolTip>
 #include <cstdio>
-#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowShots.h"
@@ -112,6 +112,15 @@ bool SignIn(UpdateSession& session, const Options& options) {
     return true;
 }
 
+// A main window that neither fetches ahead nor watches devices, so that it stays as a shot set
+// it up.
+MainWindowParts StillWindowParts() {
+    MainWindowParts parts;
+    parts.prefetch = false;
+    parts.watchDevices = false;
+    return parts;
+}
+
 void ShootLogin(UpdateSession& session, const Options& options) {
     StderrMessages messages;
     ShotDrives drives;
@@ -196,9 +205,7 @@ void ShootMainWindow(UpdateSession& session, const Options& options, const Layou
     AppContext& context = session.context();
     context.session.serialNo = layout.serial;
     context.session.serialText = layout.serial;
-    MainWindowParts parts;
-    parts.prefetch = false;
-    parts.watchDevices = false;
+    MainWindowParts parts = StillWindowParts();
     CUpdateDeckDlg window(session, parts);
     window.Open();
     ShowSettled(&window);
@@ -274,9 +281,7 @@ void ShootDownloading(UpdateSession& session, const Options& options) {
     context.session.serialNo = context.session.serialText = kLayouts[0].serial;
     StderrMessages messages;
     ShotCard card;
-    MainWindowParts parts;
-    parts.prefetch = false;
-    parts.watchDevices = false;
+    MainWindowParts parts = StillWindowParts();
     parts.messages = &messages;
     parts.drives = &card;
     CUpdateDeckDlg window(session, parts);
@@ -345,9 +350,7 @@ void ShootInstalledKinds(UpdateSession& session, const Options& options) {
         std::fprintf(stderr, "the install history or Version.ini could not be written\n");
         return;
     }
-    MainWindowParts parts;
-    parts.prefetch = false;
-    parts.watchDevices = false;
+    MainWindowParts parts = StillWindowParts();
     CUpdateDeckDlg window(session, parts);
     window.Open();
     ShowSettled(&window);
@@ -378,9 +381,7 @@ void ShootInstalledKinds(UpdateSession& session, const Options& options) {
 bool ShootChoiceByKeyboard(UpdateSession& session, const Options& options, const Layout& layout) {
     AppContext& context = session.context();
     context.session.serialNo = context.session.serialText = layout.serial;
-    MainWindowParts parts;
-    parts.prefetch = false;
-    parts.watchDevices = false;
+    MainWindowParts parts = StillWindowParts();
     CUpdateDeckDlg window(session, parts);
     window.Open();
     if (window.controls().list->rowCount() < 2) {
@@ -414,9 +415,7 @@ void ShootRepairOffer(UpdateSession& session, const Options& options) {
     const Layout& layout = kLayouts[3];
     context.session.serialNo = context.session.serialText = layout.serial;
     context.session.deviceConnected = false;
-    MainWindowParts parts;
-    parts.prefetch = false;
-    parts.watchDevices = false;
+    MainWindowParts parts = StillWindowParts();
     CUpdateDeckDlg window(session, parts);
     window.Open();
     ShowSettled(&window);
@@ -460,9 +459,7 @@ void ShootRepairOffer(UpdateSession& session, const Options& options) {
 void ShootEnlarged(UpdateSession& session, const Options& options) {
     AppContext& context = session.context();
     context.session.serialNo = context.session.serialText = kLayouts[3].serial;
-    MainWindowParts parts;
-    parts.prefetch = false;
-    parts.watchDevices = false;
+    MainWindowParts parts = StillWindowParts();
     CUpdateDeckDlg window(session, parts);
     window.Open();
     window.resize(window.minimumSize() + QSize(320, 200));
